@@ -1,0 +1,325 @@
+#include "CTreeCtrl.h"
+
+#include <algorithm>
+#include <cassert>
+
+struct CTreeRow {
+    CTreeRow* parent = nullptr;
+    std::vector<CTreeRow*> children;
+    size_t position = 0;
+    std::string label;
+    int image = 0;
+    int selectedImage = 0;
+    CObject* data = nullptr;
+    bool expanded = false;
+};
+
+namespace {
+const std::string kEmpty;
+}
+
+CTreeCtrl::CTreeCtrl() : m_root(std::make_unique<CTreeRow>()) {}
+
+CTreeCtrl::~CTreeCtrl() {
+    // Rows go without notifications: observers may already be gone, but the
+    // delete hook still runs so that on-screen items are not leaked.
+    for (CTreeRow* child : m_root->children)
+        DestroySubtree(child);
+    m_root->children.clear();
+}
+
+CTreeRow* CTreeCtrl::Node(HTREEITEM row) const { return row ? row : m_root.get(); }
+
+template <typename Call> void CTreeCtrl::Notify(Call&& call) {
+    if (m_updateDepth > 0)
+        return;
+    for (ITreeObserver* observer : m_observers)
+        call(*observer);
+}
+
+void CTreeCtrl::Renumber(CTreeRow* parent, size_t from) {
+    for (size_t i = from; i < parent->children.size(); ++i)
+        parent->children[i]->position = i;
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const std::string& label, int image, int selectedImage,
+                                HTREEITEM parent, HTREEITEM after) {
+    CTreeRow* parentNode = Node(parent);
+    size_t position;
+    if (after == TVI_FIRST) {
+        position = 0;
+    } else if (after == TVI_LAST || after == nullptr) {
+        position = parentNode->children.size();
+    } else {
+        if (after->parent != parentNode)
+            return nullptr;
+        position = after->position + 1;
+    }
+
+    auto* node = new CTreeRow;
+    node->parent = parentNode;
+    node->label = label;
+    node->image = image;
+    node->selectedImage = selectedImage;
+
+    const int first = static_cast<int>(position);
+    Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeInserted(parent, first, first); });
+    parentNode->children.insert(parentNode->children.begin() + static_cast<std::ptrdiff_t>(position), node);
+    Renumber(parentNode, position);
+    ++m_count;
+    Notify([&](ITreeObserver& o) { o.OnRowsInserted(parent, first, first); });
+    return node;
+}
+
+void CTreeCtrl::DestroySubtree(CTreeRow* node) {
+    // Iterative post-order so that a deep chain cannot overflow the stack.
+    std::vector<std::pair<CTreeRow*, size_t>> stack{{node, 0}};
+    while (!stack.empty()) {
+        auto& [current, next] = stack.back();
+        if (next < current->children.size()) {
+            CTreeRow* child = current->children[next++];
+            stack.emplace_back(child, 0);
+            continue;
+        }
+        CTreeRow* done = current;
+        stack.pop_back();
+        if (m_selected == done)
+            m_selected = nullptr;
+        if (m_dropHighlight == done)
+            m_dropHighlight = nullptr;
+        if (m_deleteHook)
+            m_deleteHook(done, done->data);
+        --m_count;
+        delete done;
+    }
+}
+
+bool CTreeCtrl::DeleteItem(HTREEITEM row) {
+    if (!row)
+        return false;
+    CTreeRow* parentNode = row->parent;
+    HTREEITEM parent = parentNode == m_root.get() ? nullptr : parentNode;
+    const size_t position = row->position;
+
+    HTREEITEM previousSelection = m_selected;
+    HTREEITEM previousDrop = m_dropHighlight;
+    bool selectionInside = m_selected && IsAncestorOrSelf(row, m_selected);
+    HTREEITEM successor = nullptr;
+    if (selectionInside) {
+        if (position + 1 < parentNode->children.size())
+            successor = parentNode->children[position + 1];
+        else if (position > 0)
+            successor = parentNode->children[position - 1];
+        else
+            successor = parent;
+    }
+
+    const int index = static_cast<int>(position);
+    Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeRemoved(parent, index, index); });
+    parentNode->children.erase(parentNode->children.begin() + static_cast<std::ptrdiff_t>(position));
+    Renumber(parentNode, position);
+    DestroySubtree(row);
+    Notify([&](ITreeObserver& o) { o.OnRowsRemoved(parent, index, index); });
+
+    if (previousDrop && !m_dropHighlight)
+        Notify([&](ITreeObserver& o) { o.OnDropHighlightChanged(nullptr, nullptr); });
+    if (selectionInside) {
+        m_selected = successor;
+        Notify([&](ITreeObserver& o) { o.OnSelectionChanged(previousSelection, successor); });
+    }
+    return true;
+}
+
+void CTreeCtrl::DeleteChildren(HTREEITEM row) {
+    CTreeRow* node = Node(row);
+    if (node->children.empty())
+        return;
+    HTREEITEM previousSelection = m_selected;
+    bool selectionInside = m_selected && m_selected != row && IsAncestorOrSelf(row, m_selected);
+    HTREEITEM previousDrop = m_dropHighlight;
+
+    const int last = static_cast<int>(node->children.size()) - 1;
+    Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeRemoved(row, 0, last); });
+    std::vector<CTreeRow*> children;
+    children.swap(node->children);
+    for (CTreeRow* child : children)
+        DestroySubtree(child);
+    Notify([&](ITreeObserver& o) { o.OnRowsRemoved(row, 0, last); });
+
+    if (previousDrop && !m_dropHighlight)
+        Notify([&](ITreeObserver& o) { o.OnDropHighlightChanged(nullptr, nullptr); });
+    if (selectionInside) {
+        m_selected = row;
+        Notify([&](ITreeObserver& o) { o.OnSelectionChanged(previousSelection, row); });
+    }
+}
+
+HTREEITEM CTreeCtrl::GetRootItem() const { return GetChildItem(nullptr); }
+
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM row) const {
+    if (!row || row->parent == m_root.get())
+        return nullptr;
+    return row->parent;
+}
+
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM row) const {
+    const CTreeRow* node = Node(row);
+    return node->children.empty() ? nullptr : node->children.front();
+}
+
+HTREEITEM CTreeCtrl::GetLastChildItem(HTREEITEM row) const {
+    const CTreeRow* node = Node(row);
+    return node->children.empty() ? nullptr : node->children.back();
+}
+
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM row) const {
+    if (!row)
+        return nullptr;
+    const auto& siblings = row->parent->children;
+    return row->position + 1 < siblings.size() ? siblings[row->position + 1] : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM row) const {
+    if (!row || row->position == 0)
+        return nullptr;
+    return row->parent->children[row->position - 1];
+}
+
+HTREEITEM CTreeCtrl::GetNextItemInOrder(HTREEITEM row) const {
+    if (!row)
+        return GetRootItem();
+    if (!row->children.empty())
+        return row->children.front();
+    for (HTREEITEM current = row; current; current = GetParentItem(current)) {
+        if (HTREEITEM next = GetNextSiblingItem(current))
+            return next;
+    }
+    return nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM row) const {
+    if (!row)
+        return nullptr;
+    if (row->expanded && !row->children.empty())
+        return row->children.front();
+    for (HTREEITEM current = row; current; current = GetParentItem(current)) {
+        if (HTREEITEM next = GetNextSiblingItem(current))
+            return next;
+    }
+    return nullptr;
+}
+
+bool CTreeCtrl::ItemHasChildren(HTREEITEM row) const { return !Node(row)->children.empty(); }
+
+int CTreeCtrl::GetChildCount(HTREEITEM row) const {
+    return static_cast<int>(Node(row)->children.size());
+}
+
+HTREEITEM CTreeCtrl::GetChildAt(HTREEITEM row, int position) const {
+    const CTreeRow* node = Node(row);
+    if (position < 0 || static_cast<size_t>(position) >= node->children.size())
+        return nullptr;
+    return node->children[static_cast<size_t>(position)];
+}
+
+int CTreeCtrl::GetPosition(HTREEITEM row) const {
+    return row ? static_cast<int>(row->position) : 0;
+}
+
+bool CTreeCtrl::IsAncestorOrSelf(HTREEITEM ancestor, HTREEITEM row) const {
+    if (!ancestor)
+        return true;
+    for (HTREEITEM current = row; current; current = GetParentItem(current)) {
+        if (current == ancestor)
+            return true;
+    }
+    return false;
+}
+
+const std::string& CTreeCtrl::GetItemText(HTREEITEM row) const {
+    return row ? row->label : kEmpty;
+}
+
+void CTreeCtrl::SetItemText(HTREEITEM row, const std::string& label) {
+    if (!row)
+        return;
+    row->label = label;
+    Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
+}
+
+int CTreeCtrl::GetItemImage(HTREEITEM row) const { return row ? row->image : 0; }
+
+int CTreeCtrl::GetItemSelectedImage(HTREEITEM row) const { return row ? row->selectedImage : 0; }
+
+void CTreeCtrl::SetItemImage(HTREEITEM row, int image, int selectedImage) {
+    if (!row)
+        return;
+    row->image = image;
+    row->selectedImage = selectedImage;
+    Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
+}
+
+CObject* CTreeCtrl::GetItemData(HTREEITEM row) const { return row ? row->data : nullptr; }
+
+void CTreeCtrl::SetItemData(HTREEITEM row, CObject* data) {
+    if (!row)
+        return;
+    row->data = data;
+    Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
+}
+
+bool CTreeCtrl::IsExpanded(HTREEITEM row) const { return row && row->expanded; }
+
+void CTreeCtrl::Expand(HTREEITEM row, bool expanded) {
+    if (!row || row->expanded == expanded)
+        return;
+    row->expanded = expanded;
+    Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
+}
+
+void CTreeCtrl::SelectItem(HTREEITEM row) {
+    if (row == m_selected)
+        return;
+    HTREEITEM previous = m_selected;
+    m_selected = row;
+    Notify([&](ITreeObserver& o) { o.OnSelectionChanged(previous, row); });
+}
+
+void CTreeCtrl::SelectDropTarget(HTREEITEM row) {
+    if (row == m_dropHighlight)
+        return;
+    HTREEITEM previous = m_dropHighlight;
+    m_dropHighlight = row;
+    Notify([&](ITreeObserver& o) { o.OnDropHighlightChanged(previous, row); });
+}
+
+void CTreeCtrl::SortChildren(HTREEITEM row, const std::function<bool(HTREEITEM, HTREEITEM)>& less) {
+    CTreeRow* node = Node(row);
+    BeginUpdate();
+    std::stable_sort(node->children.begin(), node->children.end(),
+                     [&](CTreeRow* a, CTreeRow* b) { return less(a, b); });
+    Renumber(node, 0);
+    EndUpdate();
+}
+
+void CTreeCtrl::BeginUpdate() {
+    if (m_updateDepth == 0) {
+        for (ITreeObserver* observer : m_observers)
+            observer->OnAboutToReset();
+    }
+    ++m_updateDepth;
+}
+
+void CTreeCtrl::EndUpdate() {
+    assert(m_updateDepth > 0 && "EndUpdate without BeginUpdate");
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    for (ITreeObserver* observer : m_observers)
+        observer->OnReset();
+}
+
+void CTreeCtrl::AddObserver(ITreeObserver* observer) { m_observers.push_back(observer); }
+
+void CTreeCtrl::RemoveObserver(ITreeObserver* observer) {
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}

@@ -1,0 +1,3 @@
+#include "CWnd.h"
+
+LRESULT CWnd::WindowProc(UINT, WPARAM, LPARAM) { return 0; }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text helpers over the byte strings the program keeps internally: code page
+// 932 (Shift_JIS) text, converted to UTF-8 only where it meets the outside
+// (widgets, file names, the network).
+
+// printf-style formatting into a byte string.
+[[nodiscard]] std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[nodiscard]] std::string FormatV(const char* format, va_list arguments);
+
+// UTF-8 to code page 932. Characters without a CP932 form, and malformed
+// UTF-8 sequences, become "?"; the text after them is kept.
+[[nodiscard]] std::string Utf8ToCp932(std::string_view utf8);
+// Code page 932 to UTF-8. Bytes that are not valid CP932 become "?".
+[[nodiscard]] std::string Cp932ToUtf8(std::string_view cp932);
+
+// The CP932 form of one of the program's own Japanese texts, written in UTF-8
+// in the source. Converted once per distinct text and kept for the life of the
+// program; the reference stays valid.
+[[nodiscard]] const std::string& Sjis(std::string_view utf8);
+
+// Number of bytes of the UTF-8 sequence at the start of `text` when it is
+// well formed; for a malformed one, the bytes that make up the bad character
+// (a stray byte alone, a cut-short sequence with its continuation bytes).
+[[nodiscard]] size_t Utf8SequenceLength(std::string_view text);
+
+// Shift_JIS lead bytes: 0x81-0x9F and 0xE0-0xFC.
+[[nodiscard]] constexpr bool IsSjisLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Replaces every occurrence of `from` (non-empty) by `to`, left to right.
+[[nodiscard]] std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// Splits on a single separator byte; "a\t\tb" gives three fields, "" gives one.
+[[nodiscard]] std::vector<std::string> SplitFields(std::string_view text, char separator);
+
+// The text after the last `separator`, the whole text when there is none.
+[[nodiscard]] std::string TextAfterLast(std::string_view text, char separator);

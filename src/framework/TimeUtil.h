@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+// Times are counts of seconds since 1970-01-01 00:00 UTC; 0 means "no date".
+// Files keep them as signed 32-bit numbers; arithmetic is done in 64 bits.
+using CTime = std::int64_t;
+
+// The current time, from the clock in force (the system clock unless a test
+// installed its own with CScopedClock).
+[[nodiscard]] CTime TimeNow();
+
+// Local-time breakdown. Fails (returns false) for times before 1970, which
+// the stored format cannot show as dates, and for times the C library rejects.
+[[nodiscard]] bool LocalTime(CTime time, std::tm& out);
+
+// strftime of the local time; empty when the breakdown fails or the result
+// does not fit.
+[[nodiscard]] std::string FormatTime(CTime time, const char* format);
+
+// The time of a local date and time (mktime rules: fields may overflow).
+[[nodiscard]] CTime MakeLocalTime(int year, int month, int day, int hour = 0, int minute = 0,
+                                  int second = 0);
+
+// Replaces the clock for as long as it lives; for tests that need a fixed now.
+class CScopedClock final {
+public:
+    explicit CScopedClock(std::function<CTime()> clock);
+    explicit CScopedClock(CTime fixedNow);
+    ~CScopedClock();
+    CScopedClock(const CScopedClock&) = delete;
+    CScopedClock& operator=(const CScopedClock&) = delete;
+
+private:
+    std::function<CTime()> m_previous;
+};

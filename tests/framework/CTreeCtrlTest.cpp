@@ -1,0 +1,200 @@
+#include "CTreeCtrl.h"
+
+#include "CObject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+class CMarker final : public CObject {
+public:
+    explicit CMarker(int id) : m_id(id) {}
+    int m_id;
+};
+
+// Records notifications as short strings.
+class CRecorder final : public ITreeObserver {
+public:
+    std::vector<std::string> events;
+    void OnRowsAboutToBeInserted(HTREEITEM, int first, int last) override { Add("about-insert", first, last); }
+    void OnRowsInserted(HTREEITEM, int first, int last) override { Add("inserted", first, last); }
+    void OnRowsAboutToBeRemoved(HTREEITEM, int first, int last) override { Add("about-remove", first, last); }
+    void OnRowsRemoved(HTREEITEM, int first, int last) override { Add("removed", first, last); }
+    void OnAboutToReset() override { events.push_back("about-reset"); }
+    void OnReset() override { events.push_back("reset"); }
+    void OnRowChanged(HTREEITEM) override { events.push_back("changed"); }
+    void OnSelectionChanged(HTREEITEM, HTREEITEM) override { events.push_back("selection"); }
+    void OnDropHighlightChanged(HTREEITEM, HTREEITEM) override { events.push_back("drop"); }
+
+private:
+    void Add(const char* what, int first, int last) {
+        events.push_back(std::string(what) + " " + std::to_string(first) + "-" + std::to_string(last));
+    }
+};
+
+std::vector<std::string> Labels(const CTreeCtrl& tree, HTREEITEM parent) {
+    std::vector<std::string> labels;
+    for (HTREEITEM row = tree.GetChildItem(parent); row; row = tree.GetNextSiblingItem(row))
+        labels.push_back(tree.GetItemText(row));
+    return labels;
+}
+} // namespace
+
+TEST(CTreeCtrlTest, InsertsFirstLastAndAfterASibling) {
+    CTreeCtrl tree;
+    HTREEITEM b = tree.InsertItem("b");
+    tree.InsertItem("d");
+    tree.InsertItem("a", nullptr, TVI_FIRST);
+    tree.InsertItem("c", nullptr, b);
+    EXPECT_EQ(Labels(tree, nullptr), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(tree.GetPosition(b), 1);
+    EXPECT_EQ(tree.GetChildAt(nullptr, 2), tree.GetNextSiblingItem(b));
+
+    HTREEITEM child = tree.InsertItem("x", b);
+    EXPECT_EQ(tree.GetParentItem(child), b);
+    EXPECT_EQ(tree.GetParentItem(b), nullptr);
+    EXPECT_EQ(tree.InsertItem("bad", nullptr, child), nullptr) << "sibling under another parent";
+    EXPECT_EQ(tree.GetCount(), 5u);
+}
+
+TEST(CTreeCtrlTest, NavigatesAndDeletesOnATreeOfAHundredThousandRows) {
+    CTreeCtrl tree;
+    std::vector<HTREEITEM> folders;
+    // 1000 top-level folders, each with 99 children: 100 000 rows.
+    for (int f = 0; f < 1000; ++f) {
+        HTREEITEM folder = tree.InsertItem("folder" + std::to_string(f));
+        folders.push_back(folder);
+        for (int c = 0; c < 99; ++c)
+            tree.InsertItem("row" + std::to_string(c), folder);
+    }
+    ASSERT_EQ(tree.GetCount(), 100000u);
+
+    // A full pre-order walk visits every row once, parents before children.
+    size_t visited = 0;
+    for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextItemInOrder(row))
+        ++visited;
+    EXPECT_EQ(visited, 100000u);
+
+    HTREEITEM last = tree.GetLastChildItem(folders[500]);
+    EXPECT_EQ(tree.GetItemText(last), "row98");
+    EXPECT_EQ(tree.GetItemText(tree.GetPrevSiblingItem(last)), "row97");
+    EXPECT_EQ(tree.GetNextSiblingItem(last), nullptr);
+    EXPECT_EQ(tree.GetNextItemInOrder(last), folders[501]);
+    EXPECT_EQ(tree.GetPosition(folders[999]), 999);
+
+    // Collapsed rows are stepped over by the visible walk.
+    EXPECT_EQ(tree.GetNextVisibleItem(folders[10]), folders[11]);
+    tree.Expand(folders[10], true);
+    EXPECT_EQ(tree.GetItemText(tree.GetNextVisibleItem(folders[10])), "row0");
+
+    // Deleting from the middle keeps sibling links and positions right.
+    tree.DeleteItem(folders[500]);
+    EXPECT_EQ(tree.GetCount(), 99900u);
+    EXPECT_EQ(tree.GetNextSiblingItem(folders[499]), folders[501]);
+    EXPECT_EQ(tree.GetPrevSiblingItem(folders[501]), folders[499]);
+    EXPECT_EQ(tree.GetPosition(folders[501]), 500);
+    EXPECT_EQ(tree.GetChildAt(nullptr, 500), folders[501]);
+
+    tree.DeleteAllItems();
+    EXPECT_EQ(tree.GetCount(), 0u);
+    EXPECT_EQ(tree.GetRootItem(), nullptr);
+}
+
+TEST(CTreeCtrlTest, DeleteHookSeesEveryRowOfTheSubtreeWithItsData) {
+    CMarker parentMarker(1), childMarker(2), grandchildMarker(3), otherMarker(4);
+    CTreeCtrl tree;
+    HTREEITEM parent = tree.InsertItem("p");
+    tree.SetItemData(parent, &parentMarker);
+    HTREEITEM child = tree.InsertItem("c", parent);
+    tree.SetItemData(child, &childMarker);
+    tree.SetItemData(tree.InsertItem("g", child), &grandchildMarker);
+    tree.SetItemData(tree.InsertItem("o"), &otherMarker);
+
+    std::vector<int> deleted;
+    tree.SetDeleteHook([&](HTREEITEM, CObject* data) {
+        deleted.push_back(static_cast<CMarker*>(data)->m_id);
+    });
+    tree.DeleteItem(parent);
+    EXPECT_EQ(deleted, (std::vector<int>{3, 2, 1})) << "children go before their parent";
+    EXPECT_EQ(tree.GetCount(), 1u);
+    tree.SetDeleteHook(nullptr); // `deleted` goes before the tree
+}
+
+TEST(CTreeCtrlTest, DeletingTheSelectedRowMovesTheSelection) {
+    struct Row {
+        const char* name;
+        int childCount;
+        int deleted;
+        const char* expected; // label of the row selected afterwards
+    };
+    const Row rows[] = {
+        {"first of three goes to the next", 3, 0, "c1"},
+        {"last of three goes to the previous", 3, 2, "c1"},
+        {"only child goes to the parent", 1, 0, "p"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CTreeCtrl tree;
+        CRecorder recorder;
+        HTREEITEM parent = tree.InsertItem("p");
+        std::vector<HTREEITEM> children;
+        for (int i = 0; i < row.childCount; ++i)
+            children.push_back(tree.InsertItem("c" + std::to_string(i), parent));
+        tree.SelectItem(children[static_cast<size_t>(row.deleted)]);
+        tree.AddObserver(&recorder);
+        tree.DeleteItem(children[static_cast<size_t>(row.deleted)]);
+        EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()), row.expected);
+        EXPECT_EQ(recorder.events.back(), "selection");
+    }
+}
+
+TEST(CTreeCtrlTest, DeletingAnAncestorOfTheSelectionAndDropHighlightClearsThem) {
+    CTreeCtrl tree;
+    HTREEITEM parent = tree.InsertItem("p");
+    HTREEITEM child = tree.InsertItem("c", parent);
+    tree.SelectItem(child);
+    tree.SelectDropTarget(child);
+    tree.DeleteChildren(parent);
+    EXPECT_EQ(tree.GetSelectedItem(), parent);
+    EXPECT_EQ(tree.GetDropHilightItem(), nullptr);
+    tree.DeleteItem(parent);
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+}
+
+TEST(CTreeCtrlTest, NotifiesObserversOfEachChangeAndOnceForABulkUpdate) {
+    CTreeCtrl tree;
+    CRecorder recorder;
+    tree.AddObserver(&recorder);
+    HTREEITEM a = tree.InsertItem("a");
+    tree.InsertItem("b");
+    tree.SetItemText(a, "a2");
+    tree.DeleteItem(a);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"about-insert 0-0", "inserted 0-0",
+                                                         "about-insert 1-1", "inserted 1-1", "changed",
+                                                         "about-remove 0-0", "removed 0-0"}));
+    recorder.events.clear();
+    tree.BeginUpdate();
+    tree.BeginUpdate();
+    for (int i = 0; i < 100; ++i)
+        tree.InsertItem("x");
+    tree.EndUpdate();
+    tree.DeleteAllItems();
+    tree.EndUpdate();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"about-reset", "reset"}));
+    tree.RemoveObserver(&recorder);
+    tree.InsertItem("quiet");
+    EXPECT_EQ(recorder.events.size(), 2u);
+}
+
+TEST(CTreeCtrlTest, SortsChildrenStably) {
+    CTreeCtrl tree;
+    for (const char* label : {"b1", "a", "b2", "c"})
+        tree.InsertItem(label);
+    tree.SortChildren(nullptr, [&](HTREEITEM x, HTREEITEM y) {
+        return tree.GetItemText(x)[0] < tree.GetItemText(y)[0];
+    });
+    EXPECT_EQ(Labels(tree, nullptr), (std::vector<std::string>{"a", "b1", "b2", "c"}));
+    EXPECT_EQ(tree.GetPosition(tree.GetLastChildItem(nullptr)), 3);
+}
