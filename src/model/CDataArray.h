@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CLappedArray.h"
+
+class CItemBase;
+
+// The document's item collection: every stored item of the tree, in pre-order,
+// owned. Also the item factory that turns a type code into a new item.
+class CDataArray final : public CLappedArray {
+    DECLARE_SERIAL(CDataArray)
+
+public:
+    CDataArray() = default;
+    ~CDataArray() override;
+
+    void Serialize(CArchive& archive) override;
+    // Deletes the item at `index`.
+    void OnRemove(int index) override;
+
+    // Appends the item (taking ownership) and stores its index in it.
+    int AppendItem(CItemBase* item);
+    [[nodiscard]] CItemBase* GetItem(int index) const;
+    // Creates the item of the type code (a plain item for codes outside 0..9),
+    // appends it and calls its OnCreated. Null, with nothing added, when the
+    // item cannot be made.
+    CItemBase* CreateItem(int type);
+};

@@ -1,0 +1,171 @@
+#include "CItemBase.h"
+
+#include "CItemStatus.h"
+#include "CTodoStatus.h"
+#include "CWnd.h"
+#include "CommandIds.h"
+#include "TextUtil.h"
+
+IMPLEMENT_SERIAL(CItemBase, CObject, 1)
+
+CItemBase::CItemBase()
+    : m_strSizeUnit(" KB"), m_strName(Sjis("アイテム")), m_strReference(Sjis("なし")) {
+    const CTime now = TimeNow();
+    m_timeRegistered = now;
+    m_timeLastAccess = now;
+    m_timeUpdated = now;
+    CreateStatus();
+}
+
+CItemBase::~CItemBase() = default;
+
+void CItemBase::Serialize(CArchive&) {}
+
+void CItemBase::OnStateChanged(int) {}
+
+int CItemBase::FetchPage(std::string&, std::vector<std::string>&) { return 0; }
+
+void CItemBase::InheritFrom(CItemBase*) {}
+
+int CItemBase::IsOverdue() { return 0; }
+
+std::string CItemBase::GetSizeText() { return Format("%d %s", GetSize(), m_strSizeUnit.c_str()); }
+
+void CItemBase::OnReferenceChanged(std::string) {}
+
+int CItemBase::OnInserted(CTreeCtrl& tree) { return CountInParent(tree); }
+
+int CItemBase::CountInParent(CTreeCtrl& tree) {
+    m_nChildCount = 0;
+    if (CItemBase* parent = ItemOfRow(tree, tree.GetParentItem(m_hTreeItem)))
+        parent->IncrementChildCount();
+    return 0;
+}
+
+int CItemBase::GetSize() { return m_nSize; }
+
+std::string CItemBase::GetStatusText() { return m_pStatus->GetText(); }
+
+void CItemBase::SetMemo(const std::string&) {}
+
+std::string CItemBase::GetMemo() { return {}; }
+
+CTime CItemBase::GetDisplayDate() {
+    switch (m_nDateSelector) {
+    case kDateRegistered:
+        return m_timeRegistered;
+    case kDateLastAccess:
+        return m_timeLastAccess;
+    case kDateUpdated:
+        return m_timeUpdated;
+    default:
+        return 0;
+    }
+}
+
+int CItemBase::Execute(CWnd* view) {
+    if (!view)
+        return 0;
+    return static_cast<int>(view->SendMessage(WM_COMMAND, ID_ITEM_EDIT, 0));
+}
+
+void CItemBase::OnCreated() {}
+
+void CItemBase::SetReference(const std::string& reference) {
+    m_strReference = reference;
+    OnReferenceChanged(reference);
+}
+
+void CItemBase::CreateStatus() {
+    if (m_nType == kTodo)
+        m_pStatus = std::make_unique<CTodoStatus>();
+    else
+        m_pStatus = std::make_unique<CItemStatus>();
+}
+
+int CItemBase::GetStatusPhase() const { return m_pStatus->GetPhase(); }
+
+int CItemBase::BeginActivity() {
+    m_pStatus->BeginActivity();
+    return 1;
+}
+
+int CItemBase::EndActivity() {
+    m_pStatus->EndActivity();
+    return 1;
+}
+
+void CItemBase::SetState(int state) {
+    OnStateChanged(state);
+    if (auto* todoStatus = dynamic_cast<CTodoStatus*>(m_pStatus.get()))
+        todoStatus->SetTodoState(state);
+    m_pStatus->EndActivity();
+}
+
+int CItemBase::Attach(HTREEITEM row, CTreeCtrl& tree) {
+    m_hTreeItem = row;
+    OnInserted(tree);
+    return 0;
+}
+
+int CItemBase::SetIndex(int n) {
+    if (n != -1)
+        m_nIndex = n;
+    return m_nIndex;
+}
+
+int CItemBase::SetParentIndex(int n) {
+    if (n != -1)
+        m_nParentIndex = n;
+    return m_nParentIndex;
+}
+
+int CItemBase::TestFlag(int bit) const { return (m_nFlags >> bit) & 1; }
+
+void CItemBase::SetFlag(int bit, int on) {
+    if (on == 1)
+        m_nFlags |= 1 << bit;
+    else
+        m_nFlags &= ~(1 << bit);
+}
+
+void CItemBase::ToggleFlag(int bit) { m_nFlags ^= 1 << bit; }
+
+void CItemBase::SetTimes(CTime registered, CTime lastAccess, CTime updated) {
+    m_timeRegistered = registered;
+    m_timeLastAccess = lastAccess;
+    m_timeUpdated = updated;
+}
+
+int CItemBase::ExecuteAndTouch(CWnd* view) {
+    m_timeLastAccess = TimeNow();
+    return Execute(view);
+}
+
+std::string CItemBase::GetDateText() {
+    CTime date = GetDisplayDate();
+    if (date == 0)
+        return {};
+    std::string text = FormatTime(date, "%Y/%m/%d %H:%M");
+    return text.empty() ? std::string("EMPTY") : text;
+}
+
+void CItemBase::BuildRowText(std::string& out, UINT displayMode) {
+    std::string last = displayMode == ID_SHOW_MEMO ? ReplaceAll(GetMemo(), "\r\n", " ") : m_strReference;
+    std::string status = GetStatusText();
+    std::string date = GetDateText();
+    std::string size = GetSizeText();
+    out.clear();
+    out.reserve(m_strName.size() + status.size() + date.size() + size.size() + last.size() + 4);
+    for (const std::string* field : {&m_strName, &status, &date, &size, &last}) {
+        if (field != &m_strName)
+            out += '\t';
+        out += *field;
+    }
+}
+
+CItemBase* ItemOfRow(const CTreeCtrl& tree, HTREEITEM row) {
+    if (!row)
+        return nullptr;
+    return static_cast<CItemBase*>(tree.GetItemData(row));
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "CObject.h"
+#include "CTreeCtrl.h"
+#include "TimeUtil.h"
+#include "Types.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CItemStatus;
+class CWnd;
+
+// Common base of everything kept in the tree: a TODO, a folder, a link, a
+// feed and its entries, a separator, the book and the trash. Holds the fields
+// every item has and the virtual operations through which views, the chart
+// and the commands treat all items alike.
+//
+// An item does not know its children: while a document is open the tree's
+// shape lives in the tree control, each row pointing at its item and each
+// item remembering its row. The document's collection owns the items (items
+// listed from a directory are owned by their rows instead).
+class CItemBase : public CObject {
+    DECLARE_SERIAL(CItemBase)
+
+public:
+    // Type codes.
+    enum Type {
+        kRss = 0, kTodo = 1, kHtml = 2, kFile = 3, kDirectory = 4, kFolder = 5,
+        kSeparator = 6, kBook = 7, kTrash = 8, kRssContents = 9, kPlain = 10,
+    };
+    // Values of the date selector.
+    enum DateSelector { kDateRegistered = 0, kDateLastAccess = 1, kDateUpdated = 2, kDateStart = 3, kDateDue = 4 };
+    // Bits of m_nFlags.
+    static constexpr int kFlagShowHidden = 0;
+
+    CItemBase();
+    ~CItemBase() override;
+    CItemBase(const CItemBase&) = delete;
+    CItemBase& operator=(const CItemBase&) = delete;
+
+    void Serialize(CArchive& archive) override;
+
+    // Virtual operations, in the order of their slots.
+    virtual void OnStateChanged(int newState);
+    // Downloads the item's page into its memo and collects anchors when
+    // `tag` is not empty; returns the number of anchors. Plain items: 0.
+    virtual int FetchPage(std::string& tag, std::vector<std::string>& list);
+    // `selected` is the item that was selected when this one was created (may be null).
+    virtual void InheritFrom(CItemBase* selected);
+    [[nodiscard]] virtual int IsOverdue();
+    [[nodiscard]] virtual std::string GetSizeText();
+    virtual void OnReferenceChanged(std::string newReference);
+    // Called right after the item's row was inserted into `tree`.
+    virtual int OnInserted(CTreeCtrl& tree);
+    [[nodiscard]] virtual int GetSize();
+    [[nodiscard]] virtual std::string GetStatusText();
+    virtual void SetMemo(const std::string& memo);
+    [[nodiscard]] virtual std::string GetMemo();
+    [[nodiscard]] virtual CTime GetDisplayDate();
+    // Opens the item; `view` receives the commands the item sends (may be null).
+    virtual int Execute(CWnd* view);
+    virtual void OnCreated();
+
+    [[nodiscard]] const std::string& GetName() const { return m_strName; }
+    void SetName(const std::string& name) { m_strName = name; }
+    [[nodiscard]] const std::string& GetReference() const { return m_strReference; }
+    void SetReference(const std::string& reference);
+    [[nodiscard]] int GetType() const { return m_nType; }
+
+    [[nodiscard]] CItemStatus* GetStatus() const { return m_pStatus.get(); }
+    // Replaces the status object: a TODO status for type code 1, else a plain one.
+    void CreateStatus();
+    [[nodiscard]] int GetStatusPhase() const;
+    int BeginActivity();
+    int EndActivity();
+    // Runs OnStateChanged, then makes `state` the TODO state of the status
+    // object; only meaningful on TODO items.
+    void SetState(int state);
+
+    int Attach(HTREEITEM row, CTreeCtrl& tree);
+    [[nodiscard]] HTREEITEM GetTreeItem() const { return m_hTreeItem; }
+    // Forgets the row (the row was deleted or the tree rebuilt).
+    void DetachTreeItem() { m_hTreeItem = nullptr; }
+
+    // Store `n` unless it is -1; return the field.
+    int SetIndex(int n);
+    int SetParentIndex(int n);
+    [[nodiscard]] int GetIndex() const { return m_nIndex; }
+    [[nodiscard]] int GetParentIndex() const { return m_nParentIndex; }
+
+    [[nodiscard]] int GetExpanded() const { return m_bExpanded; }
+    void SetExpanded(int expanded) { m_bExpanded = expanded; }
+    void SetDateSelector(int selector) { m_nDateSelector = selector; }
+    [[nodiscard]] int GetDateSelector() const { return m_nDateSelector; }
+    [[nodiscard]] int GetHidden() const { return m_bHidden; }
+    void SetHidden(int hidden) { m_bHidden = hidden; }
+    [[nodiscard]] int IsFilteredOut() const { return m_bFilteredOut; }
+    void SetFilteredOut(int filteredOut) { m_bFilteredOut = filteredOut; }
+    [[nodiscard]] int IsTransient() const { return m_bTransient; }
+    void SetTransient() { m_bTransient = 1; }
+    [[nodiscard]] int GetNoLabelEdit() const { return m_bNoLabelEdit; }
+    void SetNoLabelEdit(int noLabelEdit) { m_bNoLabelEdit = noLabelEdit; }
+    [[nodiscard]] int GetChildCount() const { return m_nChildCount; }
+    void IncrementChildCount() { ++m_nChildCount; }
+
+    [[nodiscard]] int TestFlag(int bit) const;
+    // on == 1 sets the bit; any other value clears it.
+    void SetFlag(int bit, int on);
+    void ToggleFlag(int bit);
+    [[nodiscard]] int GetFlags() const { return m_nFlags; }
+
+    void SetUpdated(CTime time) { m_timeUpdated = time; }
+    [[nodiscard]] CTime GetRegistered() const { return m_timeRegistered; }
+    [[nodiscard]] CTime GetLastAccess() const { return m_timeLastAccess; }
+    [[nodiscard]] CTime GetUpdated() const { return m_timeUpdated; }
+    void SetTimes(CTime registered, CTime lastAccess, CTime updated);
+
+    // Moves the last access time to now, then executes.
+    int ExecuteAndTouch(CWnd* view);
+
+    // The "日時" column: "%Y/%m/%d %H:%M" of the display date, empty for no
+    // date, "EMPTY" when the date cannot be shown.
+    [[nodiscard]] std::string GetDateText();
+    // The row label: name, state, date, size and the last column (memo with
+    // CR LF as spaces for the memo display mode, else the reference), joined
+    // by tabs.
+    void BuildRowText(std::string& out, UINT displayMode);
+
+    [[nodiscard]] int GetVersion() const { return m_nVersion; }
+    [[nodiscard]] const std::string& GetSizeUnit() const { return m_strSizeUnit; }
+
+protected:
+    // Base counting: reset own child count and count in the parent row's item.
+    int CountInParent(CTreeCtrl& tree);
+
+    int m_nChildCount = 0;
+    int m_bTransient = 0;
+    int m_nSize = 0;
+    std::string m_strSizeUnit;
+    int m_bNoLabelEdit = 0;
+    int m_nVersion = 1;
+    std::unique_ptr<CItemStatus> m_pStatus;
+    std::string m_strName;
+    std::string m_strReference;
+    int m_nType = kPlain;
+    CTime m_timeRegistered;
+    CTime m_timeLastAccess;
+    CTime m_timeUpdated;
+    int m_bExpanded = 0;
+    int m_nDateSelector = kDateUpdated;
+    int m_bHidden = 0;
+    int m_bFilteredOut = 0;
+    HTREEITEM m_hTreeItem = nullptr;
+    int m_nIndex = -1;
+    int m_nParentIndex = -1;
+    int m_nFlags = 0;
+    int m_nReserved1 = 0;
+    int m_nReserved2 = 0;
+};
+
+// The item a tree row shows, or null.
+[[nodiscard]] CItemBase* ItemOfRow(const CTreeCtrl& tree, HTREEITEM row);

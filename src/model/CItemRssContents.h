@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CItemHTML.h"
+
+// One entry of a feed: points at the entry's page and carries its text. Its
+// read mark is the hidden flag.
+class CItemRssContents final : public CItemHTML {
+    DECLARE_SERIAL(CItemRssContents)
+
+public:
+    CItemRssContents();
+
+    void Serialize(CArchive& archive) override;
+    void SetMemo(const std::string& memo) override { m_strText = memo; }
+    [[nodiscard]] std::string GetMemo() override;
+    // Length of the entry text in KB, truncated.
+    [[nodiscard]] int GetSize() override;
+
+    [[nodiscard]] const std::string& GetText() const { return m_strText; }
+
+private:
+    std::string m_strText;
+    int m_nReserved3 = 0;
+};

@@ -1,0 +1,112 @@
+#include "CItemTodo.h"
+
+#include "CItemFolder.h"
+#include "CTimeTerm.h"
+#include "CTodoStatus.h"
+
+#include <limits>
+
+IMPLEMENT_SERIAL(CItemTodo, CItemBase, 1)
+
+CItemTodo::CItemTodo() : m_pTerm(std::make_unique<CTimeTerm>()) {
+    m_strName.clear();
+    m_strReference.clear();
+    m_nType = kTodo;
+    m_strSizeUnit = "%";
+    CreateStatus();
+}
+
+CItemTodo::~CItemTodo() = default;
+
+void CItemTodo::Serialize(CArchive& archive) { CItemBase::Serialize(archive); }
+
+void CItemTodo::OnStateChanged(int newState) {
+    if (newState != CTodoStatus::kDone)
+        return;
+    if (m_nWorkTotal == 0)
+        m_nWorkTotal = 1;
+    m_nWorkDone = m_nWorkTotal;
+}
+
+void CItemTodo::InheritFrom(CItemBase* selected) {
+    auto* todo = dynamic_cast<CItemTodo*>(selected);
+    if (!todo)
+        return;
+    todo->CopyScheduleTo(*m_pTerm);
+}
+
+int CItemTodo::GetTodoState() const {
+    return static_cast<const CTodoStatus*>(m_pStatus.get())->GetTodoState();
+}
+
+int CItemTodo::IsOverdue() {
+    const CTime now = TimeNow();
+    switch (GetTodoState()) {
+    case CTodoStatus::kUndefined:
+        return now > m_pTerm->GetStart() ? 1 : 0;
+    case CTodoStatus::kWorking:
+        return now > m_pTerm->GetEnd() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+int CItemTodo::OnInserted(CTreeCtrl& tree) {
+    CountInParent(tree);
+    CItemBase* parent = ItemOfRow(tree, tree.GetParentItem(m_hTreeItem));
+    if (parent && parent->GetType() == kFolder)
+        static_cast<CItemFolder*>(parent)->CountTodo(GetTodoState() == CTodoStatus::kDone ? 1 : 0);
+    return 0;
+}
+
+CTime CItemTodo::GetDisplayDate() {
+    switch (m_nDateSelector) {
+    case kDateStart:
+        return m_pTerm->GetStart();
+    case kDateDue:
+        return m_pTerm->GetEnd();
+    default:
+        return CItemBase::GetDisplayDate();
+    }
+}
+
+void CItemTodo::GetSchedule(CTime& start, CTime& end) const {
+    start = m_pTerm->GetStart();
+    end = m_pTerm->GetEnd();
+}
+
+void CItemTodo::SetSchedule(CTime start, CTime end) { m_pTerm->SetSpan(start, end); }
+
+void CItemTodo::CopyScheduleTo(CTimeTermBase& span) const {
+    span.SetSpan(m_pTerm->GetStart(), m_pTerm->GetEnd());
+}
+
+void CItemTodo::ReplaceTerm(std::unique_ptr<CTimeTerm> term) {
+    m_pTerm = term ? std::move(term) : std::make_unique<CTimeTerm>();
+}
+
+int CItemTodo::GetWork(int& done, int& total) const {
+    done = m_nWorkDone;
+    total = m_nWorkTotal;
+    return GetProgress();
+}
+
+int CItemTodo::SetWork(int done, int total) {
+    m_nWorkDone = done;
+    m_nWorkTotal = total;
+    return GetProgress();
+}
+
+int CItemTodo::GetProgress() const {
+    if (m_nWorkDone == 0)
+        return 0;
+    if (m_nWorkTotal == 0)
+        return 100;
+    // 64 bits: done x 100 must not overflow for large work amounts.
+    long long progress = static_cast<long long>(m_nWorkDone) * 100 / m_nWorkTotal;
+    if (progress > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (progress < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(progress);
+}

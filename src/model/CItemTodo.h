@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CItemBase.h"
+#include "CRect.h"
+
+#include <memory>
+
+class CTimeTerm;
+class CTimeTermBase;
+
+// A task: a state, a priority, work done out of a total, a schedule (start
+// deadline and completion deadline) and a memo. Its progress fills the chart
+// bar and reads as a percentage in the size column.
+class CItemTodo final : public CItemBase {
+    DECLARE_SERIAL(CItemTodo)
+
+public:
+    CItemTodo();
+    ~CItemTodo() override;
+
+    void Serialize(CArchive& archive) override;
+
+    // Entering "done" completes the work (a total of 0 becomes 1).
+    void OnStateChanged(int newState) override;
+    // Takes the schedule of the selected item when it is a TODO.
+    void InheritFrom(CItemBase* selected) override;
+    // Undefined: now is past the start; in progress: now is past the end.
+    [[nodiscard]] int IsOverdue() override;
+    // Counts itself in a parent folder as well.
+    int OnInserted(CTreeCtrl& tree) override;
+    [[nodiscard]] int GetSize() override { return GetProgress(); }
+    void SetMemo(const std::string& memo) override { m_strMemo = memo; }
+    [[nodiscard]] std::string GetMemo() override { return m_strMemo; }
+    // Selector 3 gives the schedule's start, 4 its end.
+    [[nodiscard]] CTime GetDisplayDate() override;
+
+    void GetSchedule(CTime& start, CTime& end) const;
+    void SetSchedule(CTime start, CTime end);
+    void CopyScheduleTo(CTimeTermBase& span) const;
+    // The schedule object itself; never null.
+    [[nodiscard]] CTimeTerm& GetTerm() const { return *m_pTerm; }
+    // Takes ownership of a loaded schedule; null installs a fresh default one.
+    void ReplaceTerm(std::unique_ptr<CTimeTerm> term);
+
+    int GetWork(int& done, int& total) const;
+    int SetWork(int done, int total);
+    // Done x 100 / total, truncated; 0 when nothing is done; 100 when work is
+    // done against a total of 0.
+    [[nodiscard]] int GetProgress() const;
+
+    [[nodiscard]] int GetPriority() const { return m_nPriority; }
+    void SetPriority(int priority) { m_nPriority = priority; }
+    [[nodiscard]] int GetTodoState() const;
+
+    void SetBarRect(int left, int top, int right, int bottom) { m_rectBar = {left, top, right, bottom}; }
+    void GetBarRect(CRect& rect) const { rect = m_rectBar; }
+
+private:
+    CRect m_rectBar;
+    std::unique_ptr<CTimeTerm> m_pTerm;
+    int m_nWorkTotal = 0;
+    int m_nWorkDone = 0;
+    int m_nPriority = 4;
+    std::string m_strMemo;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "CItemBase.h"
+
+// Receives deleted items. Shows its hidden children, so that items moved into
+// it (which are marked hidden) stay visible below it.
+class CItemTrash final : public CItemBase {
+    DECLARE_SERIAL(CItemTrash)
+
+public:
+    CItemTrash();
+};

@@ -1,0 +1,3 @@
+#include "CTimeTerm.h"
+
+IMPLEMENT_SERIAL(CTimeTerm, CTimeTermBase, 1)

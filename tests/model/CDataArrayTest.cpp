@@ -1,0 +1,109 @@
+#include "CDataArray.h"
+
+#include "CItemBase.h"
+#include "CItemFactory.h"
+#include "CItemRss.h"
+#include "CItemHTML.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+TEST(CDataArrayTest, FactoryDefaultsPerTypeCode) {
+    struct Row {
+        int code;
+        const char* className;
+        int type;
+        std::string name;
+        std::string reference;
+        std::string sizeText;
+        int showHidden;
+    };
+    const Row rows[] = {
+        {0, "CItemRss", 0, Sjis("RSSアイテム"), "", "0  KB", 0},
+        {1, "CItemTodo", 1, "", "", "0 %", 0},
+        {2, "CItemHTML", 2, "", "", "0  KB", 0},
+        {3, "CItemFile", 3, Sjis("ファイル"), "", "0 KB", 0},
+        {4, "CItemDirectory", 4, "", "", "0  KB", 0},
+        {5, "CItemFolder", 5, "", "", "0/0", 0},
+        {6, "CItemSeparator", 6, Sjis("セパレータ"), Sjis("ただの区切り線"), "0  KB", 0},
+        {7, "CItemBook", 7, Sjis("無題"), Sjis("未保存"), "0  KB", 0},
+        {8, "CItemTrash", 8, Sjis("ゴミ箱"), "", "0 " + Sjis("個"), 1},
+        {9, "CItemRssContents", 9, "", "", "0  KB", 0},
+        {10, "CItemBase", 10, Sjis("アイテム"), Sjis("なし"), "0  KB", 0},
+        {11, "CItemBase", 10, Sjis("アイテム"), Sjis("なし"), "0  KB", 0},
+        {-1, "CItemBase", 10, Sjis("アイテム"), Sjis("なし"), "0  KB", 0},
+    };
+    CDataArray collection;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        CItemBase* item = collection.CreateItem(row.code);
+        ASSERT_NE(item, nullptr);
+        EXPECT_STREQ(item->GetRuntimeClass()->m_lpszClassName, row.className);
+        EXPECT_EQ(item->GetType(), row.type);
+        EXPECT_EQ(item->GetName(), row.name);
+        EXPECT_EQ(item->GetReference(), row.reference);
+        EXPECT_EQ(item->GetSizeText(), row.sizeText);
+        EXPECT_EQ(item->TestFlag(CItemBase::kFlagShowHidden), row.showHidden);
+        EXPECT_EQ(item->GetStatusText(), Sjis("初期化中"));
+        EXPECT_EQ(collection.GetItem(item->GetIndex()), item);
+    }
+}
+
+TEST(CDataArrayTest, FeedIsRegisteredBelowTheItemBaseNotTheWebItem) {
+    CItemRss feed;
+    EXPECT_TRUE(feed.IsKindOf(RUNTIME_CLASS(CItemBase)));
+    EXPECT_FALSE(feed.IsKindOf(RUNTIME_CLASS(CItemHTML)));
+}
+
+TEST(CDataArrayTest, CreatedItemsAreNumberedInOrder) {
+    CDataArray collection;
+    for (int expected = 0; expected < 3; ++expected)
+        EXPECT_EQ(collection.CreateItem(1)->GetIndex(), expected);
+    EXPECT_EQ(collection.GetCount(), 3);
+    EXPECT_EQ(collection.GetAt(collection.GetCount()), nullptr);
+    EXPECT_EQ(collection.GetAt(-1), nullptr);
+}
+
+namespace {
+class CCountedItem final : public CItemBase {
+public:
+    explicit CCountedItem(int& alive) : m_alive(alive) { ++m_alive; }
+    ~CCountedItem() override { --m_alive; }
+
+private:
+    int& m_alive;
+};
+} // namespace
+
+TEST(CDataArrayTest, RemoveAllKeepsItemsAliveAndDeleteAllDestroysThem) {
+    int alive = 0;
+    std::vector<std::unique_ptr<CCountedItem>> kept;
+    {
+        CDataArray collection;
+        for (int i = 0; i < 3; ++i) {
+            kept.push_back(std::make_unique<CCountedItem>(alive));
+            collection.AppendItem(kept.back().get());
+        }
+        collection.RemoveAll();
+        EXPECT_EQ(collection.GetCount(), 0);
+        EXPECT_EQ(alive, 3);
+
+        for (auto& item : kept)
+            collection.AppendItem(item.release());
+        collection.DeleteAll();
+        EXPECT_EQ(alive, 0);
+        EXPECT_EQ(collection.GetCount(), 0);
+
+        collection.AppendItem(new CCountedItem(alive));
+        EXPECT_EQ(alive, 1);
+    }
+    EXPECT_EQ(alive, 0) << "the collection deletes what it owns when it goes";
+}
+
+TEST(CDataArrayTest, AppendReplacesTheStoredIndexByThePosition) {
+    CDataArray collection;
+    auto* item = new CItemBase;
+    item->SetIndex(42);
+    EXPECT_EQ(collection.AppendItem(item), 0);
+    EXPECT_EQ(item->GetIndex(), 0);
+}

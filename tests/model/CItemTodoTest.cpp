@@ -1,0 +1,161 @@
+#include "CItemTodo.h"
+
+#include "CItemFolder.h"
+#include "CPriorityTable.h"
+#include "CTimeTerm.h"
+#include "CTodoStatus.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+TEST(CItemTodoTest, NewTodoDefaults) {
+    CScopedClock clock(MakeLocalTime(2024, 5, 1, 10, 0, 0));
+    CItemTodo todo;
+    CTime start = 0, end = 0;
+    todo.GetSchedule(start, end);
+    EXPECT_EQ(start, MakeLocalTime(2024, 5, 1, 10, 0, 0));
+    EXPECT_EQ(end - start, 1800);
+    EXPECT_EQ(todo.GetPriority(), 4);
+    EXPECT_EQ(todo.GetTodoState(), 0);
+    EXPECT_EQ(todo.GetName(), "");
+    EXPECT_EQ(todo.GetReference(), "");
+    EXPECT_NE(dynamic_cast<CTodoStatus*>(todo.GetStatus()), nullptr);
+}
+
+TEST(CItemTodoTest, StateTransitionsCompleteTheWorkOnlyOnEnteringDone) {
+    struct Step {
+        int state;
+        int expectedDone;
+        int expectedTotal;
+        const char* text;
+    };
+    struct Row {
+        const char* name;
+        int done, total;
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"0 of 0 becomes 1 of 1, leaving done keeps it", 0, 0,
+         {{2, 1, 1, "完了"}, {1, 1, 1, "作業中"}}},
+        {"3 of 10 becomes 10 of 10", 3, 10, {{2, 10, 10, "完了"}}},
+        {"other states touch no work", 3, 10,
+         {{1, 3, 10, "作業中"}, {3, 3, 10, "中断"}, {0, 3, 10, "定義なし"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CItemTodo todo;
+        todo.SetWork(row.done, row.total);
+        for (const Step& step : row.steps) {
+            todo.SetState(step.state);
+            int done = -1, total = -1;
+            todo.GetWork(done, total);
+            EXPECT_EQ(done, step.expectedDone);
+            EXPECT_EQ(total, step.expectedTotal);
+            EXPECT_EQ(todo.GetStatusText(), Sjis(step.text));
+            EXPECT_EQ(todo.GetStatusPhase(), 2) << "the status ends idle";
+            EXPECT_EQ(todo.GetTodoState(), step.state);
+        }
+    }
+}
+
+TEST(CItemTodoTest, DoneSizeTextReadsAHundredPercent) {
+    CItemTodo todo;
+    todo.SetState(2);
+    EXPECT_EQ(todo.GetSizeText(), "100 %");
+}
+
+TEST(CItemTodoTest, ProgressTable) {
+    struct Row {
+        int done, total, expected;
+    };
+    const Row rows[] = {
+        {0, 0, 0}, {1, 3, 33}, {3, 2, 150}, {2, 2, 100}, {0, 5, 0},
+        {5, 0, 100},                     // work done against no total: all of it
+        {-1, 3, -33},                    // negative amounts are not rejected
+        {2000000000, 1, 2147483647},     // no overflow in done x 100
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.done) + " of " + std::to_string(row.total));
+        CItemTodo todo;
+        EXPECT_EQ(todo.SetWork(row.done, row.total), row.expected);
+        EXPECT_EQ(todo.GetProgress(), row.expected);
+        EXPECT_EQ(todo.GetSize(), row.expected);
+    }
+}
+
+TEST(CItemTodoTest, OverdueIsStrictlyLaterThanTheDeadline) {
+    const CTime now = MakeLocalTime(2024, 5, 1, 12, 0, 0);
+    struct Row {
+        const char* name;
+        int state;
+        CTime start, end;
+        int expected;
+    };
+    const Row rows[] = {
+        {"undefined, start one second ago", 0, now - 1, now + 100, 1},
+        {"undefined, start is now", 0, now, now + 100, 0},
+        {"in progress, end is now", 1, now - 100, now, 0},
+        {"in progress, end one second ago", 1, now - 100, now - 1, 1},
+        {"done, long past", 2, now - 1000, now - 500, 0},
+        {"suspended, long past", 3, now - 1000, now - 500, 0},
+    };
+    CScopedClock clock(now);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CItemTodo todo;
+        todo.SetSchedule(row.start, row.end);
+        todo.SetState(row.state);
+        EXPECT_EQ(todo.IsOverdue(), row.expected);
+    }
+}
+
+TEST(CItemTodoTest, InheritsTheScheduleOfASelectedTodoOnly) {
+    CItemTodo selected;
+    selected.SetSchedule(1000, 2000);
+    CItemTodo fresh;
+    fresh.InheritFrom(&selected);
+    CTime start = 0, end = 0;
+    fresh.GetSchedule(start, end);
+    EXPECT_EQ(start, 1000);
+    EXPECT_EQ(end, 2000);
+
+    CItemFolder folder;
+    CItemTodo other;
+    other.SetSchedule(5, 6);
+    other.InheritFrom(&folder);
+    other.InheritFrom(nullptr);
+    other.GetSchedule(start, end);
+    EXPECT_EQ(start, 5);
+}
+
+TEST(CItemTodoTest, DisplayDateOffersStartAndDue) {
+    CItemTodo todo;
+    todo.SetSchedule(MakeLocalTime(2024, 1, 2, 3, 4), MakeLocalTime(2024, 5, 6, 7, 8));
+    todo.SetDateSelector(3);
+    EXPECT_EQ(todo.GetDateText(), "2024/01/02 03:04");
+    todo.SetDateSelector(4);
+    EXPECT_EQ(todo.GetDateText(), "2024/05/06 07:08");
+}
+
+TEST(CItemTodoTest, AMissingScheduleIsReplacedByADefaultOne) {
+    CScopedClock clock(7000);
+    CItemTodo todo;
+    todo.ReplaceTerm(nullptr);
+    CTime start = 0, end = 0;
+    todo.GetSchedule(start, end);
+    EXPECT_EQ(start, 7000);
+    EXPECT_EQ(end, 8800);
+}
+
+TEST(CPriorityTableTest, TextsInCodeOrder) {
+    std::vector<std::string> texts{"stale"};
+    CPriorityTable().GetTexts(texts);
+    EXPECT_EQ(texts, (std::vector<std::string>{Sjis("低"), Sjis("通常"), Sjis("高"), Sjis("緊急"),
+                                               Sjis("未定義")}));
+    for (const std::string& text : texts)
+        EXPECT_LE(text.size(), 7u);
+    std::vector<std::string> states;
+    CTodoStatus().GetStateTexts(states);
+    EXPECT_EQ(states, (std::vector<std::string>{Sjis("定義なし"), Sjis("作業中"), Sjis("完了"),
+                                                Sjis("中断")}));
+}

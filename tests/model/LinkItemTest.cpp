@@ -1,0 +1,204 @@
+#include "CItemDirectory.h"
+#include "CItemFile.h"
+#include "CItemFolder.h"
+#include "CItemHTML.h"
+#include "CRecordingWnd.h"
+#include "CScriptedUIServices.h"
+#include "CTempDir.h"
+#include "ItemTestHelpers.h"
+#include "Messages.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <utime.h>
+
+TEST(CItemFileTest, NameFollowsTheReferencesLastComponent) {
+    struct Row {
+        std::string reference;
+        std::string name;
+    };
+    const Row rows[] = {
+        {"/data/report.txt", "report.txt"},
+        {"report.txt", "report.txt"},
+        {"/data/", ""},
+        {"/" + Sjis("表") + "/" + Sjis("ソース") + ".txt", Sjis("ソース") + ".txt"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reference);
+        CItemFile file;
+        file.SetReference(row.reference);
+        EXPECT_EQ(file.GetName(), row.name);
+        EXPECT_EQ(file.GetReference(), row.reference);
+    }
+}
+
+TEST(CItemFileTest, SizeAndDatesComeFromTheFile) {
+    CTempDir dir;
+    struct Row {
+        const char* name;
+        size_t bytes;
+        int size;
+        const char* sizeText;
+    };
+    const Row rows[] = {{"small", 1023, 0, "0 KB"}, {"two", 2048, 2, "2 KB"}, {"empty", 0, 0, "0 KB"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string path = dir.WriteFile(row.name, std::string(row.bytes, 'x'));
+        const CTime modified = MakeLocalTime(2020, 2, 3, 4, 5, 0);
+        const CTime accessed = MakeLocalTime(2021, 6, 7, 8, 9, 0);
+        utimbuf times{static_cast<time_t>(accessed), static_cast<time_t>(modified)};
+        ASSERT_EQ(utime(path.c_str(), &times), 0);
+
+        CItemFile file;
+        file.SetReference(Utf8ToCp932(path));
+        EXPECT_EQ(file.GetSize(), row.size);
+        EXPECT_EQ(file.GetSizeText(), row.sizeText);
+        file.SetDateSelector(2);
+        EXPECT_EQ(file.GetDisplayDate(), modified);
+        file.SetDateSelector(1);
+        EXPECT_EQ(file.GetDateText(), "2021/06/07 08:09");
+        file.SetDateSelector(0);
+        EXPECT_NE(file.GetDisplayDate(), 0) << "creation time";
+        file.SetDateSelector(3);
+        EXPECT_EQ(file.GetDisplayDate(), 0);
+    }
+
+    CItemFile missing;
+    missing.SetReference(dir.File("missing"));
+    EXPECT_EQ(missing.GetSize(), 0);
+    EXPECT_EQ(missing.GetDisplayDate(), 0);
+    EXPECT_EQ(missing.GetDateText(), "");
+}
+
+TEST(CItemFileTest, InsertingWithoutReferenceAsksForAFile) {
+    CScriptedUIServices ui;
+    ui.QueueOpenFile(std::string("/home/user/notes.txt"));
+    ui.QueueOpenFile(std::nullopt);
+    CTreeCtrl tree;
+    CItemFolder folder;
+    HTREEITEM folderRow = InsertRow(tree, folder);
+
+    CItemFile chosen;
+    chosen.SetName("");
+    InsertRow(tree, chosen, folderRow);
+    EXPECT_EQ(chosen.GetReference(), "/home/user/notes.txt");
+    EXPECT_EQ(chosen.GetName(), "notes.txt");
+    EXPECT_EQ(folder.GetChildCount(), 1) << "a file item counts in its parent";
+
+    CItemFile cancelled;
+    InsertRow(tree, cancelled, folderRow);
+    EXPECT_EQ(cancelled.GetReference(), "");
+    EXPECT_EQ(cancelled.GetName(), "");
+
+    CItemFile given;
+    given.SetReference("/x/y.txt");
+    InsertRow(tree, given, folderRow);
+    EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::OpenFile).size(), 2u)
+        << "an item with a reference asks nothing";
+}
+
+TEST(CItemFileTest, ExecuteOpensTheReferenceAsOneArgument) {
+    CScriptedUIServices ui;
+    ui.SetShellOpenResult(false);
+    CItemFile file;
+    file.SetReference("/tmp/a file; rm -rf x.txt");
+    EXPECT_EQ(file.Execute(nullptr), 0) << "the shell's answer is not reported";
+    EXPECT_EQ(ui.OpenedTargets(), std::vector<std::string>{"/tmp/a file; rm -rf x.txt"});
+}
+
+namespace {
+// Scans `directory` into a recording view that owns what it is handed.
+struct ScanResult {
+    std::vector<UINT> messages;
+    std::vector<std::unique_ptr<CItemBase>> rows;
+};
+
+ScanResult Scan(CItemDirectory& directory) {
+    ScanResult result;
+    CRecordingWnd view;
+    view.handler = [&](const CRecordingWnd::Message& message) -> LRESULT {
+        result.messages.push_back(message.message);
+        if (message.message == UM_ADD_CHILD_ROW)
+            result.rows.emplace_back(reinterpret_cast<CItemBase*>(message.wParam));
+        return 0;
+    };
+    directory.Execute(&view);
+    return result;
+}
+} // namespace
+
+TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
+    CTempDir dir;
+    dir.WriteFile("b.txt", "b");
+    dir.WriteFile("A.txt", "a");
+    dir.WriteFile(".hidden", "h");
+    dir.WriteFile(Cp932ToUtf8(Sjis("日本語")) + ".txt", "j");
+    std::filesystem::create_directory(dir.Path() / "sub");
+
+    CItemDirectory directory;
+    directory.SetReference(Utf8ToCp932(dir.Path().string()));
+    ScanResult result = Scan(directory);
+
+    ASSERT_GE(result.messages.size(), 2u);
+    EXPECT_EQ(result.messages.front(), UM_CLEAR_CHILD_ROWS);
+    EXPECT_EQ(result.messages.back(), UM_SCAN_DONE);
+    std::vector<std::string> names, references;
+    for (const auto& row : result.rows) {
+        EXPECT_EQ(row->IsTransient(), 1);
+        EXPECT_EQ(row->GetType(), CItemBase::kFile);
+        names.push_back(row->GetName());
+        references.push_back(row->GetReference());
+    }
+    const std::string base = Utf8ToCp932(dir.Path().string()) + "/";
+    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "", Sjis("日本語") + ".txt"}))
+        << "dot files are skipped; a sub-directory has an empty name";
+    EXPECT_EQ(references[2], base + "sub/");
+    EXPECT_EQ(references[0], base + "A.txt");
+
+    // A trailing separator on the reference gives the same paths.
+    CItemDirectory withSlash;
+    withSlash.SetReference(base);
+    ScanResult again = Scan(withSlash);
+    ASSERT_EQ(again.rows.size(), 4u);
+    EXPECT_EQ(again.rows[0]->GetReference(), base + "A.txt");
+}
+
+TEST(CItemDirectoryTest, UnreadableOrMissingDirectorySendsNothing) {
+    CTempDir dir;
+    CItemDirectory missing;
+    missing.SetReference(dir.File("nope"));
+    EXPECT_TRUE(Scan(missing).messages.empty());
+
+    CItemDirectory empty;
+    empty.SetReference(dir.Path().string());
+    EXPECT_EQ(Scan(empty).messages, (std::vector<UINT>{UM_CLEAR_CHILD_ROWS, UM_SCAN_DONE}));
+}
+
+TEST(CItemDirectoryTest, InsertingNamesTheItemOrAsksForAFolder) {
+    CScriptedUIServices ui;
+    ui.QueueFolder(std::string("/home/user/photos"));
+    ui.QueueFolder(std::nullopt);
+    CTreeCtrl tree;
+
+    CItemDirectory given;
+    given.SetReference("/srv/data");
+    InsertRow(tree, given);
+    EXPECT_EQ(given.GetName(), "data");
+
+    CItemDirectory chosen;
+    InsertRow(tree, chosen);
+    EXPECT_EQ(chosen.GetReference(), "/home/user/photos");
+    EXPECT_EQ(chosen.GetName(), "photos");
+    auto browses = ui.CallsOf(CScriptedUIServices::Kind::BrowseFolder);
+    ASSERT_EQ(browses.size(), 1u);
+    EXPECT_EQ(browses[0].text, Sjis("フォルダを選択してください"));
+
+    CItemDirectory cancelled;
+    InsertRow(tree, cancelled);
+    EXPECT_EQ(cancelled.GetReference(), "");
+    EXPECT_EQ(cancelled.GetName(), "");
+}
