@@ -1,5 +1,7 @@
 #include "CDataArray.h"
 
+#include "CArchive.h"
+#include "CArchiveException.h"
 #include "CItemFactory.h"
 #include "CItemBase.h"
 
@@ -9,7 +11,25 @@ IMPLEMENT_SERIAL(CDataArray, CLappedArray, 1)
 
 CDataArray::~CDataArray() { DeleteAll(); }
 
-void CDataArray::Serialize(CArchive&) {}
+void CDataArray::Serialize(CArchive& archive) {
+    if (archive.IsStoring()) {
+        archive.WriteDword(static_cast<CArchive::DWORD>(m_nReserved));
+        archive.WriteDword(static_cast<CArchive::DWORD>(GetCount()));
+        for (CObject* element : m_arrElements)
+            archive.WriteObject(element);
+        return;
+    }
+    m_nReserved = static_cast<int>(archive.ReadDword());
+    const CArchive::DWORD count = archive.ReadDword();
+    // No reserve from the count: a damaged count must end in "end of file",
+    // not in an enormous allocation.
+    for (CArchive::DWORD i = 0; i < count; ++i) {
+        std::unique_ptr<CObject> object = archive.ReadObject(RUNTIME_CLASS(CItemBase));
+        if (!object)
+            throw CArchiveException(CArchiveException::Cause::badIndex, "null item in the collection");
+        AppendItem(static_cast<CItemBase*>(object.release()));
+    }
+}
 
 void CDataArray::OnRemove(int index) {
     delete GetItem(index);

@@ -1,5 +1,6 @@
 #include "CItemBase.h"
 
+#include "CArchive.h"
 #include "CItemStatus.h"
 #include "CTodoStatus.h"
 #include "CWnd.h"
@@ -19,7 +20,46 @@ CItemBase::CItemBase()
 
 CItemBase::~CItemBase() = default;
 
-void CItemBase::Serialize(CArchive&) {}
+void CItemBase::Serialize(CArchive& archive) {
+    if (archive.IsStoring()) {
+        if (m_nVersion == 0)
+            m_nVersion = 1;
+        archive.WriteInt(m_nVersion);
+        archive.WriteInt(m_nIndex);
+        archive.WriteInt(m_nParentIndex);
+        archive.WriteString(m_strReference);
+        archive.WriteString(m_strName);
+        archive.WriteTime(m_timeRegistered);
+        archive.WriteTime(m_timeLastAccess);
+        archive.WriteTime(m_timeUpdated);
+        archive.WriteInt(m_bExpanded);
+        archive.WriteInt(m_bHidden);
+        if (m_nVersion > 0) {
+            archive.WriteInt(m_nFlags);
+            archive.WriteInt(m_nReserved1);
+            archive.WriteInt(m_nReserved2);
+        }
+        return;
+    }
+    m_nVersion = archive.ReadInt();
+    m_nIndex = archive.ReadInt();
+    m_nParentIndex = archive.ReadInt();
+    m_strReference = archive.ReadString();
+    m_strName = archive.ReadString();
+    m_timeRegistered = archive.ReadTime();
+    m_timeLastAccess = archive.ReadTime();
+    m_timeUpdated = archive.ReadTime();
+    m_bExpanded = archive.ReadInt();
+    m_bHidden = archive.ReadInt();
+    // Records older than version 1 end here; the constructor's flags stay
+    // (the trash keeps showing its hidden children).
+    if (m_nVersion > 0) {
+        m_nFlags = archive.ReadInt();
+        m_nReserved1 = archive.ReadInt();
+        m_nReserved2 = archive.ReadInt();
+        m_nVersion = 1;
+    }
+}
 
 void CItemBase::OnStateChanged(int) {}
 

@@ -129,6 +129,8 @@ public:
     void BuildRowText(std::string& out, UINT displayMode);
 
     [[nodiscard]] int GetVersion() const { return m_nVersion; }
+    [[nodiscard]] int GetReserved1() const { return m_nReserved1; }
+    [[nodiscard]] int GetReserved2() const { return m_nReserved2; }
     [[nodiscard]] const std::string& GetSizeUnit() const { return m_strSizeUnit; }
 
 protected:

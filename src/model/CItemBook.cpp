@@ -1,5 +1,6 @@
 #include "CItemBook.h"
 
+#include "CArchive.h"
 #include "TextUtil.h"
 
 IMPLEMENT_SERIAL(CItemBook, CItemBase, 1)
@@ -10,4 +11,11 @@ CItemBook::CItemBook() {
     m_nType = kBook;
 }
 
-void CItemBook::Serialize(CArchive& archive) { CItemBase::Serialize(archive); }
+void CItemBook::Serialize(CArchive& archive) {
+    // The book shows the file the document was last written to.
+    if (archive.IsStoring() && !archive.GetFilePath().empty()) {
+        m_strName = TextAfterLast(archive.GetFilePath(), '/');
+        m_strReference = archive.GetFilePath();
+    }
+    CItemBase::Serialize(archive);
+}

@@ -1,5 +1,7 @@
 #include "CItemRssContents.h"
 
+#include "CArchive.h"
+
 IMPLEMENT_SERIAL(CItemRssContents, CItemHTML, 1)
 
 CItemRssContents::CItemRssContents() {
@@ -8,7 +10,16 @@ CItemRssContents::CItemRssContents() {
     m_nType = kRssContents;
 }
 
-void CItemRssContents::Serialize(CArchive& archive) { CItemHTML::Serialize(archive); }
+void CItemRssContents::Serialize(CArchive& archive) {
+    CItemBase::Serialize(archive);
+    if (archive.IsStoring()) {
+        archive.WriteInt(m_nReserved3);
+        archive.WriteString(m_strText);
+        return;
+    }
+    m_nReserved3 = archive.ReadInt();
+    m_strText = archive.ReadString();
+}
 
 std::string CItemRssContents::GetMemo() { return m_strText; }
 

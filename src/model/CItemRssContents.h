@@ -17,6 +17,7 @@ public:
     [[nodiscard]] int GetSize() override;
 
     [[nodiscard]] const std::string& GetText() const { return m_strText; }
+    [[nodiscard]] int GetReserved3() const { return m_nReserved3; }
 
 private:
     std::string m_strText;

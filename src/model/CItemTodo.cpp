@@ -1,5 +1,6 @@
 #include "CItemTodo.h"
 
+#include "CArchive.h"
 #include "CItemFolder.h"
 #include "CTimeTerm.h"
 #include "CTodoStatus.h"
@@ -18,7 +19,30 @@ CItemTodo::CItemTodo() : m_pTerm(std::make_unique<CTimeTerm>()) {
 
 CItemTodo::~CItemTodo() = default;
 
-void CItemTodo::Serialize(CArchive& archive) { CItemBase::Serialize(archive); }
+void CItemTodo::Serialize(CArchive& archive) {
+    CItemBase::Serialize(archive);
+    auto& status = static_cast<CTodoStatus&>(*m_pStatus);
+    if (archive.IsStoring()) {
+        archive.WriteInt(m_nWorkDone);
+        archive.WriteInt(m_nWorkTotal);
+        archive.WriteInt(m_nPriority);
+        archive.WriteString(m_strMemo);
+        archive.WriteInt(status.GetTodoState());
+        archive.WriteObject(m_pTerm.get());
+        return;
+    }
+    m_nWorkDone = archive.ReadInt();
+    m_nWorkTotal = archive.ReadInt();
+    m_nPriority = archive.ReadInt();
+    m_strMemo = archive.ReadString();
+    // A stored state is taken as it is: no completion of the work.
+    status.SetTodoState(archive.ReadInt());
+    status.EndActivity();
+    std::unique_ptr<CObject> term = archive.ReadObject(RUNTIME_CLASS(CTimeTerm));
+    // A file may hold no schedule; the item then gets a fresh one instead of
+    // none, which nothing else could cope with.
+    ReplaceTerm(std::unique_ptr<CTimeTerm>(static_cast<CTimeTerm*>(term.release())));
+}
 
 void CItemTodo::OnStateChanged(int newState) {
     if (newState != CTodoStatus::kDone)

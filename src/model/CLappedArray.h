@@ -36,8 +36,9 @@ public:
 
 protected:
     void RenumberAll();
+
     // Subclasses that own their elements call DeleteAll from their own
     // destructor, while their OnRemove is still theirs.
-    int m_nReserved = 0;
+    int m_nReserved = 0; // stored by the item collection; 0 unless a file said otherwise
     std::vector<CObject*> m_arrElements;
 };

@@ -1,12 +1,22 @@
 #include "CTimeTermBase.h"
 
+#include "CArchive.h"
+
 IMPLEMENT_SERIAL(CTimeTermBase, CObject, 1)
 
 namespace {
 constexpr CTime kDefaultLength = 30 * 60;
 }
 
-void CTimeTermBase::Serialize(CArchive&) {}
+void CTimeTermBase::Serialize(CArchive& archive) {
+    if (archive.IsStoring()) {
+        archive.WriteTime(m_timeStart);
+        archive.WriteTime(m_timeEnd);
+        return;
+    }
+    m_timeStart = archive.ReadTime();
+    m_timeEnd = archive.ReadTime();
+}
 
 void CTimeTermBase::ResetToNow() {
     m_timeStart = TimeNow();
