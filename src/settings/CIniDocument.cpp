@@ -1,0 +1,3 @@
+#include "CIniDocument.h"
+
+CIniDocument::CIniDocument() : CIniSection("Document") {}

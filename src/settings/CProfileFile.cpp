@@ -1,0 +1,377 @@
+#include "CProfileFile.h"
+
+#include "TextUtil.h"
+
+#include <cassert>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// An open file descriptor, closed when the object goes.
+class CFileDescriptor final {
+public:
+    explicit CFileDescriptor(int fd) : m_fd(fd) {}
+    ~CFileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+
+    [[nodiscard]] int Get() const { return m_fd; }
+    [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
+    // Closes now; false when the close reported an error (a late write failure).
+    bool Close() {
+        int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// A temporary file that is removed unless it was renamed into place.
+class CTempFileGuard final {
+public:
+    explicit CTempFileGuard(std::string path) : m_path(std::move(path)) {}
+    ~CTempFileGuard() {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    CTempFileGuard(const CTempFileGuard&) = delete;
+    CTempFileGuard& operator=(const CTempFileGuard&) = delete;
+
+    void Release() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+// The file's bytes; an empty text when it does not exist, nothing when it
+// exists but cannot be read (rewriting it then would lose its contents).
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+    CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        if (errno == ENOENT)
+            return std::string();
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (count == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
+}
+
+// Replaces the file at `path` with `bytes`: a temporary file in the same folder
+// is written completely and flushed, then renamed over the old one. On any
+// failure the old file stays as it was and no temporary file is left behind.
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // A settings file kept elsewhere through a symbolic link stays a link.
+    fs::path target = path;
+    if (fs::is_symlink(target, error)) {
+        fs::path resolved = fs::weakly_canonical(target, error);
+        if (error)
+            return false;
+        target = resolved;
+    }
+    fs::path folder = target.parent_path();
+    if (!folder.empty())
+        fs::create_directories(folder, error);
+
+    struct stat oldStatus {};
+    bool hadOldFile = ::stat(target.c_str(), &oldStatus) == 0;
+
+    static unsigned serial = 0;
+    std::string tempPath;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempPath = (folder /
+                    ("." + target.filename().string() + Format(".tmp-%d-%u", ::getpid(), serial++)))
+                       .string();
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    CFileDescriptor file(fd);
+    if (!file.IsOpen())
+        return false;
+    CTempFileGuard guard(tempPath);
+
+    if (!WriteAll(file.Get(), bytes))
+        return false;
+    if (hadOldFile && ::fchmod(file.Get(), oldStatus.st_mode & 07777) != 0)
+        return false;
+    // A full disk may only show when the data is flushed.
+    if (::fsync(file.Get()) != 0 || !file.Close())
+        return false;
+    if (::rename(tempPath.c_str(), target.c_str()) != 0)
+        return false;
+    guard.Release();
+    return true;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Compares ASCII letters without regard to case. The second byte of a
+// double-byte character may look like an ASCII letter, so double-byte
+// characters are compared exactly.
+bool NamesEqual(std::string_view left, std::string_view right) {
+    if (left.size() != right.size())
+        return false;
+    for (size_t i = 0; i < left.size(); ++i) {
+        if (IsSjisLeadByte(static_cast<unsigned char>(left[i])) && i + 1 < left.size()) {
+            if (left[i] != right[i] || left[i + 1] != right[i + 1])
+                return false;
+            ++i;
+            continue;
+        }
+        if (AsciiLower(left[i]) != AsciiLower(right[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string CProfileFile::CutValue(std::string_view value, std::size_t limit) {
+    if (value.size() <= limit)
+        return std::string(value);
+    size_t end = 0;
+    while (end < limit) {
+        size_t length = IsSjisLeadByte(static_cast<unsigned char>(value[end])) ? 2 : 1;
+        if (end + length > limit)
+            break;
+        end += length;
+    }
+    return std::string(value.substr(0, end));
+}
+
+namespace {
+
+// One line of the file: its text without the line break, and where the next
+// line begins.
+struct Line {
+    size_t begin = 0;
+    size_t end = 0;  // end of the text, before "\r\n" or "\n"
+    size_t next = 0; // start of the following line
+};
+
+std::vector<Line> SplitLines(const std::string& bytes) {
+    std::vector<Line> lines;
+    size_t position = 0;
+    while (position < bytes.size()) {
+        size_t newline = bytes.find('\n', position);
+        Line line;
+        line.begin = position;
+        if (newline == std::string::npos) {
+            line.end = bytes.size();
+            line.next = bytes.size();
+        } else {
+            line.end = newline > position && bytes[newline - 1] == '\r' ? newline - 1 : newline;
+            line.next = newline + 1;
+        }
+        lines.push_back(line);
+        position = line.next;
+    }
+    return lines;
+}
+
+// The section name when the line is a section header.
+std::optional<std::string_view> SectionNameOf(std::string_view text) {
+    text = Trim(text);
+    if (text.empty() || text.front() != '[')
+        return std::nullopt;
+    text.remove_prefix(1);
+    size_t close = text.find(']');
+    return Trim(text.substr(0, close));
+}
+
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+// The key and value when the line holds "key=value"; comments and lines
+// without an equals sign hold none.
+std::optional<KeyLine> KeyLineOf(std::string_view text) {
+    std::string_view trimmed = Trim(text);
+    if (trimmed.empty() || trimmed.front() == ';')
+        return std::nullopt;
+    size_t equals = trimmed.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    std::string_view key = Trim(trimmed.substr(0, equals));
+    if (key.empty())
+        return std::nullopt;
+    return KeyLine{key, Trim(trimmed.substr(equals + 1))};
+}
+
+// Where a section and one of its keys sit among the lines of a file.
+struct Location {
+    std::optional<size_t> header;     // line of the section header
+    size_t bodyEnd = 0;               // first line after the section
+    std::optional<size_t> keyLine;    // line of the key
+    std::optional<size_t> lastFilled; // last non-blank line of the section body
+};
+
+Location Locate(const std::string& bytes, const std::vector<Line>& lines, std::string_view section,
+                std::string_view key) {
+    Location location;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view text(bytes.data() + lines[i].begin, lines[i].end - lines[i].begin);
+        std::optional<std::string_view> name = SectionNameOf(text);
+        if (location.header) {
+            if (name) {
+                location.bodyEnd = i;
+                return location;
+            }
+            if (!Trim(text).empty())
+                location.lastFilled = i;
+            if (!location.keyLine) {
+                std::optional<KeyLine> keyLine = KeyLineOf(text);
+                if (keyLine && NamesEqual(keyLine->key, key))
+                    location.keyLine = i;
+            }
+            continue;
+        }
+        if (name && NamesEqual(*name, section))
+            location.header = i;
+    }
+    location.bodyEnd = lines.size();
+    return location;
+}
+
+// Files that came with "\r\n" line breaks keep them.
+std::string_view LineBreakOf(const std::string& bytes) {
+    size_t newline = bytes.find('\n');
+    if (newline != std::string::npos && newline > 0 && bytes[newline - 1] == '\r')
+        return "\r\n";
+    return "\n";
+}
+
+std::string_view SingleLine(std::string_view value) {
+    return value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
+}
+
+bool IsUsableName(std::string_view name) {
+    return name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+} // namespace
+
+CProfileFile::CProfileFile(std::string path) : m_path(std::move(path)) {}
+
+std::optional<std::string> CProfileFile::ReadValue(std::string_view section,
+                                                   std::string_view key) const {
+    if (m_path.empty())
+        return std::nullopt;
+    std::optional<std::string> bytes = ReadFileBytes(m_path);
+    if (!bytes)
+        return std::nullopt;
+    std::vector<Line> lines = SplitLines(*bytes);
+    Location location = Locate(*bytes, lines, section, key);
+    if (!location.keyLine)
+        return std::nullopt;
+    const Line& line = lines[*location.keyLine];
+    std::string_view value =
+        KeyLineOf(std::string_view(bytes->data() + line.begin, line.end - line.begin))->value;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return CutValue(value, kMaxValueLength);
+}
+
+bool CProfileFile::WriteValue(std::string_view section, std::string_view key,
+                              std::string_view value) const {
+    assert(IsUsableName(section) && IsUsableName(key) && "settings names are single-line texts");
+    if (m_path.empty() || key.empty())
+        return false;
+    std::optional<std::string> bytes = ReadFileBytes(m_path);
+    if (!bytes)
+        return false;
+    const std::string& old = *bytes;
+    std::string_view lineBreak = LineBreakOf(old);
+    std::string keyText = std::string(Trim(key)) + "=" + std::string(SingleLine(value));
+
+    std::vector<Line> lines = SplitLines(old);
+    Location location = Locate(old, lines, section, key);
+    std::string updated;
+    if (location.keyLine) {
+        // The key keeps the spelling it has in the file.
+        const Line& line = lines[*location.keyLine];
+        std::string_view lineText(old.data() + line.begin, line.end - line.begin);
+        std::string_view storedKey = KeyLineOf(lineText)->key;
+        updated = old.substr(0, line.begin) + std::string(storedKey) + "=" +
+                  std::string(SingleLine(value)) + old.substr(line.end);
+    } else if (location.header) {
+        // A new key goes after the last filled line of its section, before the
+        // blank lines that separate it from the next one.
+        const Line& after = lines[location.lastFilled.value_or(*location.header)];
+        std::string insertion;
+        if (after.next == after.end) // the file ends without a line break
+            insertion += lineBreak;
+        insertion += keyText;
+        insertion += lineBreak;
+        updated = old.substr(0, after.next) + insertion + old.substr(after.next);
+    } else {
+        updated = old;
+        if (!updated.empty() && updated.back() != '\n')
+            updated += lineBreak;
+        updated += "[" + std::string(Trim(section)) + "]";
+        updated += lineBreak;
+        updated += keyText;
+        updated += lineBreak;
+    }
+    if (updated == old && !old.empty())
+        return true;
+    return ReplaceFile(m_path, updated);
+}
+
+bool CProfileFile::Delete() const {
+    return !m_path.empty() && ::unlink(m_path.c_str()) == 0;
+}

@@ -1,0 +1,271 @@
+#include "CProfileFile.h"
+
+#include "CTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names of the files in a folder, to show that no temporary file was left.
+std::vector<std::string> FileNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Lowers the largest file this process may write, the way a full disk
+// refuses further bytes, and restores it afterwards.
+class CScopedFileSizeLimit final {
+public:
+    explicit CScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~CScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    CScopedFileSizeLimit(const CScopedFileSizeLimit&) = delete;
+    CScopedFileSizeLimit& operator=(const CScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int);
+};
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    CTempDir m_folder;
+    std::string m_path = m_folder.File("tolvar2.ini");
+    CProfileFile m_file{m_path};
+};
+
+TEST_F(ProfileFileTest, ReadsValuesTheWayWindowsProfilesDo) {
+    struct Row {
+        const char* name;
+        const char* contents;
+        const char* section;
+        const char* key;
+        std::optional<std::string> expected;
+    };
+    const Row rows[] = {
+        {"plain key", "[S]\nk=v\n", "S", "k", "v"},
+        {"empty value", "[S]\nk=\n", "S", "k", ""},
+        {"missing key", "[S]\nother=v\n", "S", "k", std::nullopt},
+        {"missing section", "[T]\nk=v\n", "S", "k", std::nullopt},
+        {"key of the next section", "[S]\na=1\n[T]\nk=v\n", "S", "k", std::nullopt},
+        {"key before any section", "k=v\n[S]\n", "S", "k", std::nullopt},
+        {"names ignore letter case", "[chartMODE]\nCOLUMNnum=5\n", "ChartMode", "ColumnNum", "5"},
+        {"blanks around names and value", "  [ S ]  \n \t k \t=  v w \t\n", "S", "k", "v w"},
+        {"enclosing double quotes dropped", "[S]\nk=\"v\"\n", "S", "k", "v"},
+        {"enclosing single quotes dropped", "[S]\nk='v'\n", "S", "k", "v"},
+        {"unmatched quote kept", "[S]\nk=\"v\n", "S", "k", "\"v"},
+        {"equals sign inside the value", "[S]\nk=a=b\n", "S", "k", "a=b"},
+        {"windows line breaks", "[S]\r\nk=v\r\n", "S", "k", "v"},
+        {"last line without a line break", "[S]\nk=v", "S", "k", "v"},
+        {"first of two equal keys", "[S]\nk=1\nK=2\n", "S", "k", "1"},
+        {"first of two equal sections", "[S]\nk=1\n[s]\nk=2\n", "S", "k", "1"},
+        {"key in the repeated section only", "[S]\na=1\n[s]\nk=2\n", "S", "k", std::nullopt},
+        {"comment is no key", "[S]\n;k=v\n", "S", ";k", std::nullopt},
+        {"line without equals sign is no key", "[S]\nk\n", "S", "k", std::nullopt},
+        // 0x83 0x41 and 0x83 0x61 are two different katakana whose second
+        // bytes happen to be "A" and "a".
+        {"double-byte names compared exactly", "[S]\n\x83\x61=1\n", "S", "\x83\x41", std::nullopt},
+        {"double-byte names found", "[\x83\x41]\n\x83\x41=1\n", "\x83\x41", "\x83\x41", "1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_folder.WriteFile("tolvar2.ini", row.contents);
+        EXPECT_EQ(m_file.ReadValue(row.section, row.key), row.expected);
+    }
+}
+
+TEST_F(ProfileFileTest, MissingFileReadsAsNothing) {
+    EXPECT_EQ(m_file.ReadValue("S", "k"), std::nullopt);
+    EXPECT_FALSE(fs::exists(m_path));
+}
+
+TEST_F(ProfileFileTest, CutsLongValuesAt259BytesWithoutSplittingACharacter) {
+    struct Row {
+        const char* name;
+        std::string stored;
+        std::string expected;
+    };
+    const std::string hiragana = "\x82\xa0"; // one double-byte character
+    const Row rows[] = {
+        {"exactly 259 bytes", std::string(259, 'x'), std::string(259, 'x')},
+        {"longer value", std::string(300, 'y'), std::string(259, 'y')},
+        {"character across the limit", std::string(258, 'z') + hiragana + "tail",
+         std::string(258, 'z')},
+        {"character ending at the limit", std::string(257, 'z') + hiragana + "tail",
+         std::string(257, 'z') + hiragana},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_folder.WriteFile("tolvar2.ini", "[S]\nk=" + row.stored + "\n");
+        EXPECT_EQ(m_file.ReadValue("S", "k"), row.expected);
+    }
+}
+
+TEST_F(ProfileFileTest, WritesKeepEverythingElseInTheFile) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> before; // nothing: no file yet
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"new file", std::nullopt, "S", "k", "v", "[S]\nk=v\n"},
+        {"empty file", "", "S", "k", "v", "[S]\nk=v\n"},
+        {"new section at the end", "; settings\n[A]\nx=1\n", "B", "k", "v",
+         "; settings\n[A]\nx=1\n[B]\nk=v\n"},
+        {"new section after a last line without break", "[A]\nx=1", "B", "k", "v",
+         "[A]\nx=1\n[B]\nk=v\n"},
+        {"new key after the section's last filled line", "[S]\na=1\n; note\n\n[T]\nb=2\n", "S", "k",
+         "v", "[S]\na=1\n; note\nk=v\n\n[T]\nb=2\n"},
+        {"new key in an empty section", "[S]\n[T]\n", "S", "k", "v", "[S]\nk=v\n[T]\n"},
+        {"new key after a last line without break", "[S]\na=1", "S", "k", "v", "[S]\na=1\nk=v\n"},
+        {"existing key keeps its spelling and place", "[s]\nz=0\n  KEY = old \nz=1\n", "S", "key",
+         "new", "[s]\nz=0\nKEY=new\nz=1\n"},
+        {"only the first of two equal keys changes", "[S]\nk=1\nk=2\n", "S", "k", "3",
+         "[S]\nk=3\nk=2\n"},
+        {"unknown lines stay", "junk\n[S]\nnot a key\n", "S", "k", "v",
+         "junk\n[S]\nnot a key\nk=v\n"},
+        {"windows line breaks stay", "[S]\r\na=1\r\n", "S", "k", "v", "[S]\r\na=1\r\nk=v\r\n"},
+        {"empty value", "[S]\nk=old\n", "S", "k", "", "[S]\nk=\n"},
+        {"a value ends at its first line break", std::nullopt, "S", "k", "one\n[X]\ntwo",
+         "[S]\nk=one\n"},
+        {"long values are written whole", std::nullopt, "S", "k",
+         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234"
+         "5678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
+         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234"
+         "56789",
+         "[S]\nk="
+         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234"
+         "5678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
+         "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234"
+         "56789\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(m_path);
+        if (row.before)
+            m_folder.WriteFile("tolvar2.ini", *row.before);
+        EXPECT_TRUE(m_file.WriteValue(row.section, row.key, row.value));
+        EXPECT_EQ(ReadWholeFile(m_path), row.after);
+    }
+}
+
+TEST_F(ProfileFileTest, EveryCallGoesToTheFile) {
+    ASSERT_TRUE(m_file.WriteValue("S", "k", "1"));
+    EXPECT_EQ(m_file.ReadValue("S", "k"), "1");
+    m_folder.WriteFile("tolvar2.ini", "[S]\nk=changed elsewhere\n");
+    EXPECT_EQ(m_file.ReadValue("S", "k"), "changed elsewhere");
+    ASSERT_TRUE(m_file.WriteValue("S", "j", "2"));
+    EXPECT_EQ(ReadWholeFile(m_path), "[S]\nk=changed elsewhere\nj=2\n");
+}
+
+TEST_F(ProfileFileTest, WritesInQuickSuccessionAllArriveAndLeaveNoTemporaryFiles) {
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(m_file.WriteValue(i % 2 ? "Odd" : "Even", "key" + std::to_string(i),
+                                      std::to_string(i)));
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(m_file.ReadValue(i % 2 ? "Odd" : "Even", "key" + std::to_string(i)),
+                  std::to_string(i));
+    EXPECT_EQ(FileNames(m_folder.Path()), std::vector<std::string>{"tolvar2.ini"});
+}
+
+TEST_F(ProfileFileTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string old = "; keep me\n[S]\nk=old\n";
+    m_folder.WriteFile("tolvar2.ini", old);
+    {
+        CScopedFileSizeLimit limit(old.size() + 16); // as if the disk were full
+        EXPECT_FALSE(m_file.WriteValue("S", "k", std::string(200, 'n')));
+    }
+    EXPECT_EQ(ReadWholeFile(m_path), old);
+    EXPECT_EQ(FileNames(m_folder.Path()), std::vector<std::string>{"tolvar2.ini"});
+    EXPECT_TRUE(m_file.WriteValue("S", "k", "new")) << "the file is still usable afterwards";
+    EXPECT_EQ(ReadWholeFile(m_path), "; keep me\n[S]\nk=new\n");
+}
+
+TEST_F(ProfileFileTest, AFailedRenameLeavesNoTemporaryFile) {
+    fs::create_directory(m_path); // a folder where the file should be
+    EXPECT_FALSE(m_file.WriteValue("S", "k", "v"));
+    EXPECT_TRUE(fs::is_directory(m_path));
+    EXPECT_EQ(FileNames(m_folder.Path()), std::vector<std::string>{"tolvar2.ini"});
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFolderFailsWithoutHarm) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop the superuser";
+    m_folder.WriteFile("tolvar2.ini", "[S]\nk=old\n");
+    fs::permissions(m_folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(m_file.WriteValue("S", "k", "new"));
+    fs::permissions(m_folder.Path(), fs::perms::owner_all);
+    EXPECT_EQ(ReadWholeFile(m_path), "[S]\nk=old\n");
+}
+
+TEST_F(ProfileFileTest, RewritingKeepsTheFilesPermissions) {
+    m_folder.WriteFile("tolvar2.ini", "[S]\nk=1\n");
+    fs::permissions(m_path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(m_file.WriteValue("S", "k", "2"));
+    EXPECT_EQ(fs::status(m_path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ProfileFileTest, NewFileGetsTheUsualPermissions) {
+    mode_t previous = umask(022);
+    bool written = m_file.WriteValue("S", "k", "1");
+    umask(previous);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(fs::status(m_path).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(ProfileFileTest, ASettingsFileReachedThroughALinkStaysALink) {
+    std::string real = m_folder.WriteFile("real/settings.ini", "[S]\nk=1\n");
+    fs::create_symlink(real, m_path);
+    ASSERT_TRUE(m_file.WriteValue("S", "k", "2"));
+    EXPECT_TRUE(fs::is_symlink(m_path));
+    EXPECT_EQ(ReadWholeFile(real), "[S]\nk=2\n");
+}
+
+TEST_F(ProfileFileTest, CreatesMissingFoldersOnWrite) {
+    CProfileFile nested(m_folder.File("config/Tolvar2/tolvar2.ini"));
+    ASSERT_TRUE(nested.WriteValue("S", "k", "v"));
+    EXPECT_EQ(ReadWholeFile(m_folder.File("config/Tolvar2/tolvar2.ini")), "[S]\nk=v\n");
+}
+
+TEST_F(ProfileFileTest, DeleteRemovesTheFileAndFailsWhenThereIsNone) {
+    m_folder.WriteFile("tolvar2.ini", "[S]\nk=v\n");
+    EXPECT_TRUE(m_file.Delete());
+    EXPECT_FALSE(fs::exists(m_path));
+    EXPECT_FALSE(m_file.Delete());
+}
+
+TEST(ProfileFileWithoutPathTest, DoesNothing) {
+    CProfileFile file("");
+    EXPECT_FALSE(file.WriteValue("S", "k", "v"));
+    EXPECT_EQ(file.ReadValue("S", "k"), std::nullopt);
+    EXPECT_FALSE(file.Delete());
+}
+
+} // namespace
