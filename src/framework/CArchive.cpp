@@ -1,0 +1,342 @@
+#include "CArchive.h"
+
+#include "CArchiveException.h"
+#include "CIconv.h"
+#include "CObject.h"
+
+#include <limits>
+#include <utility>
+
+namespace {
+constexpr CArchive::WORD kNullTag = 0x0000;
+constexpr CArchive::WORD kBigObjectTag = 0x7FFF;
+constexpr CArchive::WORD kNewClassTag = 0xFFFF;
+constexpr CArchive::WORD kClassTag = 0x8000;
+constexpr CArchive::DWORD kBigClassTag = 0x80000000u;
+// Numbers up to this one fit the short tags; larger ones need the big forms.
+constexpr CArchive::DWORD kMaxShortNumber = 0x7FFE;
+constexpr CArchive::DWORD kMaxNumber = 0x7FFFFFFE;
+constexpr CArchive::WORD kUnicodeMarker = 0xFFFE;
+// Class names of 64 bytes or more are refused by readers, so never written.
+constexpr std::size_t kMaxClassNameLength = 63;
+
+// Length of the UTF-16LE character at the start of `rest`: a surrogate pair
+// is one character, so an unconvertible one costs a single "?".
+std::size_t Utf16CharLength(std::string_view rest) {
+    auto unitAt = [&](std::size_t offset) {
+        return static_cast<unsigned>(static_cast<unsigned char>(rest[offset])) |
+               static_cast<unsigned>(static_cast<unsigned char>(rest[offset + 1])) << 8;
+    };
+    if (rest.size() < 2)
+        return rest.size();
+    unsigned first = unitAt(0);
+    if (first >= 0xD800 && first <= 0xDBFF && rest.size() >= 4) {
+        unsigned second = unitAt(2);
+        if (second >= 0xDC00 && second <= 0xDFFF)
+            return 4;
+    }
+    return 2;
+}
+
+std::string Utf16LeToCp932(std::string_view utf16) {
+    static const CIconv converter("CP932", "UTF-16LE");
+    return converter.Convert(utf16, "?", &Utf16CharLength);
+}
+
+// Keeps the depth count right however the nested read ends.
+class CDepthGuard final {
+public:
+    explicit CDepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    ~CDepthGuard() { --m_depth; }
+    CDepthGuard(const CDepthGuard&) = delete;
+    CDepthGuard& operator=(const CDepthGuard&) = delete;
+
+private:
+    int& m_depth;
+};
+} // namespace
+
+CArchive::CArchive() : m_bStoring(true) {}
+
+CArchive::CArchive(std::string bytes) : m_bStoring(false), m_buffer(std::move(bytes)) {
+    m_loaded.push_back({nullptr, nullptr});
+}
+
+CArchive::~CArchive() = default;
+
+void CArchive::RequireStoring() const {
+    if (!m_bStoring)
+        throw CArchiveException(CArchiveException::Cause::readOnly);
+}
+
+void CArchive::RequireLoading() const {
+    if (m_bStoring)
+        throw CArchiveException(CArchiveException::Cause::writeOnly);
+}
+
+// ---- storing primitives ----
+
+void CArchive::WriteByte(std::uint8_t value) {
+    RequireStoring();
+    m_buffer.push_back(static_cast<char>(value));
+}
+
+void CArchive::WriteWord(WORD value) {
+    RequireStoring();
+    m_buffer.push_back(static_cast<char>(value & 0xFF));
+    m_buffer.push_back(static_cast<char>(value >> 8));
+}
+
+void CArchive::WriteDword(DWORD value) {
+    RequireStoring();
+    for (int shift = 0; shift < 32; shift += 8)
+        m_buffer.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void CArchive::WriteInt(std::int32_t value) {
+    WriteDword(static_cast<DWORD>(value));
+}
+
+void CArchive::WriteTime(CTime value) {
+    // Wrapping would turn a date after 2038 into one before 1970; the nearest
+    // storable time is the better answer.
+    constexpr CTime lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr CTime highest = std::numeric_limits<std::int32_t>::max();
+    if (value < lowest)
+        value = lowest;
+    if (value > highest)
+        value = highest;
+    WriteInt(static_cast<std::int32_t>(value));
+}
+
+void CArchive::WriteString(std::string_view text) {
+    RequireStoring();
+    std::size_t length = text.size();
+    if (length < 0xFF) {
+        WriteByte(static_cast<std::uint8_t>(length));
+    } else if (length < kUnicodeMarker) {
+        WriteByte(0xFF);
+        WriteWord(static_cast<WORD>(length));
+    } else if (length < 0xFFFFFFFFu) {
+        WriteByte(0xFF);
+        WriteWord(0xFFFF);
+        WriteDword(static_cast<DWORD>(length));
+    } else {
+        throw CArchiveException(CArchiveException::Cause::generic, "string too long to store");
+    }
+    m_buffer.append(text);
+}
+
+void CArchive::WriteBytes(std::string_view bytes) {
+    RequireStoring();
+    m_buffer.append(bytes);
+}
+
+// ---- loading primitives ----
+
+const char* CArchive::Take(std::size_t count) {
+    RequireLoading();
+    if (count > m_buffer.size() - m_position)
+        throw CArchiveException(CArchiveException::Cause::endOfFile);
+    const char* start = m_buffer.data() + m_position;
+    m_position += count;
+    return start;
+}
+
+std::uint8_t CArchive::ReadByte() {
+    return static_cast<std::uint8_t>(*Take(1));
+}
+
+CArchive::WORD CArchive::ReadWord() {
+    const char* bytes = Take(2);
+    return static_cast<WORD>(static_cast<unsigned char>(bytes[0]) |
+                             static_cast<unsigned char>(bytes[1]) << 8);
+}
+
+CArchive::DWORD CArchive::ReadDword() {
+    const char* bytes = Take(4);
+    DWORD value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+std::int32_t CArchive::ReadInt() {
+    return static_cast<std::int32_t>(ReadDword());
+}
+
+CTime CArchive::ReadTime() {
+    return static_cast<CTime>(ReadInt());
+}
+
+std::string CArchive::ReadBytes(std::size_t count) {
+    // Take() checks the count against the bytes left before anything is
+    // allocated, so a hostile length cannot ask for gigabytes.
+    const char* start = Take(count);
+    return std::string(start, count);
+}
+
+std::size_t CArchive::ReadStringLength() {
+    std::uint8_t byteLength = ReadByte();
+    if (byteLength < 0xFF)
+        return byteLength;
+    WORD wordLength = ReadWord();
+    if (wordLength < 0xFFFF)
+        return wordLength;
+    return ReadDword();
+}
+
+std::string CArchive::ReadString() {
+    std::uint8_t byteLength = ReadByte();
+    if (byteLength < 0xFF)
+        return ReadBytes(byteLength);
+    WORD wordLength = ReadWord();
+    if (wordLength == kUnicodeMarker) {
+        // The second prefix counts UTF-16 code units, two bytes each; the
+        // product cannot overflow size_t from a 32-bit count.
+        std::size_t units = ReadStringLength();
+        return Utf16LeToCp932(ReadBytes(units * 2));
+    }
+    if (wordLength < 0xFFFF)
+        return ReadBytes(wordLength);
+    return ReadBytes(ReadDword());
+}
+
+// ---- object references ----
+
+CArchive::DWORD CArchive::NextStoreNumber() {
+    if (m_nStoreCount > kMaxNumber)
+        throw CArchiveException(CArchiveException::Cause::generic, "too many objects to number");
+    return m_nStoreCount++;
+}
+
+void CArchive::WriteClass(const CRuntimeClass* runtimeClass) {
+    auto found = m_storeNumbers.find(runtimeClass);
+    if (found != m_storeNumbers.end()) {
+        DWORD number = found->second;
+        if (number <= kMaxShortNumber) {
+            WriteWord(static_cast<WORD>(kClassTag | number));
+        } else {
+            WriteWord(kBigObjectTag);
+            WriteDword(kBigClassTag | number);
+        }
+        return;
+    }
+    std::string_view name = runtimeClass->m_lpszClassName;
+    if (name.size() > kMaxClassNameLength)
+        throw CArchiveException(CArchiveException::Cause::badClass, std::string(name));
+    WriteWord(kNewClassTag);
+    WriteWord(static_cast<WORD>(runtimeClass->m_nSchema));
+    WriteWord(static_cast<WORD>(name.size()));
+    WriteBytes(name);
+    m_storeNumbers.emplace(runtimeClass, NextStoreNumber());
+}
+
+void CArchive::WriteObject(const CObject* object) {
+    RequireStoring();
+    if (!object) {
+        WriteWord(kNullTag);
+        return;
+    }
+    auto found = m_storeNumbers.find(object);
+    if (found != m_storeNumbers.end()) {
+        DWORD number = found->second;
+        if (number <= kMaxShortNumber) {
+            WriteWord(static_cast<WORD>(number));
+        } else {
+            WriteWord(kBigObjectTag);
+            WriteDword(number);
+        }
+        return;
+    }
+    const CRuntimeClass* runtimeClass = object->GetRuntimeClass();
+    if (runtimeClass->m_nSchema == CRuntimeClass::kNotStored)
+        throw CArchiveException(CArchiveException::Cause::badClass,
+                                std::string(runtimeClass->m_lpszClassName) + " is not stored");
+    WriteClass(runtimeClass);
+    m_storeNumbers.emplace(object, NextStoreNumber());
+    // Storing may update the object (an item raises its version before it
+    // writes it), as the stored record must show.
+    const_cast<CObject*>(object)->Serialize(*this);
+}
+
+const CRuntimeClass* CArchive::ReadNewClass() {
+    WORD schema = ReadWord();
+    WORD length = ReadWord();
+    if (length > kMaxClassNameLength)
+        throw CArchiveException(CArchiveException::Cause::badClass, "class name too long");
+    std::string name = ReadBytes(length);
+    const CRuntimeClass* runtimeClass = CClassRegistry::Find(name);
+    // A class that is registered but never stored, or has no factory, cannot
+    // come from a file either.
+    if (!runtimeClass || runtimeClass->m_nSchema == CRuntimeClass::kNotStored ||
+        !runtimeClass->m_pfnCreateObject)
+        throw CArchiveException(CArchiveException::Cause::badClass, "unknown class " + name);
+    if (schema != runtimeClass->m_nSchema)
+        throw CArchiveException(CArchiveException::Cause::badSchema, name);
+    m_loaded.push_back({runtimeClass, nullptr});
+    return runtimeClass;
+}
+
+std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* expectedBase) {
+    ObjectReference reference = ReadObjectReference(expectedBase);
+    if (reference.shared)
+        throw CArchiveException(CArchiveException::Cause::badIndex,
+                                "reference to an object that already has an owner");
+    return std::move(reference.owned);
+}
+
+CArchive::ObjectReference CArchive::ReadObjectReference(const CRuntimeClass* expectedBase) {
+    RequireLoading();
+    WORD tag = ReadWord();
+    const CRuntimeClass* runtimeClass = nullptr;
+    if (tag == kNewClassTag) {
+        runtimeClass = ReadNewClass();
+    } else {
+        DWORD number;
+        if (tag == kBigObjectTag)
+            number = ReadDword();
+        else if (tag & kClassTag)
+            number = kBigClassTag | (tag & ~kClassTag);
+        else
+            number = tag;
+
+        if (!(number & kBigClassTag)) {
+            if (number == 0)
+                return {};
+            // Entries keep their class, so no pointer to an earlier object is
+            // followed here: its owner may already have deleted it.
+            if (number >= m_loaded.size() || !m_loaded[number].object)
+                throw CArchiveException(CArchiveException::Cause::badIndex, "object number");
+            const LoadedEntry& entry = m_loaded[number];
+            if (expectedBase && !entry.runtimeClass->IsDerivedFrom(expectedBase))
+                throw CArchiveException(CArchiveException::Cause::badClass,
+                                        entry.runtimeClass->m_lpszClassName);
+            ObjectReference reference;
+            reference.shared = entry.object;
+            return reference;
+        }
+
+        DWORD classNumber = number & ~kBigClassTag;
+        if (classNumber == 0 || classNumber >= m_loaded.size() || m_loaded[classNumber].object)
+            throw CArchiveException(CArchiveException::Cause::badIndex, "class number");
+        runtimeClass = m_loaded[classNumber].runtimeClass;
+    }
+
+    if (expectedBase && !runtimeClass->IsDerivedFrom(expectedBase))
+        throw CArchiveException(CArchiveException::Cause::badClass, runtimeClass->m_lpszClassName);
+    if (m_nDepth >= kMaxObjectDepth)
+        throw CArchiveException(CArchiveException::Cause::generic, "objects nested too deeply");
+
+    std::unique_ptr<CObject> object(runtimeClass->CreateObject());
+    if (!object)
+        throw CArchiveException(CArchiveException::Cause::badClass, runtimeClass->m_lpszClassName);
+    m_loaded.push_back({runtimeClass, object.get()});
+    {
+        CDepthGuard depth(m_nDepth);
+        object->Serialize(*this);
+    }
+    ObjectReference reference;
+    reference.owned = std::move(object);
+    return reference;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "TimeUtil.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CObject;
+struct CRuntimeClass;
+
+// The binary object stream documents are made of: little-endian primitives,
+// length-prefixed CP932 strings, and object references that announce each
+// class once by name and afterwards by number. An archive either stores into
+// a byte buffer or loads from one; files are read and written whole by the
+// helpers of FileBytes.h. Every failure is thrown as CArchiveException.
+class CArchive final {
+public:
+    using WORD = std::uint16_t;
+    using DWORD = std::uint32_t;
+
+    // Nesting depth of object references beyond which a load is refused, so
+    // a hostile file cannot exhaust the stack. Real documents nest 3 deep.
+    static constexpr int kMaxObjectDepth = 256;
+
+    // A storing archive with an empty buffer.
+    CArchive();
+    // A loading archive over a copy of `bytes`.
+    explicit CArchive(std::string bytes);
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+    ~CArchive();
+
+    [[nodiscard]] bool IsStoring() const { return m_bStoring; }
+    [[nodiscard]] bool IsLoading() const { return !m_bStoring; }
+
+    // The path of the file the bytes come from or go to (a book item takes
+    // its name and reference from it when stored); empty when there is none.
+    void SetFilePath(std::string path) { m_strFilePath = std::move(path); }
+    [[nodiscard]] const std::string& GetFilePath() const { return m_strFilePath; }
+
+    // Storing: the bytes written so far.
+    [[nodiscard]] const std::string& GetBuffer() const { return m_buffer; }
+    // Loading: how far reading has come, and whether every byte was read.
+    [[nodiscard]] std::size_t GetPosition() const { return m_position; }
+    [[nodiscard]] bool IsAtEnd() const { return m_position >= m_buffer.size(); }
+
+    void WriteByte(std::uint8_t value);
+    void WriteWord(WORD value);
+    void WriteDword(DWORD value);
+    void WriteInt(std::int32_t value);
+    // Stored as signed 32 bits; a time outside that range is clamped to it.
+    void WriteTime(CTime value);
+    // CP932 bytes with the shortest length prefix for their size.
+    void WriteString(std::string_view text);
+    void WriteBytes(std::string_view bytes);
+
+    [[nodiscard]] std::uint8_t ReadByte();
+    [[nodiscard]] WORD ReadWord();
+    [[nodiscard]] DWORD ReadDword();
+    [[nodiscard]] std::int32_t ReadInt();
+    [[nodiscard]] CTime ReadTime();
+    // Any of the prefix forms; UTF-16 text is converted to CP932, characters
+    // without a CP932 form becoming "?".
+    [[nodiscard]] std::string ReadString();
+    [[nodiscard]] std::string ReadBytes(std::size_t count);
+
+    // Writes a reference to `object` (null allowed): the first time an object
+    // is written its class and record follow, afterwards only its number.
+    // The object's Serialize runs in storing mode and may update the object
+    // (items raise their version), so `object` must not be a const object.
+    void WriteObject(const CObject* object);
+
+    // Reads an object reference whose class must be `expectedBase` or derived
+    // from it (null: any class) and returns a new object that the caller owns,
+    // or null for a null reference. A reference to an object read earlier is
+    // refused as a bad index: that object already has an owner, and handing it
+    // out again would make two owners of it. Our writer never produces such
+    // references.
+    [[nodiscard]] std::unique_ptr<CObject> ReadObject(const CRuntimeClass* expectedBase);
+
+    // The general form for readers that can share objects: a new object comes
+    // back in `owned`; a reference to an object read earlier comes back in
+    // `shared`, owned by whoever took it first (it may no longer exist by the
+    // time it is used if that owner deleted it).
+    struct ObjectReference {
+        std::unique_ptr<CObject> owned;
+        CObject* shared = nullptr;
+        [[nodiscard]] CObject* Get() const { return owned ? owned.get() : shared; }
+    };
+    [[nodiscard]] ObjectReference ReadObjectReference(const CRuntimeClass* expectedBase);
+
+private:
+    struct LoadedEntry {
+        const CRuntimeClass* runtimeClass; // the class, or the class of the object
+        CObject* object;                   // null for a class entry
+    };
+
+    void RequireStoring() const;
+    void RequireLoading() const;
+    const char* Take(std::size_t count);
+    std::size_t ReadStringLength();
+    void WriteClass(const CRuntimeClass* runtimeClass);
+    const CRuntimeClass* ReadNewClass();
+    DWORD NextStoreNumber();
+
+    bool m_bStoring;
+    std::string m_buffer;
+    std::size_t m_position = 0;
+    std::string m_strFilePath;
+    int m_nDepth = 0;
+
+    // Storing: the number given to each class and object written so far.
+    std::unordered_map<const void*, DWORD> m_storeNumbers;
+    DWORD m_nStoreCount = 1;
+    // Loading: entry i is class or object number i; entry 0 stands for null.
+    std::vector<LoadedEntry> m_loaded;
+};

@@ -1,0 +1,188 @@
+#include "FileBytes.h"
+
+#include "CFileException.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+// A file descriptor closed with its owner.
+class CFileDescriptor final {
+public:
+    explicit CFileDescriptor(int descriptor) : m_descriptor(descriptor) {}
+    ~CFileDescriptor() {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+
+    [[nodiscard]] int Get() const { return m_descriptor; }
+    [[nodiscard]] bool IsOpen() const { return m_descriptor >= 0; }
+    // Closes now so that the error of the close itself can be seen; 0 or errno.
+    int Close() {
+        int descriptor = std::exchange(m_descriptor, -1);
+        return ::close(descriptor) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_descriptor;
+};
+
+// Removes the temporary file unless the rename took it.
+class CTemporaryFile final {
+public:
+    explicit CTemporaryFile(std::string path) : m_path(std::move(path)) {}
+    ~CTemporaryFile() {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    CTemporaryFile(const CTemporaryFile&) = delete;
+    CTemporaryFile& operator=(const CTemporaryFile&) = delete;
+
+    [[nodiscard]] const std::string& Path() const { return m_path; }
+    void Release() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+std::string FolderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file that really gets replaced: the target of a symbolic link, so the
+// link survives the save.
+std::string ResolveTarget(const std::string& path) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path; // a dangling link: replacing the link is all that can be done
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+// Creates a new file beside `target` with a name nobody else uses. Mode 0666
+// lets the umask decide the permissions as for any new file.
+int CreateTemporary(const std::string& target, std::string& temporaryPath) {
+    // Shortened so that a target name near the length limit still leaves room
+    // for the prefix and suffix.
+    std::string stem = FolderOf(target) + "/." + NameOf(target).substr(0, 200) + ".";
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, "%ld-%u.tmp", static_cast<long>(::getpid()),
+                      ++counter);
+        temporaryPath = stem + suffix;
+        int descriptor =
+            ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The exception for a failed call on `path`. A missing folder is a bad path
+// rather than a missing file, as the user needs to hear.
+CFileException Failure(int error, const std::string& path) {
+    struct stat info;
+    if (error == ENOENT && ::stat(FolderOf(path).c_str(), &info) != 0)
+        return CFileException(CFileException::Cause::badPath, path, error);
+    return CFileException::FromErrno(error, path);
+}
+
+int WriteAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+} // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen())
+        throw Failure(errno, path);
+    struct stat info;
+    if (::fstat(file.Get(), &info) != 0)
+        throw Failure(errno, path);
+    if (S_ISDIR(info.st_mode))
+        throw Failure(EISDIR, path);
+
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Failure(errno, path);
+        }
+        if (count == 0)
+            break;
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (int error = file.Close(); error != 0)
+        throw Failure(error, path);
+    return contents;
+}
+
+void WriteFileBytesSafely(const std::string& path, std::string_view bytes) {
+    std::string target = ResolveTarget(path);
+    // A file the user made read-only stays as it is, as it would when written
+    // in place.
+    if (::access(target.c_str(), W_OK) != 0 && errno != ENOENT)
+        throw Failure(errno, path);
+
+    std::string temporaryPath;
+    CFileDescriptor file(CreateTemporary(target, temporaryPath));
+    if (!file.IsOpen())
+        throw Failure(errno, path);
+    CTemporaryFile temporary(temporaryPath);
+
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(file.Get(), old.st_mode & 07777); // best effort: the contents matter more
+
+    if (int error = WriteAll(file.Get(), bytes); error != 0)
+        throw Failure(error, path);
+    if (::fsync(file.Get()) != 0)
+        throw Failure(errno, path);
+    if (int error = file.Close(); error != 0)
+        throw Failure(error, path);
+    if (::rename(temporary.Path().c_str(), target.c_str()) != 0)
+        throw Failure(errno, path);
+    temporary.Release();
+
+    // Makes the new name itself durable; the file is already complete, so a
+    // failure here is not reported.
+    CFileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsOpen())
+        ::fsync(folder.Get());
+}

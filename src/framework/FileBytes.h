@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Whole-file reading and writing for documents. Paths are file-system paths
+// (UTF-8 bytes). Failures are thrown as CFileException with the path and the
+// cause taken from errno.
+
+// The whole contents of the file at `path`.
+[[nodiscard]] std::string ReadFileBytes(const std::string& path);
+
+// Replaces the file at `path` with `bytes` so that a failure can never cost
+// the previous contents: the bytes go to a new file in the same folder, are
+// flushed to the disk, and only then take the old file's name. On failure
+// the old file is untouched and the new one removed. A symbolic link is
+// kept and the file it points to replaced; the old file's permission bits
+// are kept.
+void WriteFileBytesSafely(const std::string& path, std::string_view bytes);
