@@ -16,6 +16,8 @@ public:
     std::optional<CFontSpec> ChooseFont(const CFontSpec&) override { return {}; }
     std::string GetClipboardText() override { return {}; }
     bool ShellOpen(const std::string&) override { return false; }
+    bool RunProgram(const std::string&, const std::vector<std::string>&) override { return false; }
+    std::optional<std::string> AskAddress(const std::string&) override { return {}; }
     void ReportProgress(int, int) override {}
 };
 

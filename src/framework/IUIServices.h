@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Everything below the Qt line that needs the user (a message, a file name,
 // a folder, a colour, a font, the clipboard, opening something with the
@@ -54,6 +55,12 @@ public:
     // Opens a file, folder or address with the desktop's handler, passing the
     // target as one argument (never through a shell). False when it failed.
     virtual bool ShellOpen(const std::string& target) = 0;
+    // Starts `program` with `arguments`, each passed as one argument (never
+    // through a shell), without waiting for it. False when it could not start.
+    virtual bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Asks for an address with the add-address dialog, starting from
+    // `initial`; nothing when the user cancelled.
+    virtual std::optional<std::string> AskAddress(const std::string& initial) = 0;
     // Progress of the download in progress: bytes so far and the announced
     // length (-1 when unknown). Sent before each chunk is read.
     virtual void ReportProgress(int received, int total) = 0;

@@ -44,6 +44,17 @@ int CDataArray::AppendItem(CItemBase* item) {
 
 CItemBase* CDataArray::GetItem(int index) const { return static_cast<CItemBase*>(GetAt(index)); }
 
+std::unique_ptr<CItemBase> CDataArray::ReleaseItem(CItemBase* item) {
+    for (auto it = m_arrElements.begin(); it != m_arrElements.end(); ++it) {
+        if (*it == item) {
+            m_arrElements.erase(it);
+            RenumberAll();
+            return std::unique_ptr<CItemBase>(item);
+        }
+    }
+    return nullptr;
+}
+
 CItemBase* CDataArray::CreateItem(int type) {
     CItemBase* item = nullptr;
     try {

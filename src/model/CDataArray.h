@@ -2,6 +2,8 @@
 
 #include "CLappedArray.h"
 
+#include <memory>
+
 class CItemBase;
 
 // The document's item collection: every stored item of the tree, in pre-order,
@@ -24,4 +26,7 @@ public:
     // appends it and calls its OnCreated. Null, with nothing added, when the
     // item cannot be made.
     CItemBase* CreateItem(int type);
+    // Takes `item` out of the collection (later items move up) and hands its
+    // ownership to the caller; null when it is not in the collection.
+    std::unique_ptr<CItemBase> ReleaseItem(CItemBase* item);
 };

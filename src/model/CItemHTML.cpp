@@ -1,5 +1,6 @@
 #include "CItemHTML.h"
 
+#include "CIniHtmlAction.h"
 #include "IUIServices.h"
 #include "TextUtil.h"
 
@@ -20,6 +21,14 @@ std::string CItemHTML::GetExecuteAddress() const {
 }
 
 int CItemHTML::Execute(CWnd*) {
-    (void)UIServices().ShellOpen(GetExecuteAddress());
+    const std::string address = GetExecuteAddress();
+    // The configured program of the current mode is read, as the settings
+    // expect, but the desktop's own handler opens the page.
+    CIniHtmlAction action;
+    int mode = CIniHtmlAction::kDefaultMode;
+    action.GetInt("mode", mode);
+    std::string program;
+    action.GetString(Format("%s_%d", "path", mode), program);
+    (void)UIServices().ShellOpen(address);
     return 0;
 }

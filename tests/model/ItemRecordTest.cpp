@@ -189,3 +189,7 @@ TEST_F(ItemRecordTest, TodoWithoutScheduleGetsADefaultOne) {
     EXPECT_EQ(start, 50000);
     EXPECT_EQ(end, 51800);
 }
+
+#include "CTempIniEnvironment.h"
+[[maybe_unused]] static ::testing::Environment* const g_iniEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CTempIniEnvironment);

@@ -98,6 +98,19 @@ bool CScriptedUIServices::ShellOpen(const std::string& target) {
     return m_shellOpenResult;
 }
 
+bool CScriptedUIServices::RunProgram(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+    Call call = MakeCall(Kind::RunProgram, program);
+    call.arguments = arguments;
+    m_calls.push_back(call);
+    return true;
+}
+
+std::optional<std::string> CScriptedUIServices::AskAddress(const std::string& initial) {
+    m_calls.push_back(MakeCall(Kind::AskAddress, initial));
+    return Next(m_addressAnswers);
+}
+
 void CScriptedUIServices::ReportProgress(int received, int total) {
     Call call = MakeCall(Kind::Progress, {});
     call.received = received;

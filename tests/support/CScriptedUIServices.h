@@ -13,7 +13,7 @@
 // Installs itself for its lifetime and restores the previous services after.
 class CScriptedUIServices final : public IUIServices {
 public:
-    enum class Kind { MessageBox, OpenFile, SaveFile, BrowseFolder, Color, Font, Clipboard, ShellOpen, Progress };
+    enum class Kind { MessageBox, OpenFile, SaveFile, BrowseFolder, Color, Font, Clipboard, ShellOpen, RunProgram, AskAddress, Progress };
 
     struct Call {
         Kind kind = Kind::MessageBox;
@@ -21,6 +21,7 @@ public:
         MessageBoxButtons buttons = MessageBoxButtons::Ok;
         MessageBoxIcon icon = MessageBoxIcon::None;
         std::string caption;
+        std::vector<std::string> arguments; // of RunProgram
         int received = 0;
         int total = 0;
     };
@@ -37,6 +38,7 @@ public:
     void QueueFolder(std::optional<std::string> path) { m_folderAnswers.push_back(std::move(path)); }
     void QueueColor(std::optional<std::uint32_t> color) { m_colorAnswers.push_back(color); }
     void QueueFont(std::optional<CFontSpec> font) { m_fontAnswers.push_back(std::move(font)); }
+    void QueueAddress(std::optional<std::string> address) { m_addressAnswers.push_back(std::move(address)); }
     void SetClipboardText(std::string text) { m_clipboard = std::move(text); }
     void SetShellOpenResult(bool result) { m_shellOpenResult = result; }
 
@@ -57,6 +59,8 @@ public:
     std::optional<CFontSpec> ChooseFont(const CFontSpec& initial) override;
     std::string GetClipboardText() override;
     bool ShellOpen(const std::string& target) override;
+    bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) override;
+    std::optional<std::string> AskAddress(const std::string& initial) override;
     void ReportProgress(int received, int total) override;
 
 private:
@@ -67,6 +71,7 @@ private:
     std::deque<std::optional<std::string>> m_folderAnswers;
     std::deque<std::optional<std::uint32_t>> m_colorAnswers;
     std::deque<std::optional<CFontSpec>> m_fontAnswers;
+    std::deque<std::optional<std::string>> m_addressAnswers;
     std::string m_clipboard;
     bool m_shellOpenResult = true;
     IUIServices* m_previous;

@@ -1,0 +1,282 @@
+#include "CMirelDoc.h"
+
+#include "CArchive.h"
+#include "CArchiveException.h"
+#include "CDataArray.h"
+#include "CFileException.h"
+#include "CFilterArray.h"
+#include "CIniDocument.h"
+#include "CItemBase.h"
+#include "CommandIds.h"
+#include "FileBytes.h"
+#include "IUIServices.h"
+#include "Messages.h"
+#include "TextUtil.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <new>
+
+namespace {
+constexpr const char* kLastUsedPath = "Last Used Path";
+constexpr const char* kShortcutScript = "shortcut.sh";
+constexpr const char* kLauncherName = "Tolvar2.desktop";
+
+std::string RunningExecutable() {
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return {};
+    return Utf8ToCp932(std::string(buffer, static_cast<size_t>(length)));
+}
+
+void ShowFailure(const std::string& message) {
+    UIServices().MessageBox(message, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
+}
+
+// Reads one object of `runtimeClass` that must be present.
+template <typename T> std::unique_ptr<T> ReadRequired(CArchive& archive, const CRuntimeClass* runtimeClass) {
+    std::unique_ptr<CObject> object = archive.ReadObject(runtimeClass);
+    if (!object)
+        throw CArchiveException(CArchiveException::Cause::badIndex, "missing collection");
+    return std::unique_ptr<T>(static_cast<T*>(object.release()));
+}
+} // namespace
+
+CMirelDoc::CMirelDoc() { SetModulePath(RunningExecutable()); }
+
+CMirelDoc::~CMirelDoc() {
+    ReleaseItemsInViews();
+}
+
+void CMirelDoc::SetModulePath(const std::string& path) {
+    m_strModulePath = path;
+    size_t slash = path.rfind('/');
+    m_strModuleDir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void CMirelDoc::ReplaceCollections(std::unique_ptr<CDataArray> items,
+                                   std::unique_ptr<CFilterArray> filters, bool keepTrash) {
+    // Views hold rows that point at the old items: they let go first.
+    ReleaseItemsInViews();
+    std::unique_ptr<CItemBase> trash;
+    if (keepTrash && m_pTrash && m_pItems)
+        trash = m_pItems->ReleaseItem(m_pTrash);
+    m_pCurrentItem = nullptr;
+    m_pTrash = nullptr;
+    m_pItems = std::move(items);
+    m_pFilters = std::move(filters);
+    // A trash the document already had stays its trash, now empty; without
+    // this it would point at an item destroyed with the old collection.
+    if (trash) {
+        m_pTrash = trash.get();
+        m_pItems->AppendItem(trash.release());
+    }
+}
+
+void CMirelDoc::FindTrash() {
+    m_pTrash = nullptr;
+    for (int i = 0; i < m_pItems->GetCount(); ++i) {
+        CItemBase* item = m_pItems->GetItem(i);
+        if (item && item->GetType() == CItemBase::kTrash) {
+            m_pTrash = item;
+            return;
+        }
+    }
+}
+
+void CMirelDoc::Serialize(CArchive& archive) {
+    CIniDocument().SetString(kLastUsedPath, archive.GetFilePath());
+    if (archive.IsStoring()) {
+        archive.WriteDword(static_cast<CArchive::DWORD>(m_nReserved));
+        archive.WriteObject(m_pItems.get());
+        archive.WriteObject(m_pFilters.get());
+        FindTrash();
+        return;
+    }
+    // Everything is read before anything is replaced, so a damaged file
+    // leaves the document as it was.
+    const int reserved = static_cast<int>(archive.ReadDword());
+    auto items = ReadRequired<CDataArray>(archive, RUNTIME_CLASS(CDataArray));
+    auto filters = ReadRequired<CFilterArray>(archive, RUNTIME_CLASS(CFilterArray));
+    m_nReserved = reserved;
+    ReplaceCollections(std::move(items), std::move(filters), false);
+    FindTrash();
+    if (!m_pTrash)
+        CreateItem(CItemBase::kTrash);
+}
+
+bool CMirelDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument())
+        return false;
+    ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    return true;
+}
+
+bool CMirelDoc::OnOpenDocument(const std::string& path) {
+    if (!GetPathName().empty())
+        OnNewDocument();
+    if (!m_pItems)
+        ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    try {
+        CArchive archive(ReadFileBytes(Cp932ToUtf8(path)));
+        archive.SetFilePath(path);
+        SetModifiedFlag(true);
+        Serialize(archive);
+        SetModifiedFlag(false);
+    } catch (const CFileException& error) {
+        ShowFailure(error.GetUserMessage());
+        OnNewDocument();
+        return false;
+    } catch (const CArchiveException& error) {
+        ShowFailure(error.GetUserMessage(false));
+        OnNewDocument();
+        return false;
+    } catch (const std::bad_alloc&) {
+        ShowFailure(CArchiveException::OpenFailedText());
+        OnNewDocument();
+        return false;
+    }
+    SetPathName(path);
+    UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    return true;
+}
+
+bool CMirelDoc::OnSaveDocument(const std::string& path) {
+    UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    if (!m_pItems)
+        ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    try {
+        CArchive archive;
+        archive.SetFilePath(path);
+        Serialize(archive);
+        WriteFileBytesSafely(Cp932ToUtf8(path), archive.GetBuffer());
+    } catch (const CFileException& error) {
+        ShowFailure(error.GetUserMessage());
+        return false;
+    } catch (const CArchiveException& error) {
+        ShowFailure(error.GetUserMessage(true));
+        return false;
+    } catch (const std::bad_alloc&) {
+        ShowFailure(CArchiveException::SaveFailedText());
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+CItemBase* CMirelDoc::CreateItem(int type) {
+    if (!m_pItems)
+        ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    CItemBase* item = m_pItems->CreateItem(type);
+    if (item && item->GetType() == CItemBase::kTrash)
+        m_pTrash = item;
+    return item;
+}
+
+int CMirelDoc::CollectOverdueItems(std::vector<CItemBase*>& items) const {
+    if (m_pItems) {
+        for (int i = 0; i < m_pItems->GetCount(); ++i) {
+            CItemBase* item = m_pItems->GetItem(i);
+            if (item && item->IsOverdue() == 1)
+                items.push_back(item);
+        }
+    }
+    return items.empty() ? 0 : 1;
+}
+
+namespace {
+FileDialogOptions DocumentDialogOptions(const std::string& moduleDir) {
+    std::string lastUsed;
+    CIniDocument().GetString(kLastUsedPath, lastUsed);
+    FileDialogOptions options;
+    // A remembered path gives the folder and the file name; otherwise the
+    // dialog starts in the program's folder with no name.
+    options.initialPath = lastUsed.find('/') != std::string::npos ? lastUsed : moduleDir;
+    options.defaultExtension = "tdt";
+    options.filter = Sjis("tdtファイル (*.tdt)|*.tdt|All Files (*.*)|*.*||");
+    options.overwritePrompt = true;
+    return options;
+}
+} // namespace
+
+void CMirelDoc::OnFileOpen() {
+    std::optional<std::string> path = UIServices().GetOpenFileName(DocumentDialogOptions(m_strModuleDir));
+    if (!path)
+        return;
+    if (OnOpenDocument(*path))
+        SetTitle(*path);
+}
+
+void CMirelDoc::OnFileSaveAs() {
+    std::optional<std::string> path = UIServices().GetSaveFileName(DocumentDialogOptions(m_strModuleDir));
+    if (!path)
+        return;
+    if (!OnSaveDocument(*path))
+        return;
+    SetPathName(*path);
+    SetTitle(*path);
+}
+
+void CMirelDoc::OnFileSave() {
+    if (GetPathName().empty()) {
+        OnFileSaveAs();
+        return;
+    }
+    OnSaveDocument(GetPathName());
+}
+
+void CMirelDoc::OnDesktopShortcut() {
+    // The script gets the three values as separate arguments, so paths with
+    // spaces arrive whole; its answer is not examined.
+    (void)UIServices().RunProgram(m_strModuleDir + kShortcutScript,
+                                  {m_strModulePath, kLauncherName, GetPathName()});
+}
+
+bool CMirelDoc::OnCmdMsg(UINT id, CCmdUI* update) {
+    switch (id) {
+    case ID_FILE_OPEN:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+    case ID_FILTER_UNFINISHED:
+    case ID_FILTER_WORKING:
+    case ID_FILTER_NOT_WORKING:
+    case ID_FILTER_OVERDUE:
+    case ID_FILTER_DUE_TODAY:
+    case ID_FILTER_DETAIL:
+    case ID_DESKTOP_SHORTCUT:
+        break;
+    default:
+        return false;
+    }
+    if (update)
+        return true;
+    switch (id) {
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        break;
+    case ID_FILE_SAVE:
+        OnFileSave();
+        break;
+    case ID_FILE_SAVE_AS:
+        OnFileSaveAs();
+        break;
+    case ID_FILTER_UNFINISHED:
+        m_filter.SetMask(-5);
+        break;
+    case ID_FILTER_WORKING:
+        m_filter.SetMask(2);
+        break;
+    case ID_FILTER_NOT_WORKING:
+        m_filter.SetMask(-3);
+        break;
+    case ID_DESKTOP_SHORTCUT:
+        OnDesktopShortcut();
+        break;
+    default:
+        UIServices().MessageBox(Sjis("未実装"));
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "CDocument.h"
+#include "CFilterBase.h"
+#include "CItemHTML.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDataArray;
+class CFilterArray;
+class CItemBase;
+
+// The program's one document: every item of the tree (in the item
+// collection), the stored filter collection, the active filter, the trash and
+// the current item. Loads and stores itself in the .tdt format and handles the
+// file commands, the filter commands and the desktop launcher command. The
+// item view builds the tree from the collection and writes it back.
+class CMirelDoc final : public CDocument {
+public:
+    CMirelDoc();
+    ~CMirelDoc() override;
+
+    void Serialize(CArchive& archive) override;
+    bool OnNewDocument() override;
+    // Reads the file at `path` (CP932). On failure the user is told why, the
+    // document is left new and empty, and false comes back.
+    bool OnOpenDocument(const std::string& path);
+    // Writes the tree as displayed to `path`. The previous file is replaced
+    // only once the new one is complete; on failure it is untouched, the user
+    // is told why, and false comes back.
+    bool OnSaveDocument(const std::string& path);
+
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
+
+    [[nodiscard]] CDataArray* GetItems() const { return m_pItems.get(); }
+    [[nodiscard]] CFilterArray* GetFilters() const { return m_pFilters.get(); }
+    // The factory's new item, appended to the collection; a new trash
+    // becomes the document's trash.
+    CItemBase* CreateItem(int type);
+    [[nodiscard]] CItemBase* GetTrash() const { return m_pTrash; }
+    [[nodiscard]] CItemBase* GetCurrentItem() const { return m_pCurrentItem; }
+    void SetCurrentItem(CItemBase* item) { m_pCurrentItem = item; }
+    [[nodiscard]] CFilterBase* GetFilter() const { return m_pFilter; }
+    [[nodiscard]] CItemHTML& GetPageItem() { return m_itemPage; }
+    void SetPageAddress(const std::string& address) { m_itemPage.SetReference(address); }
+    // Appends the overdue items in collection order; 1 when any was found.
+    int CollectOverdueItems(std::vector<CItemBase*>& items) const;
+
+    [[nodiscard]] const std::string& GetModulePath() const { return m_strModulePath; }
+    [[nodiscard]] const std::string& GetModuleDir() const { return m_strModuleDir; }
+    // Tests run the document as if installed elsewhere.
+    void SetModulePath(const std::string& path);
+    [[nodiscard]] int GetReserved() const { return m_nReserved; }
+
+    // The file commands.
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnDesktopShortcut();
+
+private:
+    // Replaces both collections, keeping the trash when `keepTrash` is set.
+    void ReplaceCollections(std::unique_ptr<CDataArray> items, std::unique_ptr<CFilterArray> filters,
+                            bool keepTrash);
+    void FindTrash();
+
+    CItemHTML m_itemPage;
+    std::string m_strModulePath;
+    std::string m_strModuleDir;
+    CItemBase* m_pCurrentItem = nullptr;
+    CItemBase* m_pTrash = nullptr;
+    std::unique_ptr<CDataArray> m_pItems;
+    std::unique_ptr<CFilterArray> m_pFilters;
+    CFilterBase m_filter;
+    CFilterBase* m_pFilter = &m_filter;
+    int m_nReserved = 0;
+};

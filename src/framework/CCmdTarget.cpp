@@ -1,0 +1,3 @@
+#include "CCmdTarget.h"
+
+bool CCmdTarget::OnCmdMsg(UINT, CCmdUI*) { return false; }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CCmdTarget.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CObject;
+class CDocument;
+
+// A view of a document: told when the document wants the display rebuilt or
+// written back (`hint`), and before the document destroys the objects the
+// view may still point at.
+class IDocumentView {
+public:
+    virtual ~IDocumentView() = default;
+    virtual void OnUpdate(IDocumentView* sender, int hint, CObject* hintObject) = 0;
+    // The document is about to destroy its items: let go of every pointer to them.
+    virtual void OnReleaseItems() = 0;
+};
+
+// The document base: a path name, a title, a modified flag, the views to
+// notify, and the standard file steps. Paths and titles are CP932 text.
+class CDocument : public CCmdTarget {
+public:
+    CDocument();
+    ~CDocument() override;
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    [[nodiscard]] const std::string& GetPathName() const { return m_strPathName; }
+    // Sets the path and makes its last component the title.
+    void SetPathName(const std::string& path);
+    [[nodiscard]] const std::string& GetTitle() const { return m_strTitle; }
+    void SetTitle(const std::string& title);
+
+    [[nodiscard]] bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+    void AddView(IDocumentView* view);
+    void RemoveView(IDocumentView* view);
+    [[nodiscard]] const std::vector<IDocumentView*>& GetViews() const { return m_views; }
+    void UpdateAllViews(IDocumentView* sender, int hint = 0, CObject* hintObject = nullptr);
+
+    // Empties the document: path gone, title "無題", not modified.
+    virtual bool OnNewDocument();
+    virtual void Serialize(CArchive& archive) = 0;
+
+    // Called when the title changes (the frame shows it in its caption).
+    void SetTitleListener(std::function<void(const std::string&)> listener) {
+        m_titleListener = std::move(listener);
+    }
+
+protected:
+    void ReleaseItemsInViews();
+
+private:
+    std::string m_strPathName;
+    std::string m_strTitle;
+    bool m_bModified = false;
+    std::vector<IDocumentView*> m_views;
+    std::function<void(const std::string&)> m_titleListener;
+};

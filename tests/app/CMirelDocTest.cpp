@@ -1,0 +1,327 @@
+#include "CMirelDoc.h"
+
+#include "CArchive.h"
+#include "CDataArray.h"
+#include "CIniDocument.h"
+#include "CItemFactory.h"
+#include "CItemTodo.h"
+#include "CScopedIniPath.h"
+#include "CScriptedUIServices.h"
+#include "CTempDir.h"
+#include "CTempIniEnvironment.h"
+#include "CommandIds.h"
+#include "Messages.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+[[maybe_unused]] ::testing::Environment* const g_iniEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CTempIniEnvironment);
+
+class CRecordingView final : public IDocumentView {
+public:
+    std::vector<std::string> events;
+    void OnUpdate(IDocumentView*, int hint, CObject*) override { events.push_back("hint " + std::to_string(hint)); }
+    void OnReleaseItems() override { events.push_back("release"); }
+};
+
+std::string Le32(std::uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+std::string Le16(std::uint16_t value) {
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+std::string NewClass(const std::string& name) {
+    return std::string("\xFF\xFF\x01\x00", 4) + static_cast<char>(name.size()) + '\0' + name;
+}
+std::string ItemRecord(int index, int parent, const std::string& reference, const std::string& name,
+                       std::uint32_t time) {
+    return Le32(1) + Le32(static_cast<std::uint32_t>(index)) + Le32(static_cast<std::uint32_t>(parent)) +
+           static_cast<char>(reference.size()) + reference + static_cast<char>(name.size()) + name +
+           Le32(time) + Le32(time) + Le32(time) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
+}
+
+class CMirelDocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterStoredClasses();
+        doc.SetModulePath("/opt/tolvar/tolvar2");
+        doc.OnNewDocument();
+        doc.AddView(&view);
+    }
+    void TearDown() override { doc.RemoveView(&view); }
+
+    std::string Path(const std::string& name) const { return Utf8ToCp932(dir.File(name)); }
+
+    CTempDir dir;
+    CScriptedUIServices ui;
+    CRecordingView view;
+    CMirelDoc doc;
+};
+} // namespace
+
+TEST_F(CMirelDocTest, EmptyDocumentIsFiftyBytes) {
+    ASSERT_TRUE(doc.OnSaveDocument(Path("empty.tdt")));
+    const std::string expected = Le32(0) + NewClass("CDataArray") + Le32(0) + Le32(0) +
+                                 NewClass("CFilterArray") + Le32(0);
+    ASSERT_EQ(expected.size(), 50u);
+    EXPECT_EQ(ReadWholeFile(dir.File("empty.tdt")), expected);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(CMirelDocTest, NumberingOfABookAndTwoTodoItems) {
+    CScopedClock clock(1000);
+    CItemBase* book = doc.CreateItem(CItemBase::kBook);
+    book->SetParentIndex(-1);
+    for (int i = 0; i < 2; ++i) {
+        auto* todo = static_cast<CItemTodo*>(doc.CreateItem(CItemBase::kTodo));
+        todo->SetParentIndex(0);
+        todo->SetSchedule(2000, 3000);
+    }
+    const std::string path = Path("book.tdt");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+
+    const std::string todoFields = Le32(0) + Le32(0) + Le32(4) + std::string(1, '\0') + Le32(0);
+    const std::string expected =
+        Le32(0) + NewClass("CDataArray") + Le32(0) + Le32(3) +
+        NewClass("CItemBook") + ItemRecord(0, -1, path, "book.tdt", 1000) +
+        NewClass("CItemTodo") + ItemRecord(1, 0, "", "", 1000) + todoFields +
+        NewClass("CTimeTerm") + Le32(2000) + Le32(3000) +
+        Le16(0x8005) + ItemRecord(2, 0, "", "", 1000) + todoFields + Le16(0x8007) + Le32(2000) + Le32(3000) +
+        NewClass("CFilterArray") + Le32(0);
+    EXPECT_EQ(ReadWholeFile(dir.File("book.tdt")), expected);
+    EXPECT_EQ(book->GetName(), "book.tdt");
+}
+
+TEST_F(CMirelDocTest, OpeningFindsTheTrashOrAppendsOne) {
+    // One file with a trash in the middle, one without any.
+    CMirelDoc writer;
+    writer.OnNewDocument();
+    writer.CreateItem(CItemBase::kFolder);
+    CItemBase* trash = writer.CreateItem(CItemBase::kTrash);
+    trash->SetName("my trash");
+    writer.CreateItem(CItemBase::kTodo);
+    ASSERT_TRUE(writer.OnSaveDocument(Path("with.tdt")));
+    CMirelDoc other;
+    other.OnNewDocument();
+    other.CreateItem(CItemBase::kFolder);
+    ASSERT_TRUE(other.OnSaveDocument(Path("without.tdt")));
+
+    ASSERT_TRUE(doc.OnOpenDocument(Path("with.tdt")));
+    EXPECT_EQ(doc.GetItems()->GetCount(), 3);
+    ASSERT_NE(doc.GetTrash(), nullptr);
+    EXPECT_EQ(doc.GetTrash()->GetName(), "my trash");
+    EXPECT_EQ(doc.GetTitle(), "with.tdt");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(view.events.back(), "hint 0") << "the views rebuild after loading";
+
+    ASSERT_TRUE(doc.OnOpenDocument(Path("without.tdt")));
+    ASSERT_EQ(doc.GetItems()->GetCount(), 2);
+    EXPECT_EQ(doc.GetTrash(), doc.GetItems()->GetItem(1));
+    EXPECT_EQ(doc.GetTrash()->GetName(), Sjis("ゴミ箱"));
+}
+
+TEST_F(CMirelDocTest, LoadFailuresAreReportedAndLeaveANewEmptyDocument) {
+    const std::string good = Le32(0) + NewClass("CDataArray") + Le32(0) + Le32(0) + NewClass("CFilterArray") + Le32(0);
+    const std::string unexpected = Sjis("予期しないﾌｧｲﾙ形式です。");
+    struct Row {
+        const char* name;
+        std::string bytes; // empty name: no file at all
+        bool createFile;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"truncated", good.substr(0, 30), true, unexpected},
+        {"bad schema", Le32(0) + std::string("\xFF\xFF\x02\x00\x0A\x00", 6) + "CDataArray", true, unexpected},
+        {"lower-case class name", Le32(0) + NewClass("CDataarray") + Le32(0) + Le32(0), true, unexpected},
+        {"bad index", Le32(0) + Le16(0x8009), true, unexpected},
+        {"null item reference", Le32(0) + NewClass("CDataArray") + Le32(0) + Le32(1) + Le16(0), true, unexpected},
+        {"missing file", "", false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui.ClearCalls();
+        const std::string path = Path(std::string(row.name) + ".tdt");
+        if (row.createFile)
+            dir.WriteFile(std::string(row.name) + ".tdt", row.bytes);
+        doc.CreateItem(CItemBase::kFolder);
+        EXPECT_FALSE(doc.OnOpenDocument(path));
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        std::string expected = row.createFile ? row.message : Sjis("%1 が見つかりませんでした。");
+        expected = ReplaceAll(expected, "%1", path);
+        EXPECT_EQ(ui.Messages()[0], expected);
+        EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::MessageBox)[0].icon, MessageBoxIcon::Exclamation);
+        EXPECT_EQ(doc.GetItems()->GetCount(), 0) << "left new and empty";
+        EXPECT_EQ(doc.GetTitle(), Sjis("無題"));
+        EXPECT_EQ(doc.GetPathName(), "");
+    }
+}
+
+TEST_F(CMirelDocTest, SaveCommandUsesThePathOrAsksForOne) {
+    ui.QueueSaveFile(std::nullopt);
+    doc.OnCmdMsg(ID_FILE_SAVE, nullptr);
+    EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::SaveFile).size(), 1u) << "never saved: save as";
+    EXPECT_EQ(doc.GetPathName(), "") << "a cancelled dialog changes nothing";
+
+    const std::string path = Path("saved.tdt");
+    ui.QueueSaveFile(path);
+    doc.OnCmdMsg(ID_FILE_SAVE_AS, nullptr);
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_EQ(doc.GetTitle(), path) << "the caption shows the full path after save as";
+    std::string lastUsed;
+    CIniDocument().GetString("Last Used Path", lastUsed);
+    EXPECT_EQ(lastUsed, path);
+
+    doc.CreateItem(CItemBase::kFolder);
+    doc.OnCmdMsg(ID_FILE_SAVE, nullptr);
+    EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::SaveFile).size(), 2u) << "no dialog the second time";
+    EXPECT_GT(ReadWholeFile(dir.File("saved.tdt")).size(), 50u);
+
+    // The next dialog starts from the remembered file.
+    ui.QueueOpenFile(std::nullopt);
+    doc.OnCmdMsg(ID_FILE_OPEN, nullptr);
+    EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::OpenFile)[0].text, path);
+}
+
+TEST_F(CMirelDocTest, DialogStartsInTheProgramFolderWithoutALastUsedPath) {
+    CScopedIniPath freshSettings(dir.File("fresh.ini"));
+    ui.QueueOpenFile(std::nullopt);
+    doc.OnCmdMsg(ID_FILE_OPEN, nullptr);
+    EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::OpenFile)[0].text, "/opt/tolvar/");
+}
+
+TEST_F(CMirelDocTest, SavingSendsTheStoreHintFirstAndOpenReleasesItemsBeforeReplacing) {
+    const std::string path = Path("a.tdt");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_EQ(view.events, std::vector<std::string>{"hint 1"});
+    view.events.clear();
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(view.events, (std::vector<std::string>{"release", "hint 0"}));
+}
+
+TEST_F(CMirelDocTest, SaveOntoAFullDiskKeepsTheOldFile) {
+    const std::string path = Path("full.tdt");
+    doc.CreateItem(CItemBase::kFolder);
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const std::string before = ReadWholeFile(dir.File("full.tdt"));
+    for (int i = 0; i < 50; ++i)
+        doc.CreateItem(CItemBase::kTodo);
+    // A file-size limit makes the write fail the way a full disk does, even for root.
+    struct sigaction ignore {}, previousAction {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previousAction);
+    rlimit previousLimit{};
+    getrlimit(RLIMIT_FSIZE, &previousLimit);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = 512;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool saved = doc.OnSaveDocument(path);
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    sigaction(SIGXFSZ, &previousAction, nullptr);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadWholeFile(dir.File("full.tdt")), before);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], ReplaceAll(Sjis("%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"), "%1", path));
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+}
+
+TEST_F(CMirelDocTest, FailedSaveKeepsTheOldFile) {
+    const std::string path = Path("keep.tdt");
+    doc.CreateItem(CItemBase::kFolder);
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const std::string before = ReadWholeFile(dir.File("keep.tdt"));
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write into a read-only folder";
+    chmod(dir.Path().c_str(), 0555);
+    doc.CreateItem(CItemBase::kTodo);
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(ReadWholeFile(dir.File("keep.tdt")), before);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], ReplaceAll(Sjis("%1 へのｱｸｾｽは拒否されました。"), "%1", path));
+}
+
+TEST_F(CMirelDocTest, NewDocumentKeepsItsTrashEmpty) {
+    doc.CreateItem(CItemBase::kFolder);
+    CItemBase* trash = doc.CreateItem(CItemBase::kTrash);
+    doc.OnNewDocument();
+    ASSERT_EQ(doc.GetItems()->GetCount(), 1);
+    EXPECT_EQ(doc.GetTrash(), trash);
+    EXPECT_EQ(doc.GetItems()->GetItem(0), trash);
+}
+
+TEST_F(CMirelDocTest, FilterCommandsSetTheMaskAndUnfinishedOnesSayNotImplemented) {
+    struct Row {
+        UINT id;
+        int mask;
+    };
+    for (const Row& row : {Row{ID_FILTER_UNFINISHED, -5}, Row{ID_FILTER_WORKING, 2}, Row{ID_FILTER_NOT_WORKING, -3}}) {
+        EXPECT_TRUE(doc.OnCmdMsg(row.id, nullptr));
+        EXPECT_EQ(doc.GetFilter()->GetMask(), row.mask);
+    }
+    EXPECT_TRUE(view.events.empty()) << "no rebuild is asked for";
+    for (UINT id : {ID_FILTER_OVERDUE, ID_FILTER_DUE_TODAY, ID_FILTER_DETAIL})
+        doc.OnCmdMsg(id, nullptr);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>(3, Sjis("未実装")));
+    CCmdUI update(ID_FILTER_WORKING);
+    EXPECT_TRUE(doc.OnCmdMsg(ID_FILTER_WORKING, &update));
+    EXPECT_TRUE(update.m_bEnabled);
+    EXPECT_FALSE(doc.OnCmdMsg(ID_ITEM_DELETE, nullptr));
+}
+
+TEST_F(CMirelDocTest, DesktopShortcutRunsTheScriptWithThreeArguments) {
+    doc.SetPathName("/data/my notes.tdt");
+    doc.OnCmdMsg(ID_DESKTOP_SHORTCUT, nullptr);
+    auto runs = ui.CallsOf(CScriptedUIServices::Kind::RunProgram);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].text, "/opt/tolvar/shortcut.sh");
+    EXPECT_EQ(runs[0].arguments,
+              (std::vector<std::string>{"/opt/tolvar/tolvar2", "Tolvar2.desktop", "/data/my notes.tdt"}));
+}
+
+TEST_F(CMirelDocTest, CollectsOverdueItemsInCollectionOrder) {
+    CScopedClock clock(100000);
+    auto* late = static_cast<CItemTodo*>(doc.CreateItem(CItemBase::kTodo));
+    late->SetSchedule(99999, 200000);
+    doc.CreateItem(CItemBase::kFolder);
+    auto* early = static_cast<CItemTodo*>(doc.CreateItem(CItemBase::kTodo));
+    early->SetSchedule(100000, 200000);
+    std::vector<CItemBase*> overdue;
+    EXPECT_EQ(doc.CollectOverdueItems(overdue), 1);
+    EXPECT_EQ(overdue, std::vector<CItemBase*>{late});
+    late->SetState(2);
+    overdue.clear();
+    EXPECT_EQ(doc.CollectOverdueItems(overdue), 0);
+}
+
+TEST_F(CMirelDocTest, FortyThousandItemsRoundTripByteForByte) {
+    for (int i = 0; i < 40000; ++i) {
+        CItemBase* item = doc.CreateItem(i % 11);
+        item->SetName(Sjis("項目") + std::to_string(i));
+        item->SetParentIndex(i == 0 ? -1 : (i - 1) / 3);
+    }
+    const std::string first = Path("big.tdt");
+    ASSERT_TRUE(doc.OnSaveDocument(first));
+    CMirelDoc reader;
+    reader.OnNewDocument();
+    ASSERT_TRUE(reader.OnOpenDocument(first));
+    ASSERT_EQ(reader.GetItems()->GetCount(), 40000);
+    // The second file names itself in the book record; write it under the
+    // same name so the bytes can be compared.
+    std::filesystem::rename(dir.File("big.tdt"), dir.File("big.orig"));
+    ASSERT_TRUE(reader.OnSaveDocument(first));
+    EXPECT_TRUE(ReadWholeFile(dir.File("big.tdt")) == ReadWholeFile(dir.File("big.orig")));
+}
