@@ -1,6 +1,8 @@
 #include "CItemHTML.h"
 
 #include "CIniHtmlAction.h"
+#include "CTagText.h"
+#include "CURLCtrl.h"
 #include "IUIServices.h"
 #include "TextUtil.h"
 
@@ -14,7 +16,67 @@ CItemHTML::CItemHTML() {
 
 CItemHTML::~CItemHTML() = default;
 
-int CItemHTML::OnInserted(CTreeCtrl&) { return 0; }
+bool CItemHTML::AskForAddress(std::string& address) {
+    std::optional<std::string> entered = UIServices().AskAddress({});
+    if (!entered)
+        return false;
+    address = *entered;
+    return true;
+}
+
+void CItemHTML::ShowNetworkFailure() {
+    UIServices().MessageBox(Sjis("ネットワーク接続に失敗しました"), MessageBoxButtons::Ok,
+                            MessageBoxIcon::Exclamation);
+}
+
+int CItemHTML::OnInserted(CTreeCtrl&) {
+    if (!m_strReference.empty())
+        return 0;
+    std::string address;
+    if (!AskForAddress(address)) {
+        m_strReference = "http://";
+        return 0;
+    }
+    m_strReference = address;
+    std::string ignored;
+    DownloadPage(ignored);
+    return 0;
+}
+
+bool CItemHTML::DownloadPage(std::string& text) {
+    m_pFetcher = std::make_unique<CURLCtrl>(m_strReference);
+    m_strName = m_strReference;
+    if (!m_pFetcher->Fetch()) {
+        ShowNetworkFailure();
+        return false;
+    }
+    text = m_pFetcher->GetText();
+    m_strName = m_pFetcher->GetTitle();
+    const int length = m_pFetcher->GetLength();
+    m_nSize = length < 0 ? 0 : length / 1024;
+    return true;
+}
+
+int CItemHTML::FetchPage(std::string& tag, std::vector<std::string>& list) {
+    std::string text;
+    DownloadPage(text);
+    SetMemo(text);
+    if (tag.empty())
+        return 0;
+    // Anchors are cut from the page as written, so that addresses keep the
+    // case the server expects; the search itself runs on the upper-cased tags.
+    const std::string pageText = m_pFetcher && !text.empty() ? m_pFetcher->GetPageText() : text;
+    CTagText page(text);
+    int count = 0;
+    for (int position = 0;;) {
+        CTagText anchor = page.FindAnchorAsWritten(position, pageText);
+        if (position == -1)
+            break;
+        list.push_back(anchor.GetText());
+        ++count;
+    }
+    return count;
+}
 
 std::string CItemHTML::GetExecuteAddress() const {
     return ReplaceAll(m_strReference, "%%%%NAME%%%%", m_strName);

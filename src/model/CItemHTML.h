@@ -2,6 +2,10 @@
 
 #include "CItemBase.h"
 
+#include <memory>
+
+class CURLCtrl;
+
 // A link to a web page. Executing it opens the address with the desktop's
 // handler; the page analysis commands download the page into its memo.
 // Also the base of the feed item and of the feed entry.
@@ -14,7 +18,11 @@ public:
 
     void SetMemo(const std::string& memo) override { m_strMemo = memo; }
     [[nodiscard]] std::string GetMemo() override { return m_strMemo; }
-    // Web items are not counted in their parent's child count.
+    // Downloads the page into the memo; when `tag` is not empty, also
+    // collects every anchor of the page into `list` and returns their count.
+    int FetchPage(std::string& tag, std::vector<std::string>& list) override;
+    // Web items are not counted in their parent's child count. A new item
+    // without an address asks for one and downloads the page.
     int OnInserted(CTreeCtrl& tree) override;
     // Opens the reference, with "%%%%NAME%%%%" replaced by the name.
     int Execute(CWnd* view) override;
@@ -22,6 +30,19 @@ public:
     // The address Execute opens.
     [[nodiscard]] std::string GetExecuteAddress() const;
 
+    // Downloads the reference; on success `text` receives the page (Shift_JIS),
+    // the name becomes the page title and the size follows the content
+    // length. On failure the user is told, `text` is untouched and the name
+    // is the address. Returns whether the download succeeded.
+    bool DownloadPage(std::string& text);
+    // The downloader of the last DownloadPage, or null.
+    [[nodiscard]] CURLCtrl* GetFetcher() const { return m_pFetcher.get(); }
+
 protected:
+    // Asks for the address with the add-address dialog; true on OK.
+    static bool AskForAddress(std::string& address);
+    static void ShowNetworkFailure();
+
+    std::unique_ptr<CURLCtrl> m_pFetcher;
     std::string m_strMemo;
 };

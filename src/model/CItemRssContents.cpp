@@ -1,6 +1,7 @@
 #include "CItemRssContents.h"
 
 #include "CArchive.h"
+#include "CHtmlToText.h"
 
 IMPLEMENT_SERIAL(CItemRssContents, CItemHTML, 1)
 
@@ -21,6 +22,14 @@ void CItemRssContents::Serialize(CArchive& archive) {
     m_strText = archive.ReadString();
 }
 
-std::string CItemRssContents::GetMemo() { return m_strText; }
+int CItemRssContents::FetchPage(std::string& text, std::vector<std::string>&) {
+    std::string page;
+    DownloadPage(page);
+    m_strText = page;
+    text = page;
+    return 0;
+}
+
+std::string CItemRssContents::GetMemo() { return CHtmlToText(m_strText).GetText(); }
 
 int CItemRssContents::GetSize() { return static_cast<int>(m_strText.size() / 1024); }

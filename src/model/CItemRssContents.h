@@ -11,7 +11,11 @@ public:
     CItemRssContents();
 
     void Serialize(CArchive& archive) override;
+    // Downloads the entry's page: it becomes the entry text and `text`
+    // (both empty after a failed download). No anchors; returns 0.
+    int FetchPage(std::string& text, std::vector<std::string>& list) override;
     void SetMemo(const std::string& memo) override { m_strText = memo; }
+    // The entry text with every tag turned into a line break.
     [[nodiscard]] std::string GetMemo() override;
     // Length of the entry text in KB, truncated.
     [[nodiscard]] int GetSize() override;

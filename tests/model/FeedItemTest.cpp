@@ -1,0 +1,248 @@
+#include "CHttpTestServer.h"
+#include "CItemHTML.h"
+#include "CItemRss.h"
+#include "CItemRssContents.h"
+#include "CRssCtrl.h"
+#include "CScriptedUIServices.h"
+#include "ItemTestHelpers.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+std::string Rss2(int items) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+                       "<title>Daily news</title><link>http://example.com/</link>";
+    for (int i = 0; i < items; ++i) {
+        text += "<item><title>Entry " + std::to_string(i) + "</title><link>http://example.com/" +
+                std::to_string(i) + "</link><description>text " + std::to_string(i) +
+                "</description></item>";
+    }
+    return text + "</channel></rss>";
+}
+
+const char* const kRss1 =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<rdf:RDF><channel rdf:about=\"http://example.com/\"><title>\xE6\x97\xA5\xE8\xA8\x98</title>"
+    "<items><rdf:Seq><rdf:li rdf:resource=\"http://example.com/a\"/>"
+    "<rdf:li rdf:resource=\"http://example.com/b\"/></rdf:Seq></items></channel>"
+    "<item rdf:about=\"http://example.com/a\"><title>A</title><link>http://example.com/a</link>"
+    "<description>first</description><dc:date>2006-03-07T09:05:00+09:00</dc:date></item>"
+    "<item rdf:about=\"http://example.com/b\"><title>B</title><link>http://example.com/b</link>"
+    "<description>second</description><dc:date>2007-01-02T03:04:05</dc:date></item>"
+    "</rdf:RDF>";
+
+std::vector<std::string> EntryTitles(const CItemRss& feed) {
+    std::vector<std::string> titles;
+    for (const auto& entry : feed.GetEntries()) {
+        int position = 0;
+        titles.push_back(entry->FindElement("TITLE", position).GetText());
+    }
+    return titles;
+}
+
+CHttpTestServer::CResponse Body(std::string text) {
+    CHttpTestServer::CResponse response;
+    response.body = std::move(text);
+    return response;
+}
+
+const std::string kNetworkFailure = Sjis("ネットワーク接続に失敗しました");
+} // namespace
+
+TEST(FeedItemTest, Rss2FeedKeepsAtMostFiftyOneEntriesAndTakesTheChannelTitle) {
+    CHttpTestServer server;
+    auto endpoint = server.Serve("/feed", Body(Rss2(60)));
+    CScriptedUIServices ui;
+    CItemRss feed;
+    feed.SetReference(server.Url("/feed"));
+    feed.Execute(nullptr);
+    EXPECT_EQ(feed.GetName(), "Daily news");
+    ASSERT_EQ(feed.GetEntryCount(), 51);
+    EXPECT_EQ(EntryTitles(feed).front(), "Entry 0");
+    EXPECT_EQ(EntryTitles(feed).back(), "Entry 50");
+
+    // Executing again downloads nothing.
+    feed.Execute(nullptr);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(feed.GetEntryCount(), 51);
+    EXPECT_TRUE(ui.Messages().empty());
+
+    // An explicit second download appends: the list only grows.
+    feed.DownloadFeed();
+    EXPECT_EQ(feed.GetEntryCount(), 102);
+}
+
+TEST(FeedItemTest, Rss1FeedSkipsTheTableOfContentsAndCarriesDates) {
+    CHttpTestServer server;
+    auto endpoint = server.Serve("/index.rdf", Body(kRss1));
+    CScriptedUIServices ui;
+    CItemRss feed;
+    feed.SetReference(server.Url("/index.rdf"));
+    feed.DownloadFeed();
+    EXPECT_EQ(feed.GetName(), Sjis("日記"));
+    ASSERT_EQ(EntryTitles(feed), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(feed.GetEntries()[0]->GetDate("DC:DATE"), MakeLocalTime(2006, 3, 7, 9, 5, 0));
+    EXPECT_EQ(feed.GetEntries()[1]->GetDate("DC:DATE"), MakeLocalTime(2007, 1, 2, 3, 4, 5));
+}
+
+TEST(FeedItemTest, FeedWithoutChannelChangesNothing) {
+    CHttpTestServer server;
+    auto endpoint = server.Serve("/atom", Body("<feed><title>Atom</title><entry><title>x</title></entry></feed>"));
+    CScriptedUIServices ui;
+    CItemRss feed;
+    feed.SetName("kept");
+    feed.SetReference(server.Url("/atom"));
+    feed.DownloadFeed();
+    EXPECT_EQ(feed.GetName(), "kept");
+    EXPECT_EQ(feed.GetEntryCount(), 0);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST(FeedItemTest, FailedDownloadIsReportedOnceAndNotRetriedByExecute) {
+    CRefusingPort refusing;
+    CScriptedUIServices ui;
+    CItemRss feed;
+    feed.SetReference(refusing.Url("/feed"));
+    feed.Execute(nullptr);
+    feed.Execute(nullptr);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kNetworkFailure});
+    EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::MessageBox)[0].icon, MessageBoxIcon::Exclamation);
+    EXPECT_TRUE(ui.CallsOf(CScriptedUIServices::Kind::Progress).empty());
+    EXPECT_EQ(feed.GetEntryCount(), 0);
+}
+
+TEST(FeedItemTest, NewFeedAsksForItsAddressAndShowsTheChannelTitleInItsRow) {
+    CHttpTestServer server;
+    auto endpoint = server.Serve("/feed", Body(Rss2(2)));
+    CScriptedUIServices ui;
+    ui.QueueAddress(server.Url("/feed"));
+    ui.QueueAddress(std::nullopt);
+    CTreeCtrl tree;
+
+    CItemRss feed;
+    HTREEITEM row = InsertRow(tree, feed);
+    EXPECT_EQ(feed.GetReference(), server.Url("/feed"));
+    EXPECT_EQ(tree.GetItemText(row), "Daily news");
+    EXPECT_EQ(feed.GetEntryCount(), 2);
+
+    CItemRss cancelled;
+    InsertRow(tree, cancelled);
+    EXPECT_EQ(cancelled.GetReference(), "");
+    EXPECT_EQ(cancelled.GetFeedFetcher(), nullptr);
+}
+
+TEST(WebPageItemTest, NewPageAsksForItsAddressAndTakesTitleAndSize) {
+    CHttpTestServer server;
+    std::string page = "<html><head><title>Hello page</title></head><body>" + std::string(4000, 'x') +
+                       "</body></html>";
+    auto endpoint = server.Serve("/page", CHttpTestServer::Page(page));
+    CScriptedUIServices ui;
+    ui.QueueAddress(server.Url("/page"));
+    ui.QueueAddress(std::nullopt);
+    CTreeCtrl tree;
+
+    CItemHTML item;
+    InsertRow(tree, item);
+    EXPECT_EQ(item.GetName(), "Hello page");
+    EXPECT_EQ(item.GetSize(), 3);
+    EXPECT_EQ(item.GetSizeText(), "3  KB");
+
+    CItemHTML cancelled;
+    InsertRow(tree, cancelled);
+    EXPECT_EQ(cancelled.GetReference(), "http://");
+
+    CItemRssContents entry; // entries ask the same way
+    ui.QueueAddress(std::nullopt);
+    InsertRow(tree, entry);
+    EXPECT_EQ(entry.GetReference(), "http://");
+}
+
+TEST(WebPageItemTest, FetchPageFillsTheMemoAndCollectsAnchorsAsWritten) {
+    CHttpTestServer server;
+    const std::string page = "<html><title>t</title><a href=\"/Docs/Page.HTML\">One</a> "
+                             "<A HREF='http://Example.com/X'>Two</A></html>";
+    auto endpoint = server.Serve("/page", CHttpTestServer::Page(page));
+    CScriptedUIServices ui;
+    CItemHTML item;
+    item.SetReference(server.Url("/page"));
+
+    std::string noTag;
+    std::vector<std::string> anchors;
+    EXPECT_EQ(item.FetchPage(noTag, anchors), 0);
+    EXPECT_TRUE(anchors.empty());
+    EXPECT_NE(item.GetMemo().find("One"), std::string::npos) << "the memo is the page source";
+
+    std::string tag = "A HREF";
+    EXPECT_EQ(item.FetchPage(tag, anchors), 2);
+    ASSERT_EQ(anchors.size(), 2u);
+    EXPECT_NE(anchors[0].find("/Docs/Page.HTML"), std::string::npos) << anchors[0];
+    EXPECT_NE(anchors[1].find("http://Example.com/X"), std::string::npos) << anchors[1];
+}
+
+TEST(WebPageItemTest, FailedDownloadEmptiesTheMemoAndLeavesTheAddressAsName) {
+    CRefusingPort refusing;
+    CScriptedUIServices ui;
+    CItemHTML item;
+    item.SetName("old");
+    item.SetMemo("old memo");
+    item.SetReference(refusing.Url("/x"));
+    std::string tag = "A HREF";
+    std::vector<std::string> anchors;
+    EXPECT_EQ(item.FetchPage(tag, anchors), 0);
+    EXPECT_EQ(item.GetMemo(), "");
+    EXPECT_EQ(item.GetName(), refusing.Url("/x"));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kNetworkFailure});
+}
+
+TEST(FeedEntryTest, TextMemoSizeAndPageDownload) {
+    CItemRssContents entry;
+    entry.SetMemo("<p>abc</p>");
+    EXPECT_EQ(entry.GetMemo(), "\r\nabc\r\n");
+    EXPECT_EQ(entry.GetSize(), 0);
+    entry.SetMemo(std::string(2048, 'a'));
+    EXPECT_EQ(entry.GetSizeText(), "2  KB");
+
+    CHttpTestServer server;
+    auto endpoint = server.Serve("/e", CHttpTestServer::Page("<html><title>E</title>body</html>"));
+    CScriptedUIServices ui;
+    entry.SetReference(server.Url("/e"));
+    std::string text;
+    std::vector<std::string> unused;
+    EXPECT_EQ(entry.FetchPage(text, unused), 0);
+    EXPECT_EQ(text, "<HTML><TITLE>E</TITLE>body</HTML>");
+    EXPECT_EQ(entry.GetText(), text);
+}
+
+TEST(FeedItemTest, EveryCorpusFeedDownloadsWithoutCrashOrHang) {
+    const std::filesystem::path corpus = std::filesystem::path(TOLVAR_CORPUS) / "feeds";
+    if (!std::filesystem::is_directory(corpus))
+        GTEST_SKIP() << "no corpus at " << corpus;
+    CHttpTestServer server;
+    CScriptedUIServices ui;
+    int downloaded = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        auto endpoint = server.Serve("/f", Body(bytes.str()));
+        CItemRss feed;
+        feed.SetReference(server.Url("/f"));
+        feed.Execute(nullptr);
+        EXPECT_LE(feed.GetEntryCount(), 51) << entry.path();
+        for (const auto& element : feed.GetEntries()) {
+            int position = 0;
+            (void)element->FindElement("TITLE", position);
+            (void)element->GetDate("DC:DATE");
+        }
+        ++downloaded;
+    }
+    EXPECT_GT(downloaded, 100);
+    EXPECT_TRUE(ui.Messages().empty());
+}
