@@ -1,0 +1,89 @@
+#pragma once
+
+#include "TextEncoding.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CCurlHandle;
+
+// How long a download may wait and how much it may take. Only tests change
+// these; the program uses the defaults.
+struct CFetchLimits {
+    std::chrono::milliseconds connectTimeout{20'000};
+    // The download is given up when nothing arrives for this long, while
+    // waiting for the answer as well as within the body, and when less than a
+    // byte a second trickles in over about this long.
+    std::chrono::milliseconds stallTimeout{30'000};
+    // A body larger than this is refused rather than exhausting memory.
+    std::size_t maxBodyBytes = 64 * 1024 * 1024;
+};
+
+// One download: fetches one address with a plain GET on the calling thread,
+// reporting progress through the UI services before every 127-byte chunk,
+// turns the text into Shift_JIS and takes the page title from it. Made for one
+// address and one Fetch. The feed downloader derives from it and adds its own
+// reading of the text in ParseContent.
+//
+// Only http and https are fetched, also when the server redirects; the
+// proxy settings of the environment apply. The HTTP status is not looked at:
+// an error page is downloaded like any other.
+class CURLCtrl {
+public:
+    // `url` is internal (CP932) text.
+    explicit CURLCtrl(std::string url);
+    virtual ~CURLCtrl();
+    CURLCtrl(const CURLCtrl&) = delete;
+    CURLCtrl& operator=(const CURLCtrl&) = delete;
+
+    // Downloads the address. 1 when the whole answer arrived; 0 when the
+    // address could not be opened (malformed or not http/https, no
+    // connection, TLS failure, no answer in time), in which case no progress
+    // was reported, and 0 when the answer broke off (connection lost, stalled,
+    // larger than the limit), in which case text and title are left empty.
+    [[nodiscard]] int Fetch();
+
+    // The downloaded text in Shift_JIS with its tags upper-cased, as the
+    // markup scanner reads it.
+    [[nodiscard]] std::string GetText() const { return m_strText; }
+    // The same text with the case the page wrote it in; an offset into one is
+    // the same place in the other. For addresses taken from the page.
+    [[nodiscard]] std::string GetPageText() const { return m_strPageText; }
+    // The content of the first TITLE element, empty when there is none.
+    [[nodiscard]] std::string GetTitle() const { return m_strTitle; }
+    // The Content-Length of the answer, -1 when it gave none.
+    [[nodiscard]] int GetLength() const { return m_nLength; }
+    // The encoding the text arrived in.
+    [[nodiscard]] TextEncoding GetEncoding() const { return m_nEncoding; }
+    [[nodiscard]] const std::string& GetURL() const { return m_strURL; }
+
+    void SetLimits(const CFetchLimits& limits) { m_limits = limits; }
+
+protected:
+    // Runs once after the text has been received and converted; takes the
+    // title. Derived downloaders call this first and then read more.
+    virtual void ParseContent();
+
+private:
+    struct CTransfer;
+
+    [[nodiscard]] int OpenUrl(CTransfer& transfer);
+    void QueryLength(int length);
+    void ReadFullChunks(CTransfer& transfer);
+    void ReadChunk(CTransfer& transfer, std::string_view chunk);
+    void ReadRest(CTransfer& transfer);
+    void CloseUrl();
+    [[nodiscard]] std::size_t MaxBodyBytes() const;
+
+    std::string m_strTitle;
+    std::string m_strText;
+    std::unique_ptr<CCurlHandle> m_pSession; // only during Fetch
+    TextEncoding m_nEncoding = TextEncoding::ShiftJis;
+    int m_nLength = -1;
+    const std::string m_strURL;
+    std::string m_strPageText;
+    CFetchLimits m_limits;
+};

@@ -1,0 +1,389 @@
+#include "CURLCtrl.h"
+
+#include "CHttpTestServer.h"
+#include "CIconv.h"
+#include "CScriptedUIServices.h"
+#include "CTempDir.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+using Progress = std::vector<std::pair<int, int>>;
+using Response = CHttpTestServer::CResponse;
+using Framing = CHttpTestServer::Framing;
+
+std::string Utf8ToEuc(std::string_view utf8) {
+    static const CIconv converter("EUC-JP", "UTF-8");
+    return converter.Convert(utf8, "?", &Utf8SequenceLength);
+}
+
+// A body of `size` bytes that shows where each byte came from.
+std::string Filler(std::size_t size) {
+    std::string body;
+    for (std::size_t i = 0; i < size; ++i)
+        body += static_cast<char>('a' + (i / 127) % 26);
+    return body;
+}
+
+Response WithFraming(Response response, Framing framing) {
+    response.framing = framing;
+    return response;
+}
+
+class CURLCtrlTest : public ::testing::Test {
+protected:
+    [[nodiscard]] Progress Reported() const {
+        Progress progress;
+        for (const auto& call : m_ui.CallsOf(CScriptedUIServices::Kind::Progress))
+            progress.emplace_back(call.received, call.total);
+        return progress;
+    }
+
+    // Short enough that a test of a dead server ends within a few seconds.
+    [[nodiscard]] static CFetchLimits ShortLimits() {
+        CFetchLimits limits;
+        limits.connectTimeout = std::chrono::seconds(2);
+        limits.stallTimeout = std::chrono::milliseconds(500);
+        return limits;
+    }
+
+    CScriptedUIServices m_ui;
+    // A proxy set on the machine must not take the loopback requests.
+    CScopedEnv m_noProxy{"no_proxy", "127.0.0.1,localhost"};
+    CHttpTestServer m_server;
+};
+} // namespace
+
+TEST_F(CURLCtrlTest, ProgressIsReportedBeforeEveryChunkRead) {
+    struct Row {
+        const char* name;
+        Response response;
+        Progress expected;
+        int length;
+    };
+    Response pieces = WithFraming(CHttpTestServer::Page(Filler(300)), Framing::Chunked);
+    pieces.pieceBytes = 50;
+    pieces.piecePause = std::chrono::milliseconds(20);
+    const Row rows[] = {
+        {"300 bytes with a length: the last read returns nothing",
+         CHttpTestServer::Page(Filler(300)),
+         {{0, 300}, {0, 300}, {127, 300}, {254, 300}, {300, 300}},
+         300},
+        {"300 bytes chunked in pieces of 50: still 127-byte steps, no total",
+         pieces,
+         {{0, -1}, {0, -1}, {127, -1}, {254, -1}, {300, -1}},
+         -1},
+        {"two whole chunks ended by closing the connection",
+         WithFraming(CHttpTestServer::Page(Filler(254)), Framing::CloseDelimited),
+         {{0, -1}, {0, -1}, {127, -1}, {254, -1}},
+         -1},
+        {"empty body", CHttpTestServer::Page(""), {{0, 0}, {0, 0}}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_ui.ClearCalls();
+        const auto endpoint = m_server.Serve("/page", row.response);
+        CURLCtrl download(m_server.Url("/page"));
+        ASSERT_EQ(download.Fetch(), 1);
+        EXPECT_EQ(Reported(), row.expected);
+        EXPECT_EQ(download.GetLength(), row.length);
+        EXPECT_EQ(download.GetText(), row.response.body);
+    }
+}
+
+TEST_F(CURLCtrlTest, AddressThatCannotBeOpenedFailsWithoutProgress) {
+    const CRefusingPort refusing;
+    const std::string port = std::to_string(m_server.Port());
+    const std::pair<const char*, std::string> rows[] = {
+        {"nobody listens", refusing.Url("/page")},
+        {"ftp", "ftp://127.0.0.1:" + port + "/page"},
+        {"local file", "file:///etc/hostname"},
+        {"unknown scheme", "gopher://127.0.0.1:" + port + "/page"},
+        {"no host", "http://"},
+        {"malformed host", "http://[127.0.0.1:" + port + "/page"},
+        {"control character", "http://127.0.0.1:" + port + "/pa\x01ge"},
+    };
+    const auto endpoint = m_server.Serve("/page", CHttpTestServer::Page("<title>T</title>"));
+    for (const auto& [name, url] : rows) {
+        SCOPED_TRACE(name);
+        CURLCtrl download(url);
+        download.SetLimits(ShortLimits());
+        EXPECT_EQ(download.Fetch(), 0);
+        EXPECT_TRUE(Reported().empty());
+        EXPECT_EQ(download.GetText(), "");
+        EXPECT_EQ(download.GetTitle(), "");
+    }
+    // Other schemes are refused before anything is sent, also to a port
+    // where an HTTP server listens.
+    EXPECT_EQ(m_server.Connections(), 0);
+}
+
+TEST_F(CURLCtrlTest, ErrorPageIsDownloadedLikeAnyOther) {
+    const std::string body =
+        "<html><head><title>Not Found Here</title></head><body>gone</body></html>";
+    const auto endpoint = m_server.Serve("/missing", CHttpTestServer::Page(body, 404));
+    CURLCtrl download(m_server.Url("/missing"));
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.GetTitle(), "Not Found Here");
+    EXPECT_EQ(download.GetLength(), static_cast<int>(body.size()));
+    EXPECT_NE(download.GetText().find("gone"), std::string::npos);
+}
+
+TEST_F(CURLCtrlTest, TitleIsFoundWhateverCaseItsTagIsWrittenIn) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"<html><head><title>Hello World</title></head></html>", "Hello World"},
+        {"<HTML><TiTle>Mixed Case</tiTLE></HTML>", "Mixed Case"},
+        {"<title lang=\"en\">With Attribute</title>", "With Attribute"},
+        {"<title>first</title><title>second</title>", "first"},
+        {"<html><body>no title here</body></html>", ""},
+    };
+    for (const auto& [body, title] : rows) {
+        SCOPED_TRACE(body);
+        const auto endpoint = m_server.Serve("/page", CHttpTestServer::Page(body));
+        CURLCtrl download(m_server.Url("/page"));
+        ASSERT_EQ(download.Fetch(), 1);
+        EXPECT_EQ(download.GetTitle(), title);
+    }
+
+    const auto endpoint = m_server.Serve(
+        "/case", CHttpTestServer::Page("<title>Top</title><a href=\"Index.html\">Top</a>"));
+    CURLCtrl download(m_server.Url("/case"));
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.GetText(), "<TITLE>Top</TITLE><A HREF=\"INDEX.HTML\">Top</A>");
+    EXPECT_EQ(download.GetPageText(), "<title>Top</title><a href=\"Index.html\">Top</a>");
+}
+
+TEST_F(CURLCtrlTest, TextArrivesAsShiftJisWhateverItsEncoding) {
+    const std::string title = "日本語のタイトル";
+    const std::string content = "本文です。半角ｶﾅも";
+    struct Row {
+        const char* name;
+        std::string body;
+        TextEncoding encoding;
+    };
+    const Row rows[] = {
+        {"Shift_JIS page",
+         Utf8ToCp932("<html><head><meta charset=\"Shift_JIS\"><title>" + title +
+                     "</title></head><body>" + content + "</body></html>"),
+         TextEncoding::ShiftJis},
+        {"EUC-JP feed",
+         Utf8ToEuc("<?xml version=\"1.0\" encoding=\"euc-jp\"?><rss><channel><title>" + title +
+                   "</title><description>" + content + "</description></channel></rss>"),
+         TextEncoding::EucJp},
+        {"UTF-8 feed",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><title>" + title +
+             "</title><description>" + content + "</description></channel></rss>",
+         TextEncoding::Utf8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto endpoint = m_server.Serve("/page", CHttpTestServer::Page(row.body));
+        CURLCtrl download(m_server.Url("/page"));
+        ASSERT_EQ(download.Fetch(), 1);
+        EXPECT_EQ(download.GetEncoding(), row.encoding);
+        EXPECT_EQ(download.GetTitle(), Sjis(title));
+        EXPECT_NE(download.GetText().find(Sjis(content)), std::string::npos);
+        // The length is what the server sent, not the converted size.
+        EXPECT_EQ(download.GetLength(), static_cast<int>(row.body.size()));
+    }
+}
+
+TEST_F(CURLCtrlTest, RedirectsAreFollowedToThePage) {
+    const std::string body = "<title>Final</title>";
+    const auto start =
+        m_server.Serve("/start", CHttpTestServer::Redirect(m_server.Url("/middle"), 302));
+    const auto middle = m_server.Serve("/middle", CHttpTestServer::Redirect("/final", 301));
+    const auto final = m_server.Serve("/final", CHttpTestServer::Page(body));
+    CURLCtrl download(m_server.Url("/start"));
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.GetTitle(), "Final");
+    EXPECT_EQ(download.GetLength(), static_cast<int>(body.size()));
+    // Only the page's own answer is reported, not the redirects'.
+    const int length = static_cast<int>(body.size());
+    EXPECT_EQ(Reported(), (Progress{{0, length}, {0, length}, {length, length}}));
+    ASSERT_EQ(m_server.Requests().size(), 3U);
+    EXPECT_EQ(m_server.Requests()[2].target, "/final");
+}
+
+TEST_F(CURLCtrlTest, RedirectsOutsideHttpAreRefused) {
+    const std::string port = std::to_string(m_server.Port());
+    struct Row {
+        const char* name;
+        std::string location;
+        int connections; // the redirects asked for; nothing after them
+    };
+    const Row rows[] = {
+        {"ftp", "ftp://127.0.0.1:" + port + "/page", 1},
+        {"local file", "file:///etc/hostname", 1},
+        {"unknown scheme", "gopher://127.0.0.1:" + port + "/page", 1},
+        {"redirect loop", "/start", 11},
+    };
+    int connections = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_ui.ClearCalls();
+        const auto start = m_server.Serve("/start", CHttpTestServer::Redirect(row.location));
+        CURLCtrl download(m_server.Url("/start"));
+        download.SetLimits(ShortLimits());
+        EXPECT_EQ(download.Fetch(), 0);
+        EXPECT_TRUE(Reported().empty());
+        EXPECT_EQ(download.GetText(), "");
+        EXPECT_EQ(m_server.Connections() - connections, row.connections);
+        connections = m_server.Connections();
+    }
+}
+
+TEST_F(CURLCtrlTest, AnswerThatBreaksOffIsAFailure) {
+    struct Row {
+        const char* name;
+        Response response;
+    };
+    Response stalled = CHttpTestServer::Page("<title>T</title>" + Filler(1000));
+    stalled.stallAfterBodyBytes = 300;
+    Response cut = stalled;
+    cut.stallAfterBodyBytes.reset();
+    cut.closeAfterBodyBytes = 300;
+    const Row rows[] = {
+        {"stalls after 300 of 1016 bytes", stalled},
+        {"closes after 300 of 1016 bytes", cut},
+        {"chunked, stalls after 300 bytes", WithFraming(stalled, Framing::Chunked)},
+        {"chunked, closes before the last chunk", WithFraming(cut, Framing::Chunked)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_ui.ClearCalls();
+        const auto endpoint = m_server.Serve("/page", row.response);
+        CURLCtrl download(m_server.Url("/page"));
+        download.SetLimits(ShortLimits());
+        EXPECT_EQ(download.Fetch(), 0);
+        EXPECT_EQ(download.GetText(), "");
+        EXPECT_EQ(download.GetTitle(), "");
+        // The download had begun: the user saw it start.
+        const Progress progress = Reported();
+        ASSERT_GE(progress.size(), 2U);
+        EXPECT_EQ(progress[0].first, 0);
+    }
+}
+
+TEST_F(CURLCtrlTest, ServerThatNeverAnswersTimesOutWithoutProgress) {
+    Response silent;
+    silent.silent = true;
+    const auto endpoint = m_server.Serve("/silent", silent);
+    CURLCtrl download(m_server.Url("/silent"));
+    download.SetLimits(ShortLimits());
+    EXPECT_EQ(download.Fetch(), 0);
+    EXPECT_TRUE(Reported().empty());
+    EXPECT_EQ(m_server.Requests().size(), 1U);
+}
+
+TEST_F(CURLCtrlTest, BodyOverTheLimitIsRefused) {
+    struct Row {
+        const char* name;
+        Response response;
+        int expected;
+    };
+    const Row rows[] = {
+        {"exactly the limit", CHttpTestServer::Page(Filler(1000)), 1},
+        {"announced over the limit", CHttpTestServer::Page(Filler(1001)), 0},
+        {"chunked, exactly the limit",
+         WithFraming(CHttpTestServer::Page(Filler(1000)), Framing::Chunked), 1},
+        {"chunked, over the limit",
+         WithFraming(CHttpTestServer::Page(Filler(5000)), Framing::Chunked), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto endpoint = m_server.Serve("/big", row.response);
+        CURLCtrl download(m_server.Url("/big"));
+        CFetchLimits limits = ShortLimits();
+        limits.maxBodyBytes = 1000;
+        download.SetLimits(limits);
+        EXPECT_EQ(download.Fetch(), row.expected);
+        EXPECT_EQ(download.GetText().size(), row.expected == 1 ? 1000U : 0U);
+    }
+}
+
+TEST_F(CURLCtrlTest, ZeroByteCutsTheRestOfItsChunk) {
+    std::string body = Filler(300);
+    body[10] = '\0';
+    body[200] = '\0';
+    const auto endpoint = m_server.Serve("/zero", CHttpTestServer::Page(body));
+    CURLCtrl download(m_server.Url("/zero"));
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.GetText(), body.substr(0, 10) + body.substr(127, 73) + body.substr(254));
+    EXPECT_EQ(Reported().back(), (std::pair{300, 300}));
+}
+
+TEST_F(CURLCtrlTest, RequestIsAPlainGetWithTheProgramsName) {
+    const auto endpoint = m_server.Serve("/page?x=1", CHttpTestServer::Page("<title>Q</title>"));
+    CURLCtrl download(m_server.Url("/page?x=1"));
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.GetTitle(), "Q");
+    const auto requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/page?x=1");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "Tolvar2/2.0");
+    EXPECT_EQ(requests[0].Header("Cookie"), "");
+}
+
+TEST_F(CURLCtrlTest, AddressIsSentAsPercentEncodedUtf8) {
+    const auto endpoint = m_server.Serve("/%E6%97%A5%E6%9C%AC%20x?q=%E8%AA%9E",
+                                         CHttpTestServer::Page("<title>Found</title>"));
+    CURLCtrl download(Sjis(m_server.Url("/日本 x?q=語")));
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.GetTitle(), "Found");
+    EXPECT_EQ(download.GetURL(), Sjis(m_server.Url("/日本 x?q=語")));
+}
+
+TEST_F(CURLCtrlTest, ProxyOfTheEnvironmentIsUsed) {
+    // The loopback server plays the proxy; the name is never looked up.
+    const CScopedEnv proxy("http_proxy", m_server.Url("").c_str());
+    const auto endpoint =
+        m_server.Serve("/feed", CHttpTestServer::Page("<title>Through the proxy</title>"));
+    CURLCtrl download("http://tolvar-proxy-test.invalid/feed");
+    download.SetLimits(ShortLimits());
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.GetTitle(), "Through the proxy");
+    ASSERT_EQ(m_server.Requests().size(), 1U);
+    EXPECT_EQ(m_server.Requests()[0].target, "http://tolvar-proxy-test.invalid/feed");
+}
+
+namespace {
+// A downloader that reads more out of the text, as the feed downloader does.
+class CCountingCtrl final : public CURLCtrl {
+public:
+    using CURLCtrl::CURLCtrl;
+    int m_nCalls = 0;
+    std::string m_strSeenTitle;
+    std::string m_strSeenText;
+
+protected:
+    void ParseContent() override {
+        CURLCtrl::ParseContent();
+        ++m_nCalls;
+        m_strSeenTitle = GetTitle();
+        m_strSeenText = GetText();
+    }
+};
+} // namespace
+
+TEST_F(CURLCtrlTest, DerivedParseContentRunsOnceOnTheConvertedText) {
+    const auto page = m_server.Serve(
+        "/page",
+        CHttpTestServer::Page("<?xml version=\"1.0\" encoding=\"utf-8\"?><title>題名</title>"));
+    CCountingCtrl download(m_server.Url("/page"));
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.m_nCalls, 1);
+    EXPECT_EQ(download.m_strSeenTitle, Sjis("題名"));
+    EXPECT_EQ(download.m_strSeenText,
+              Sjis("<?XML VERSION=\"1.0\" ENCODING=\"UTF-8\"?><TITLE>題名</TITLE>"));
+
+    const CRefusingPort refusing;
+    CCountingCtrl failed(refusing.Url("/page"));
+    EXPECT_EQ(failed.Fetch(), 0);
+    EXPECT_EQ(failed.m_nCalls, 0);
+}
