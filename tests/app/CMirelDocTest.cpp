@@ -144,6 +144,9 @@ TEST_F(CMirelDocTest, LoadFailuresAreReportedAndLeaveANewEmptyDocument) {
         {"bad schema", Le32(0) + std::string("\xFF\xFF\x02\x00\x0A\x00", 6) + "CDataArray", true, unexpected},
         {"lower-case class name", Le32(0) + NewClass("CDataarray") + Le32(0) + Le32(0), true, unexpected},
         {"bad index", Le32(0) + Le16(0x8009), true, unexpected},
+        {"a span as a collection element",
+         Le32(0) + NewClass("CDataArray") + Le32(0) + Le32(1) + NewClass("CTimeTerm") + Le32(0) + Le32(0),
+         true, unexpected},
         {"null item reference", Le32(0) + NewClass("CDataArray") + Le32(0) + Le32(1) + Le16(0), true, unexpected},
         {"missing file", "", false, ""},
     };

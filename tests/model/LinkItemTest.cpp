@@ -2,6 +2,7 @@
 #include "CItemFile.h"
 #include "CItemFolder.h"
 #include "CItemHTML.h"
+#include "CScopedIniPath.h"
 #include "CRecordingWnd.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
@@ -201,4 +202,21 @@ TEST(CItemDirectoryTest, InsertingNamesTheItemOrAsksForAFolder) {
     InsertRow(tree, cancelled);
     EXPECT_EQ(cancelled.GetReference(), "");
     EXPECT_EQ(cancelled.GetName(), "");
+}
+
+TEST(CItemHTMLTest, ExecuteOpensTheAddressWithTheNameFilledIn) {
+    CTempDir dir;
+    CScopedIniPath settings(dir.File("settings.ini"));
+    CScriptedUIServices ui;
+    CItemHTML item;
+    item.SetName("abc");
+    item.SetReference("http://search.example/?q=%%%%NAME%%%%&again=%%%%NAME%%%%");
+    EXPECT_EQ(item.Execute(nullptr), 0);
+    EXPECT_EQ(ui.OpenedTargets(), std::vector<std::string>{"http://search.example/?q=abc&again=abc"});
+    // Opening reads the page program of the current mode from the settings,
+    // which writes the section's values.
+    const std::string written = ReadWholeFile(dir.File("settings.ini"));
+    EXPECT_NE(written.find("[HTMLAction]"), std::string::npos) << written;
+    EXPECT_NE(written.find("mode="), std::string::npos) << written;
+    EXPECT_NE(written.find("path_0="), std::string::npos) << written;
 }
