@@ -1,0 +1,32 @@
+#include "CCommandRouter.h"
+
+#include "CCmdTarget.h"
+
+CCommandState CCommandRouter::QueryState(UINT id) const {
+    for (CCmdTarget* target : m_route) {
+        if (!target)
+            continue;
+        CCmdUI update(id);
+        if (target->OnCmdMsg(id, &update))
+            return {true, update.m_bEnabled, update.m_nCheck};
+    }
+    return {};
+}
+
+bool CCommandRouter::Execute(UINT id) {
+    // A command may change the route (switching the view replaces the view
+    // that is on it), so walk a copy and stop at the first handler.
+    const std::vector<CCmdTarget*> route = m_route;
+    for (CCmdTarget* target : route) {
+        if (target && target->OnCmdMsg(id, nullptr))
+            return true;
+    }
+    return false;
+}
+
+bool CCommandRouter::ExecuteIfEnabled(UINT id) {
+    const CCommandState state = QueryState(id);
+    if (!state.handled || !state.enabled)
+        return false;
+    return Execute(id);
+}

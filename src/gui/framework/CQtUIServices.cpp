@@ -1,0 +1,284 @@
+#include "CQtUIServices.h"
+
+#include "QtText.h"
+
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const char* const kProgramTitle = "Tolvar2";
+
+QMessageBox::Icon QtIcon(MessageBoxIcon icon) {
+    switch (icon) {
+    case MessageBoxIcon::Information:
+        return QMessageBox::Information;
+    case MessageBoxIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MessageBoxIcon::Error:
+        return QMessageBox::Critical;
+    case MessageBoxIcon::Question:
+        return QMessageBox::Question;
+    case MessageBoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons QtButtons(MessageBoxButtons buttons) {
+    switch (buttons) {
+    case MessageBoxButtons::Ok:
+        return QMessageBox::Ok;
+    case MessageBoxButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageBoxButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageBoxButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+// The answer when the box was closed without a button: what Escape means
+// for that set of buttons.
+DialogResult ClosedAnswer(MessageBoxButtons buttons) {
+    switch (buttons) {
+    case MessageBoxButtons::Ok:
+        return DialogResult::Ok;
+    case MessageBoxButtons::YesNo:
+        return DialogResult::No;
+    case MessageBoxButtons::OkCancel:
+    case MessageBoxButtons::YesNoCancel:
+        break;
+    }
+    return DialogResult::Cancel;
+}
+
+double LogicalDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+QString PatternList(const QString& windowsPatterns) {
+    QStringList patterns = windowsPatterns.split(u';', Qt::SkipEmptyParts);
+    for (QString& pattern : patterns)
+        pattern = pattern.trimmed();
+    patterns.removeAll(QString());
+    return patterns.join(u' ');
+}
+} // namespace
+
+CQtUIServices::CQtUIServices() : m_previous(SetUIServices(this)) {}
+
+CQtUIServices::~CQtUIServices() {
+    SetUIServices(m_previous);
+}
+
+DialogResult CQtUIServices::MessageBox(const std::string& text, MessageBoxButtons buttons,
+                                       MessageBoxIcon icon, const std::string& caption) {
+    QMessageBox box(QtIcon(icon),
+                    caption.empty() ? QString::fromUtf8(kProgramTitle) : QtTextFromCp932(caption),
+                    QtTextFromCp932(text), QtButtons(buttons), m_parent);
+    // Messages quote item names, addresses and page text: never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(buttons == MessageBoxButtons::YesNo ||
+                                 buttons == MessageBoxButtons::YesNoCancel
+                             ? QMessageBox::Yes
+                             : QMessageBox::Ok);
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok:
+        return DialogResult::Ok;
+    case QMessageBox::Cancel:
+        return DialogResult::Cancel;
+    case QMessageBox::Yes:
+        return DialogResult::Yes;
+    case QMessageBox::No:
+        return DialogResult::No;
+    default:
+        break;
+    }
+    return ClosedAnswer(buttons);
+}
+
+std::optional<std::string> CQtUIServices::RunFileDialog(const FileDialogOptions& options,
+                                                        bool save) {
+    QFileDialog dialog(m_parent, QtTextFromCp932(options.title), QString(),
+                       QtFileFilter(options.filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
+    if (!options.defaultExtension.empty())
+        dialog.setDefaultSuffix(QtTextFromCp932(options.defaultExtension));
+    if (!options.initialPath.empty()) {
+        const QFileInfo initial(QtTextFromCp932(options.initialPath));
+        if (initial.isDir()) {
+            dialog.setDirectory(initial.absoluteFilePath());
+        } else {
+            dialog.setDirectory(initial.absolutePath());
+            dialog.selectFile(initial.fileName());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return Cp932FromQtText(chosen.first());
+}
+
+std::optional<std::string> CQtUIServices::GetOpenFileName(const FileDialogOptions& options) {
+    return RunFileDialog(options, false);
+}
+
+std::optional<std::string> CQtUIServices::GetSaveFileName(const FileDialogOptions& options) {
+    return RunFileDialog(options, true);
+}
+
+std::optional<std::string> CQtUIServices::BrowseForFolder(const std::string& title) {
+    const QString folder = QFileDialog::getExistingDirectory(m_parent, QtTextFromCp932(title));
+    if (folder.isEmpty())
+        return std::nullopt;
+    return Cp932FromQtText(folder);
+}
+
+std::optional<std::uint32_t> CQtUIServices::ChooseColor(std::uint32_t initial) {
+    const QColor chosen = QColorDialog::getColor(ColorFromColorRef(initial), m_parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return ColorRefFromColor(chosen);
+}
+
+std::optional<CFontSpec> CQtUIServices::ChooseFont(const CFontSpec& initial) {
+    bool accepted = false;
+    const QFont chosen = QFontDialog::getFont(&accepted, FontFromSpec(initial), m_parent);
+    if (!accepted)
+        return std::nullopt;
+    return SpecFromFont(chosen, initial);
+}
+
+std::string CQtUIServices::GetClipboardText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? Cp932FromQtText(clipboard->text()) : std::string();
+}
+
+bool CQtUIServices::ShellOpen(const std::string& target) {
+    if (target.empty())
+        return false;
+    return QDesktopServices::openUrl(TargetUrl(target));
+}
+
+bool CQtUIServices::RunProgram(const std::string& program,
+                               const std::vector<std::string>& arguments) {
+    if (program.empty())
+        return false;
+    QStringList qtArguments;
+    for (const std::string& argument : arguments)
+        qtArguments << QtTextFromCp932(argument);
+    return QProcess::startDetached(QtTextFromCp932(program), qtArguments);
+}
+
+std::optional<std::string> CQtUIServices::AskAddress(const std::string& initial) {
+    if (m_addressPrompt)
+        return m_addressPrompt(initial);
+    // Plain stand-in for the add-address dialog: it offers the clipboard's
+    // text, as that dialog does.
+    const std::string start = initial.empty() ? GetClipboardText() : initial;
+    bool accepted = false;
+    const QString address =
+        QInputDialog::getText(m_parent, QString::fromUtf8("ﾀﾞｲｱﾛｸﾞ"), QStringLiteral("&URL"),
+                              QLineEdit::Normal, QtTextFromCp932(start), &accepted);
+    if (!accepted)
+        return std::nullopt;
+    return Cp932FromQtText(address);
+}
+
+void CQtUIServices::ReportProgress(int received, int total) {
+    if (m_progressSink)
+        m_progressSink(received, total);
+}
+
+QString CQtUIServices::QtFileFilter(const std::string& filter) {
+    QStringList parts = QtTextFromCp932(filter).split(u'|');
+    // The list ends with an empty pair ("||"); a label without patterns is dropped.
+    while (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString label = parts[i].trimmed();
+        const QString patterns = PatternList(parts[i + 1]);
+        if (patterns.isEmpty())
+            continue;
+        // Labels often name their patterns already ("Text (*.txt)"); Qt reads
+        // the patterns from the trailing parentheses, so add them only when
+        // the label does not end with exactly these.
+        static const QRegularExpression trailing(QStringLiteral("\\(([^()]*)\\)$"));
+        const QRegularExpressionMatch match = trailing.match(label);
+        if (match.hasMatch() && PatternList(match.captured(1).replace(u' ', u';')) == patterns) {
+            filters << label.left(match.capturedStart()) + u'(' + patterns + u')';
+            continue;
+        }
+        filters << (label.isEmpty() ? QString() : label + u' ') + u'(' + patterns + u')';
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QColor CQtUIServices::ColorFromColorRef(std::uint32_t color) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+std::uint32_t CQtUIServices::ColorRefFromColor(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return static_cast<std::uint32_t>(rgb.red()) | (static_cast<std::uint32_t>(rgb.green()) << 8) |
+           (static_cast<std::uint32_t>(rgb.blue()) << 16);
+}
+
+QFont CQtUIServices::FontFromSpec(const CFontSpec& spec) {
+    QFont font(QtTextFromCp932(spec.faceName));
+    if (spec.height != 0)
+        font.setPixelSize(std::abs(spec.height));
+    // Weight 0 is "any weight": the normal one.
+    const int weight = spec.weight <= 0 ? 400 : std::clamp(spec.weight, 1, 1000);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setItalic(spec.italic);
+    return font;
+}
+
+CFontSpec CQtUIServices::SpecFromFont(const QFont& font, const CFontSpec& base) {
+    CFontSpec spec = base;
+    spec.faceName = Cp932FromQtText(font.family());
+    int pixels = font.pixelSize();
+    if (pixels <= 0 && font.pointSizeF() > 0)
+        pixels = static_cast<int>(std::lround(font.pointSizeF() * LogicalDpi() / 72.0));
+    // A chosen size is a character height, which the settings keep negative.
+    spec.height = -pixels;
+    spec.weight = font.weight();
+    spec.italic = font.italic();
+    return spec;
+}
+
+QUrl CQtUIServices::TargetUrl(const std::string& target) {
+    const QString text = QtTextFromCp932(target);
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    if (scheme.match(text).hasMatch())
+        return QUrl(text, QUrl::TolerantMode);
+    const QFileInfo file(text);
+    // A bare "www." address is a web address unless such a file is there.
+    if (text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive) && !file.exists())
+        return QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode);
+    return QUrl::fromLocalFile(file.absoluteFilePath());
+}
