@@ -1,0 +1,331 @@
+// Loading and saving a large document (100 000 items of every stored kind,
+// Japanese names and texts), through the document as the program does it,
+// and the same work on bytes in memory. Every timing also reports how many
+// times slower it is than reading the file's bytes with plain read() in the
+// same run ("x_read"), so numbers from different machines can be compared.
+
+#include "CArchive.h"
+#include "CDataArray.h"
+#include "CItemBase.h"
+#include "CItemFactory.h"
+#include "CItemRssContents.h"
+#include "CItemTodo.h"
+#include "CMirelDoc.h"
+#include "CScopedIniPath.h"
+#include "TextUtil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kItemCount = 100000;
+using Clock = std::chrono::steady_clock;
+
+// A temporary folder for the benchmark's files, removed at the end.
+class CBenchDir final {
+public:
+    CBenchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        m_path = pattern;
+    }
+    ~CBenchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    CBenchDir(const CBenchDir&) = delete;
+    CBenchDir& operator=(const CBenchDir&) = delete;
+
+    [[nodiscard]] std::string File(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+class CFileDescriptor final {
+public:
+    explicit CFileDescriptor(int fd) : m_fd(fd) {}
+    ~CFileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+    [[nodiscard]] int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads the whole file with open/fstat/read into `buffer`, the cheapest way
+// the bytes can reach memory; the baseline of the ratios.
+void PlainRead(const std::string& path, std::string& buffer) {
+    CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0)
+        throw std::runtime_error("cannot read " + path);
+    buffer.resize(static_cast<size_t>(status.st_size));
+    size_t done = 0;
+    while (done < buffer.size()) {
+        ssize_t count = ::read(file.Get(), buffer.data() + done, buffer.size() - done);
+        if (count <= 0)
+            throw std::runtime_error("cannot read " + path);
+        done += static_cast<size_t>(count);
+    }
+}
+
+// Fills `document` with a tree like a long-used one: a book on top, folders
+// of TODOs with memos and schedules, feeds with their entries, links of
+// every kind, separators, plain items, and the trash last.
+void Populate(CMirelDoc& document) {
+    const std::string entryText =
+        Sjis("<p>新しい版が公開されました。変更点の一覧と、移行の手順をまとめています。</p>");
+    document.CreateItem(CItemBase::kBook)->SetParentIndex(-1);
+    int folder = 0;
+    int feed = 0;
+    for (int i = 1; i < kItemCount - 1; ++i) {
+        const std::string number = std::to_string(i);
+        const int slot = i % 20;
+        CItemBase* item = nullptr;
+        if (slot == 1) {
+            item = document.CreateItem(CItemBase::kFolder);
+            item->SetName(Sjis("プロジェクト") + number);
+            item->SetParentIndex(0);
+            folder = i;
+            continue;
+        }
+        if (slot >= 2 && slot <= 9) {
+            auto* todo = static_cast<CItemTodo*>(document.CreateItem(CItemBase::kTodo));
+            todo->SetName(Sjis("打ち合わせの資料を準備する") + number);
+            todo->SetMemo(Sjis("議事録を確認し、\r\n次回までの課題を整理する。"));
+            todo->SetSchedule(1700000000 + i * 60, 1700000000 + i * 60 + 86400);
+            todo->SetWork(i % 7, 10);
+            todo->SetParentIndex(folder);
+            continue;
+        }
+        if (slot == 10) {
+            item = document.CreateItem(CItemBase::kRss);
+            item->SetName(Sjis("更新情報") + number);
+            item->SetReference("http://example.com/feed/" + number + ".rdf");
+            item->SetParentIndex(folder);
+            feed = i;
+            continue;
+        }
+        if (slot >= 11 && slot <= 15) {
+            item = document.CreateItem(CItemBase::kRssContents);
+            item->SetName(Sjis("お知らせ：新しい版を公開") + number);
+            item->SetReference("http://example.com/news/" + number + ".html");
+            item->SetMemo(entryText);
+            item->SetParentIndex(feed);
+            continue;
+        }
+        switch (slot) {
+        case 16:
+            item = document.CreateItem(CItemBase::kHtml);
+            item->SetReference("http://example.com/page/" + number + ".html");
+            item->SetName(Sjis("参考ページ") + number);
+            break;
+        case 17:
+            item = document.CreateItem(CItemBase::kFile);
+            item->SetReference(Sjis("/home/user/文書/報告書") + number + ".txt");
+            break;
+        case 18:
+            item = document.CreateItem(CItemBase::kDirectory);
+            item->SetReference(Sjis("/home/user/写真/") + number);
+            item->SetName(Sjis("写真") + number);
+            break;
+        case 19:
+            item = document.CreateItem(CItemBase::kSeparator);
+            break;
+        default:
+            item = document.CreateItem(CItemBase::kPlain);
+            item->SetName(Sjis("メモ") + number);
+            break;
+        }
+        item->SetParentIndex(folder);
+    }
+    document.CreateItem(CItemBase::kTrash)->SetParentIndex(-1);
+}
+
+// The generated document on disk and the time plain read() takes for it.
+struct CFixture {
+    CBenchDir dir;
+    std::string path;     // the document (file-system path)
+    std::string bytes;    // its contents
+    double readSeconds{}; // best plain read of the whole file
+};
+
+// Into a new buffer each time, as a loader has to: its allocation and first
+// touch are part of getting the bytes.
+double BestPlainReadSeconds(const std::string& path) {
+    double best = 1e9;
+    for (int round = 0; round < 20; ++round) {
+        std::string buffer;
+        const auto start = Clock::now();
+        PlainRead(path, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+// Ends a benchmark: throughput over the document's bytes, and the ratio of
+// the mean measured time to the plain read.
+void Report(benchmark::State& state, const CFixture& fixture, double seconds) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.bytes.size()));
+    state.counters["items"] = kItemCount;
+    if (state.iterations() > 0)
+        state.counters["x_read"] = seconds / static_cast<double>(state.iterations()) / fixture.readSeconds;
+}
+
+void LoadDocument(benchmark::State& state, const CFixture& fixture) {
+    const std::string path = Utf8ToCp932(fixture.path);
+    double seconds = 0;
+    for (auto _ : state) {
+        // Each round opens into a fresh document, as at start-up: the
+        // previous document's items are destroyed outside the timing.
+        state.PauseTiming();
+        auto document = std::make_unique<CMirelDoc>();
+        document->OnNewDocument();
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        const bool opened = document->OnOpenDocument(path);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        if (!opened || document->GetItems()->GetCount() != kItemCount) {
+            state.SkipWithError("the document did not load");
+            break;
+        }
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    Report(state, fixture, seconds);
+}
+
+void SaveDocument(benchmark::State& state, const CFixture& fixture) {
+    CMirelDoc document;
+    document.OnNewDocument();
+    if (!document.OnOpenDocument(Utf8ToCp932(fixture.path))) {
+        state.SkipWithError("the document did not load");
+        return;
+    }
+    // Written over the same file each round: the safe replacement (new file,
+    // flush to disk, rename) is part of what a save costs.
+    const std::string path = Utf8ToCp932(fixture.dir.File("saved.tdt"));
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const bool saved = document.OnSaveDocument(path);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        if (!saved) {
+            state.SkipWithError("the document was not saved");
+            break;
+        }
+    }
+    Report(state, fixture, seconds);
+}
+
+// The format's share: loading from bytes already in memory, without the file.
+void ParseInMemory(benchmark::State& state, const CFixture& fixture) {
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<CMirelDoc>();
+        document->OnNewDocument();
+        CArchive archive(fixture.bytes);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        document->Serialize(archive);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
+    }
+    Report(state, fixture, seconds);
+}
+
+void StoreInMemory(benchmark::State& state, const CFixture& fixture) {
+    CMirelDoc document;
+    document.OnNewDocument();
+    if (!document.OnOpenDocument(Utf8ToCp932(fixture.path))) {
+        state.SkipWithError("the document did not load");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        CArchive archive;
+        archive.SetFilePath(Utf8ToCp932(fixture.path));
+        document.Serialize(archive);
+        benchmark::DoNotOptimize(archive.GetBuffer().data());
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    Report(state, fixture, seconds);
+}
+
+void PlainReadBaseline(benchmark::State& state, const CFixture& fixture) {
+    double seconds = 0;
+    for (auto _ : state) {
+        std::string buffer;
+        const auto start = Clock::now();
+        PlainRead(fixture.path, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    Report(state, fixture, seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The document remembers its last file in the settings: keep them off disk.
+    CScopedIniPath noSettings{std::string()};
+    RegisterStoredClasses();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    CFixture fixture;
+    {
+        CMirelDoc document;
+        document.OnNewDocument();
+        Populate(document);
+        fixture.path = fixture.dir.File(Cp932ToUtf8(Sjis("予定表.tdt")));
+        if (!document.OnSaveDocument(Utf8ToCp932(fixture.path))) {
+            std::fprintf(stderr, "document_bench: cannot write %s\n", fixture.path.c_str());
+            return 1;
+        }
+    }
+    PlainRead(fixture.path, fixture.bytes);
+    fixture.readSeconds = BestPlainReadSeconds(fixture.path);
+    benchmark::AddCustomContext("document", std::to_string(kItemCount) + " items, " +
+                                                std::to_string(fixture.bytes.size()) + " bytes");
+
+    using Function = void (*)(benchmark::State&, const CFixture&);
+    const std::pair<const char*, Function> benchmarks[] = {
+        {"PlainRead", PlainReadBaseline}, {"LoadDocument", LoadDocument},   {"SaveDocument", SaveDocument},
+        {"ParseInMemory", ParseInMemory}, {"StoreInMemory", StoreInMemory},
+    };
+    for (const auto& [name, function] : benchmarks) {
+        benchmark::RegisterBenchmark(name, [function = function, &fixture](benchmark::State& state) {
+            function(state, fixture);
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,339 @@
+// Runs the command-line companion as a real process on small files made for
+// each case, and checks its exit status, what it prints and what it writes.
+
+#include "CDataArray.h"
+#include "CItemFactory.h"
+#include "CItemRssContents.h"
+#include "CItemTodo.h"
+#include "CMirelDoc.h"
+#include "CScriptedUIServices.h"
+#include "CTempDir.h"
+#include "CTempIniEnvironment.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+[[maybe_unused]] ::testing::Environment* const g_iniEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CTempIniEnvironment);
+
+using Json = nlohmann::ordered_json;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// posix_spawn file actions, released however the run ends.
+class CSpawnActions final {
+public:
+    CSpawnActions() { posix_spawn_file_actions_init(&m_actions); }
+    ~CSpawnActions() { posix_spawn_file_actions_destroy(&m_actions); }
+    CSpawnActions(const CSpawnActions&) = delete;
+    CSpawnActions& operator=(const CSpawnActions&) = delete;
+    posix_spawn_file_actions_t* Get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
+// Runs the tool with `arguments` in `workingDir`; its standard output and
+// error go to files in `scratch`, so neither can fill a pipe and stall it.
+ToolRun RunTool(const CTempDir& scratch, const std::vector<std::string>& arguments,
+                const std::string& workingDir = {}) {
+    const std::string outPath = scratch.File("stdout.txt");
+    const std::string errPath = scratch.File("stderr.txt");
+    CSpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.Get(), 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(actions.Get(), 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workingDir.empty())
+        posix_spawn_file_actions_addchdir_np(actions.Get(), workingDir.c_str());
+
+    std::vector<std::string> argumentTexts{TOLVAR2_TOOL};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : argumentTexts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    ToolRun run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, TOLVAR2_TOOL, actions.Get(), nullptr, argv.data(), environ) != 0) {
+        ADD_FAILURE() << "cannot start " << TOLVAR2_TOOL;
+        return run;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    run.out = ReadWholeFile(outPath);
+    run.err = ReadWholeFile(errPath);
+    return run;
+}
+
+// Pieces of the stored format, written out by hand so the fixtures do not
+// depend on the writer under test.
+std::string Le32(std::int64_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return bytes;
+}
+std::string NewClass(const std::string& name) {
+    return std::string("\xFF\xFF\x01\x00", 4) + static_cast<char>(name.size()) + '\0' + name;
+}
+std::string String(const std::string& text) { return static_cast<char>(text.size()) + text; }
+
+struct ItemFields {
+    int version = 1;
+    int index = 0;
+    int parent = -1;
+    std::string reference;
+    std::string name;
+    std::int64_t registered = 0;
+    std::int64_t lastAccess = 0;
+    std::int64_t updated = 0;
+    int expanded = 0;
+    int hidden = 0;
+    int flags = 0;
+    int reserved1 = 0;
+    int reserved2 = 0;
+};
+std::string ItemRecord(const ItemFields& item) {
+    std::string bytes = Le32(item.version) + Le32(item.index) + Le32(item.parent) + String(item.reference) +
+                        String(item.name) + Le32(item.registered) + Le32(item.lastAccess) + Le32(item.updated) +
+                        Le32(item.expanded) + Le32(item.hidden);
+    if (item.version > 0)
+        bytes += Le32(item.flags) + Le32(item.reserved1) + Le32(item.reserved2);
+    return bytes;
+}
+
+const std::string kEmptyDocument =
+    Le32(0) + NewClass("CDataArray") + Le32(0) + Le32(0) + NewClass("CFilterArray") + Le32(0);
+
+// A TODO, a feed entry below it, a trash stored in the old record form
+// without flags, and one stored filter. The stored indexes are deliberately
+// off: loading numbers items by their position.
+std::string ThreeItemDocument() {
+    ItemFields todo{1, 5, -1, "", Sjis("買い物"), 1000, 2000, 3000, 1, 0, 4, 11, 12};
+    ItemFields entry{1, 9, 0, "http://example.com/a", Sjis("記事"), 4000, 4001, 4002, 0, 1, 0, 21, 22};
+    ItemFields trash{0, 2, -1, "", "old trash", 7000, 7001, 7002, 0, 1};
+    return Le32(7) + NewClass("CDataArray") + Le32(0) + Le32(3) +
+           NewClass("CItemTodo") + ItemRecord(todo) + Le32(3) + Le32(8) + Le32(2) + String(Sjis("牛乳\r\n卵")) +
+           Le32(1) + NewClass("CTimeTerm") + Le32(5000) + Le32(6000) +
+           NewClass("CItemRssContents") + ItemRecord(entry) + Le32(9) + String(Sjis("<p>本文</p>")) +
+           NewClass("CItemTrash") + ItemRecord(trash) +
+           NewClass("CFilterArray") + Le32(1) + NewClass("CFilterBase");
+}
+
+class Tolvar2ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterStoredClasses(); }
+
+    CTempDir scratch; // the tool's captured output
+    CTempDir dir;     // the documents
+};
+} // namespace
+
+TEST_F(Tolvar2ToolTest, NewWritesTheFiftyByteEmptyDocument) {
+    const std::string out = dir.File("new.tdt");
+    ToolRun run = RunTool(scratch, {"new", out});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadWholeFile(out), kEmptyDocument);
+}
+
+TEST_F(Tolvar2ToolTest, DumpShowsEveryStoredFieldAfterLoading) {
+    const std::string file = dir.WriteFile("three.tdt", ThreeItemDocument());
+    ToolRun run = RunTool(scratch, {"dump", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    const Json expected = Json::parse(R"({
+      "reserved": 7,
+      "items": [
+        {"class": "CItemTodo", "version": 1, "index": 0, "parent": -1, "name": "買い物", "reference": "",
+         "registered": 1000, "lastAccess": 2000, "updated": 3000, "expanded": 1, "hidden": 0,
+         "flags": 4, "reserved1": 11, "reserved2": 12,
+         "workDone": 3, "workTotal": 8, "priority": 2, "memo": "牛乳\r\n卵", "state": 1,
+         "start": 5000, "end": 6000},
+        {"class": "CItemRssContents", "version": 1, "index": 1, "parent": 0, "name": "記事",
+         "reference": "http://example.com/a", "registered": 4000, "lastAccess": 4001, "updated": 4002,
+         "expanded": 0, "hidden": 1, "flags": 0, "reserved1": 21, "reserved2": 22,
+         "reserved3": 9, "text": "<p>本文</p>"},
+        {"class": "CItemTrash", "version": 0, "index": 2, "parent": -1, "name": "old trash", "reference": "",
+         "registered": 7000, "lastAccess": 7001, "updated": 7002, "expanded": 0, "hidden": 1,
+         "flags": 1, "reserved1": 0, "reserved2": 0}
+      ],
+      "filters": 1
+    })");
+    Json actual;
+    ASSERT_NO_THROW(actual = Json::parse(run.out)) << run.out;
+    // Ordered objects compare their keys in order: the keys come as the record has them.
+    EXPECT_EQ(actual, expected) << actual.dump(2);
+}
+
+TEST_F(Tolvar2ToolTest, DumpOfAFileWithoutTrashShowsTheAppendedOne) {
+    const std::string file = dir.WriteFile("empty.tdt", kEmptyDocument);
+    ToolRun run = RunTool(scratch, {"dump", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Json actual = Json::parse(run.out);
+    ASSERT_EQ(actual["items"].size(), 1u);
+    EXPECT_EQ(actual["items"][0]["class"], "CItemTrash");
+    EXPECT_EQ(actual["items"][0]["name"], "ゴミ箱");
+    EXPECT_EQ(actual["items"][0]["flags"], 1);
+    EXPECT_EQ(actual["filters"], 0);
+}
+
+TEST_F(Tolvar2ToolTest, CheckReportsTheItemCountOrTheDocumentsMessage) {
+    const std::string missing = dir.File("missing.tdt");
+    struct Row {
+        const char* name;
+        std::string fileName;
+        std::string bytes; // not written when empty
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"empty document gains a trash", "empty.tdt", kEmptyDocument, 0, "ok: 1 items\n", ""},
+        {"three items", "three.tdt", ThreeItemDocument(), 0, "ok: 3 items\n", ""},
+        {"cut short", "short.tdt", ThreeItemDocument().substr(0, 60), 1, "", "予期しないﾌｧｲﾙ形式です。\n"},
+        {"unknown class", "class.tdt", Le32(0) + NewClass("CDataArrays"), 1, "", "予期しないﾌｧｲﾙ形式です。\n"},
+        {"missing file", "missing.tdt", "", 1, "", missing + " が見つかりませんでした。\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string file = row.bytes.empty() ? dir.File(row.fileName) : dir.WriteFile(row.fileName, row.bytes);
+        ToolRun run = RunTool(scratch, {"check", file});
+        EXPECT_EQ(run.exitCode, row.exitCode);
+        EXPECT_EQ(run.out, row.out);
+        EXPECT_EQ(run.err, row.err);
+    }
+}
+
+TEST_F(Tolvar2ToolTest, CopyOfAProgramWrittenFileIsByteIdentical) {
+    // A document with a book, nested items, Japanese texts and a trash,
+    // written in-process by the document class.
+    const std::string path = dir.File("book.tdt");
+    {
+        CScriptedUIServices ui;
+        CMirelDoc writer;
+        writer.OnNewDocument();
+        writer.CreateItem(CItemBase::kBook)->SetParentIndex(-1);
+        for (int i = 0; i < 11; ++i) {
+            CItemBase* item = writer.CreateItem(i);
+            item->SetName(Sjis("項目") + std::to_string(i));
+            item->SetParentIndex(i / 3);
+        }
+        static_cast<CItemTodo*>(writer.GetItems()->GetItem(2))->SetMemo(Sjis("メモ"));
+        ASSERT_TRUE(writer.OnSaveDocument(Utf8ToCp932(path)));
+        ASSERT_TRUE(ui.Messages().empty());
+    }
+    // The book names the file it is written to: the copy goes to the same name.
+    const std::string original = dir.File("book.orig");
+    std::filesystem::rename(path, original);
+    ToolRun run = RunTool(scratch, {"copy", original, path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(ReadWholeFile(path) == ReadWholeFile(original));
+
+    // A relative target still gives the book the full path.
+    run = RunTool(scratch, {"copy", original, "relative.tdt"}, dir.Path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = RunTool(scratch, {"dump", dir.File("relative.tdt")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Json book = Json::parse(run.out)["items"][0];
+    EXPECT_EQ(book["class"], "CItemBook");
+    EXPECT_EQ(book["name"], "relative.tdt");
+    EXPECT_EQ(book["reference"], dir.File("relative.tdt"));
+}
+
+TEST_F(Tolvar2ToolTest, CopyAddsAMissingTrashAndUpgradesOldRecordsOnce) {
+    const std::string hand = dir.WriteFile("hand.tdt", ThreeItemDocument());
+    const std::string empty = dir.WriteFile("empty.tdt", kEmptyDocument);
+    for (const std::string& in : {hand, empty}) {
+        SCOPED_TRACE(in);
+        const std::string first = dir.File("first.tdt");
+        const std::string second = dir.File("second.tdt");
+        ASSERT_EQ(RunTool(scratch, {"copy", in, first}).exitCode, 0);
+        ASSERT_EQ(RunTool(scratch, {"copy", first, second}).exitCode, 0);
+        EXPECT_NE(ReadWholeFile(first), ReadWholeFile(in));
+        EXPECT_TRUE(ReadWholeFile(second) == ReadWholeFile(first)) << "the second copy changes nothing";
+
+        ToolRun run = RunTool(scratch, {"dump", first});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Json items = Json::parse(run.out)["items"];
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.back()["class"], "CItemTrash");
+        for (const Json& item : items)
+            EXPECT_EQ(item["version"], 1) << "written records are version 1";
+    }
+}
+
+TEST_F(Tolvar2ToolTest, FailuresExitWithOneAndLeaveNoFile) {
+    const std::string damaged = dir.WriteFile("damaged.tdt", kEmptyDocument.substr(0, 49));
+    const std::string out = dir.File("out.tdt");
+    ToolRun run = RunTool(scratch, {"copy", damaged, out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "予期しないﾌｧｲﾙ形式です。\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    // Saving into a folder that does not exist: the program's file message.
+    const std::string nowhere = dir.File("no/such/folder.tdt");
+    run = RunTool(scratch, {"new", nowhere});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, nowhere + " には無効なﾊﾟｽが含まれています。\n");
+
+    // A name without a CP932 form would turn into another name ("?"): refused.
+    run = RunTool(scratch, {"new", dir.File("\xF0\x9F\x98\x80.tdt")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("?.tdt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("\xF0\x9F\x98\x80.tdt")));
+}
+
+TEST_F(Tolvar2ToolTest, WrongArgumentsExitWithTwoAndTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"dump"}, {"dump", "a", "b"}, {"check"}, {"copy", "a"}, {"new"}, {"new", "a", "b"}, {"list", "a"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        ToolRun run = RunTool(scratch, arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage: tolvar2-tool"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(Tolvar2ToolTest, NeverTouchesTheSettingsFile) {
+    // Where the program would keep its settings: beside the executable, or
+    // the per-user folder when that one is not writable.
+    CTempDir config;
+    CScopedEnv configHome("XDG_CONFIG_HOME", config.Path().c_str());
+    const std::string beside = std::string(TOLVAR2_TOOL) + ".ini";
+    std::filesystem::remove(beside);
+
+    const std::string in = dir.WriteFile("in.tdt", ThreeItemDocument());
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"new", dir.File("a.tdt")}, {"copy", in, dir.File("b.tdt")},
+                                               {"dump", in}, {"check", in}, {"check", dir.File("none.tdt")}}) {
+        (void)RunTool(scratch, arguments);
+    }
+    EXPECT_FALSE(std::filesystem::exists(beside));
+    EXPECT_TRUE(std::filesystem::is_empty(config.Path()));
+}

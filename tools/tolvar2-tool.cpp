@@ -1,0 +1,145 @@
+// tolvar2-tool: the command-line companion. Reads and writes .tdt documents
+// through the same document class the program uses, so what it prints and
+// writes is what the program would load and save. Never reads or writes the
+// program's settings file, and never shows anything but text.
+
+#include "CConsoleUIServices.h"
+#include "CDataArray.h"
+#include "CItemFactory.h"
+#include "CMirelDoc.h"
+#include "CScopedIniPath.h"
+#include "DocumentJson.h"
+#include "TextUtil.h"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: tolvar2-tool dump FILE       print the document as JSON\n"
+    "       tolvar2-tool check FILE      load the document and report whether that worked\n"
+    "       tolvar2-tool copy IN OUT     load IN and save it as OUT\n"
+    "       tolvar2-tool new OUT         save a new empty document as OUT\n"
+    "Texts are printed in UTF-8. Exit status: 0 done, 1 failed, 2 wrong arguments.\n";
+
+int Usage() {
+    std::cerr << kUsage;
+    return kExitUsage;
+}
+
+// The document's form of a command-line path (CP932). A name that has no
+// CP932 form would come back as a different name (with "?" in it), so the
+// tool would read or, worse, write some other file: such names are refused.
+std::optional<std::string> DocumentPath(const std::string& utf8, bool makeAbsolute) {
+    std::string path = utf8;
+    if (makeAbsolute) {
+        std::error_code error;
+        std::filesystem::path full = std::filesystem::absolute(utf8, error);
+        if (!error)
+            path = full.lexically_normal().string();
+    }
+    std::string cp932 = Utf8ToCp932(path);
+    if (Cp932ToUtf8(cp932) != path) {
+        std::cerr << "tolvar2-tool: " << utf8 << ": the name cannot be written in code page 932\n";
+        return std::nullopt;
+    }
+    return cp932;
+}
+
+// Prints what the document told the user, as the program would have shown it.
+void PrintMessages(const CConsoleUIServices& ui) {
+    for (const std::string& message : ui.Messages())
+        std::cerr << Cp932ToUtf8(message) << '\n';
+}
+
+class CTool final {
+public:
+    CTool() { m_document.OnNewDocument(); }
+
+    int Dump(const std::string& file) {
+        if (!Load(file))
+            return kExitFailed;
+        std::cout << DocumentToJson(m_document).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                  << '\n';
+        return kExitOk;
+    }
+
+    int Check(const std::string& file) {
+        if (!Load(file))
+            return kExitFailed;
+        std::cout << "ok: " << m_document.GetItems()->GetCount() << " items\n";
+        return kExitOk;
+    }
+
+    int Copy(const std::string& in, const std::string& out) {
+        if (!Load(in))
+            return kExitFailed;
+        return Save(out);
+    }
+
+    int New(const std::string& out) { return Save(out); }
+
+private:
+    bool Load(const std::string& file) {
+        std::optional<std::string> path = DocumentPath(file, false);
+        if (!path)
+            return false;
+        if (m_document.OnOpenDocument(*path))
+            return true;
+        PrintMessages(m_ui);
+        return false;
+    }
+
+    // The book of the document names the file it is saved in by its full
+    // path, as it would after the program's save dialog.
+    int Save(const std::string& file) {
+        std::optional<std::string> path = DocumentPath(file, true);
+        if (!path)
+            return kExitFailed;
+        if (m_document.OnSaveDocument(*path))
+            return kExitOk;
+        PrintMessages(m_ui);
+        return kExitFailed;
+    }
+
+    CConsoleUIServices m_ui;
+    CMirelDoc m_document;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (arguments.empty())
+        return Usage();
+
+    // The document remembers the last file it read or wrote in the settings;
+    // the companion must leave the program's settings alone.
+    CScopedIniPath noSettings{std::string()};
+    RegisterStoredClasses();
+    CTool tool;
+
+    const std::string& command = arguments[0];
+    if (command == "dump" && arguments.size() == 2)
+        return tool.Dump(arguments[1]);
+    if (command == "check" && arguments.size() == 2)
+        return tool.Check(arguments[1]);
+    if (command == "copy" && arguments.size() == 3)
+        return tool.Copy(arguments[1], arguments[2]);
+    if (command == "new" && arguments.size() == 2)
+        return tool.New(arguments[1]);
+    return Usage();
+}
