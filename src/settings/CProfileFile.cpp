@@ -1,5 +1,7 @@
 #include "CProfileFile.h"
 
+#include "CFileException.h"
+#include "FileBytes.h"
 #include "TextUtil.h"
 
 #include <cassert>
@@ -13,131 +15,31 @@
 
 namespace {
 
-// An open file descriptor, closed when the object goes.
-class CFileDescriptor final {
-public:
-    explicit CFileDescriptor(int fd) : m_fd(fd) {}
-    ~CFileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-
-    [[nodiscard]] int Get() const { return m_fd; }
-    [[nodiscard]] bool IsOpen() const { return m_fd >= 0; }
-    // Closes now; false when the close reported an error (a late write failure).
-    bool Close() {
-        int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// A temporary file that is removed unless it was renamed into place.
-class CTempFileGuard final {
-public:
-    explicit CTempFileGuard(std::string path) : m_path(std::move(path)) {}
-    ~CTempFileGuard() {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-    CTempFileGuard(const CTempFileGuard&) = delete;
-    CTempFileGuard& operator=(const CTempFileGuard&) = delete;
-
-    void Release() { m_path.clear(); }
-
-private:
-    std::string m_path;
-};
-
 // The file's bytes; an empty text when it does not exist, nothing when it
 // exists but cannot be read (rewriting it then would lose its contents).
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-    CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.IsOpen()) {
-        if (errno == ENOENT)
+std::optional<std::string> ReadProfileBytes(const std::string& path) {
+    try {
+        return ReadFileBytes(path);
+    } catch (const CFileException& error) {
+        if (error.GetOsError() == ENOENT)
             return std::string();
         return std::nullopt;
     }
-    std::string bytes;
-    char buffer[8192];
-    for (;;) {
-        ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (count == 0)
-            return bytes;
-        bytes.append(buffer, static_cast<size_t>(count));
-    }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(count));
-    }
-    return true;
-}
-
-// Replaces the file at `path` with `bytes`: a temporary file in the same folder
-// is written completely and flushed, then renamed over the old one. On any
-// failure the old file stays as it was and no temporary file is left behind.
+// Replaces the file with `bytes` so that a failure never costs the previous
+// contents (see WriteFileBytesSafely); creates the folder on first write.
 bool ReplaceFile(const std::string& path, std::string_view bytes) {
-    namespace fs = std::filesystem;
     std::error_code error;
-    // A settings file kept elsewhere through a symbolic link stays a link.
-    fs::path target = path;
-    if (fs::is_symlink(target, error)) {
-        fs::path resolved = fs::weakly_canonical(target, error);
-        if (error)
-            return false;
-        target = resolved;
-    }
-    fs::path folder = target.parent_path();
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty())
-        fs::create_directories(folder, error);
-
-    struct stat oldStatus {};
-    bool hadOldFile = ::stat(target.c_str(), &oldStatus) == 0;
-
-    static unsigned serial = 0;
-    std::string tempPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = (folder /
-                    ("." + target.filename().string() + Format(".tmp-%d-%u", ::getpid(), serial++)))
-                       .string();
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
+        std::filesystem::create_directories(folder, error);
+    try {
+        WriteFileBytesSafely(path, bytes);
+        return true;
+    } catch (const CFileException&) {
+        return false;
     }
-    CFileDescriptor file(fd);
-    if (!file.IsOpen())
-        return false;
-    CTempFileGuard guard(tempPath);
-
-    if (!WriteAll(file.Get(), bytes))
-        return false;
-    if (hadOldFile && ::fchmod(file.Get(), oldStatus.st_mode & 07777) != 0)
-        return false;
-    // A full disk may only show when the data is flushed.
-    if (::fsync(file.Get()) != 0 || !file.Close())
-        return false;
-    if (::rename(tempPath.c_str(), target.c_str()) != 0)
-        return false;
-    guard.Release();
-    return true;
 }
 
 bool IsBlank(char c) {
@@ -309,7 +211,7 @@ std::optional<std::string> CProfileFile::ReadValue(std::string_view section,
                                                    std::string_view key) const {
     if (m_path.empty())
         return std::nullopt;
-    std::optional<std::string> bytes = ReadFileBytes(m_path);
+    std::optional<std::string> bytes = ReadProfileBytes(m_path);
     if (!bytes)
         return std::nullopt;
     std::vector<Line> lines = SplitLines(*bytes);
@@ -331,7 +233,7 @@ bool CProfileFile::WriteValue(std::string_view section, std::string_view key,
     assert(IsUsableName(section) && IsUsableName(key) && "settings names are single-line texts");
     if (m_path.empty() || key.empty())
         return false;
-    std::optional<std::string> bytes = ReadFileBytes(m_path);
+    std::optional<std::string> bytes = ReadProfileBytes(m_path);
     if (!bytes)
         return false;
     const std::string& old = *bytes;
