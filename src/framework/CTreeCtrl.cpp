@@ -101,7 +101,6 @@ bool CTreeCtrl::DeleteItem(HTREEITEM row) {
     HTREEITEM parent = parentNode == m_root.get() ? nullptr : parentNode;
     const size_t position = row->position;
 
-    HTREEITEM previousSelection = m_selected;
     HTREEITEM previousDrop = m_dropHighlight;
     bool selectionInside = m_selected && IsAncestorOrSelf(row, m_selected);
     HTREEITEM successor = nullptr;
@@ -124,8 +123,9 @@ bool CTreeCtrl::DeleteItem(HTREEITEM row) {
     if (previousDrop && !m_dropHighlight)
         Notify([&](ITreeObserver& o) { o.OnDropHighlightChanged(nullptr, nullptr); });
     if (selectionInside) {
+        // The previously selected row is gone: observers get no handle to it.
         m_selected = successor;
-        Notify([&](ITreeObserver& o) { o.OnSelectionChanged(previousSelection, successor); });
+        Notify([&](ITreeObserver& o) { o.OnSelectionChanged(nullptr, successor); });
     }
     return true;
 }
@@ -134,7 +134,6 @@ void CTreeCtrl::DeleteChildren(HTREEITEM row) {
     CTreeRow* node = Node(row);
     if (node->children.empty())
         return;
-    HTREEITEM previousSelection = m_selected;
     bool selectionInside = m_selected && m_selected != row && IsAncestorOrSelf(row, m_selected);
     HTREEITEM previousDrop = m_dropHighlight;
 
@@ -150,7 +149,7 @@ void CTreeCtrl::DeleteChildren(HTREEITEM row) {
         Notify([&](ITreeObserver& o) { o.OnDropHighlightChanged(nullptr, nullptr); });
     if (selectionInside) {
         m_selected = row;
-        Notify([&](ITreeObserver& o) { o.OnSelectionChanged(previousSelection, row); });
+        Notify([&](ITreeObserver& o) { o.OnSelectionChanged(nullptr, row); });
     }
 }
 

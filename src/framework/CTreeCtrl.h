@@ -34,6 +34,7 @@ public:
     virtual void OnReset() = 0;
     // Label, images, item data or expanded state of one row changed.
     virtual void OnRowChanged(HTREEITEM row) = 0;
+    // `previous` is null when the previously selected row was deleted.
     virtual void OnSelectionChanged(HTREEITEM previous, HTREEITEM current) = 0;
     virtual void OnDropHighlightChanged(HTREEITEM previous, HTREEITEM current) = 0;
 };

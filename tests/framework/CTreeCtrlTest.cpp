@@ -25,7 +25,9 @@ public:
     void OnAboutToReset() override { events.push_back("about-reset"); }
     void OnReset() override { events.push_back("reset"); }
     void OnRowChanged(HTREEITEM) override { events.push_back("changed"); }
-    void OnSelectionChanged(HTREEITEM, HTREEITEM) override { events.push_back("selection"); }
+    void OnSelectionChanged(HTREEITEM previous, HTREEITEM) override {
+        events.push_back(previous ? "selection" : "selection from none");
+    }
     void OnDropHighlightChanged(HTREEITEM, HTREEITEM) override { events.push_back("drop"); }
 
 private:
@@ -146,7 +148,7 @@ TEST(CTreeCtrlTest, DeletingTheSelectedRowMovesTheSelection) {
         tree.AddObserver(&recorder);
         tree.DeleteItem(children[static_cast<size_t>(row.deleted)]);
         EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()), row.expected);
-        EXPECT_EQ(recorder.events.back(), "selection");
+        EXPECT_EQ(recorder.events.back(), "selection from none") << "the deleted row is not handed out";
     }
 }
 
