@@ -87,6 +87,8 @@ public:
     // Store `n` unless it is -1; return the field.
     int SetIndex(int n);
     int SetParentIndex(int n);
+    // Makes the item a top-level one; SetParentIndex cannot store -1.
+    void ClearParentIndex() { m_nParentIndex = -1; }
     [[nodiscard]] int GetIndex() const { return m_nIndex; }
     [[nodiscard]] int GetParentIndex() const { return m_nParentIndex; }
 

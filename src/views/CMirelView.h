@@ -1,0 +1,144 @@
+#pragma once
+
+#include "CColumnTreeView.h"
+#include "CDocument.h"
+#include "TimeUtil.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class CDataArray;
+class CItemBase;
+class CMirelDoc;
+class CReminderDlg;
+
+// The main view: the document's item tree in five columns (name, state,
+// date, size, reference or memo) with type icons, state icons, priority
+// colours and bold late TODOs. It builds its rows from the document's item
+// list (update hint 0), writes the rows' structure back into the list (hint
+// 1), and carries the display, sort and refresh commands. The chart view
+// derives from it.
+//
+// The tree is the working copy of the structure; the document's list holds
+// it as last written back. Items are owned by the document's list, except
+// items that live only on screen, which their rows own.
+class CMirelView : public CColumnTreeView, public IDocumentView {
+public:
+    static constexpr int kColumnCount = 5;
+    static constexpr UINT kItemMenu = 158;
+
+    // Registers with the document (may be null, see SetDocument).
+    explicit CMirelView(CMirelDoc* document = nullptr);
+    ~CMirelView() override;
+
+    // Leaves the previous document's views and joins the new one's.
+    void SetDocument(CMirelDoc* document);
+    [[nodiscard]] CMirelDoc* GetDocument() const { return m_pDocument; }
+
+    void OnInitialUpdate(int fontHeight) override;
+    // The view became the active one: the tree takes the focus.
+    void OnActivateView(bool activate);
+    // The window is going away: the column widths are saved (once).
+    void OnDestroy();
+
+    void OnUpdate(IDocumentView* sender, int hint, CObject* hintObject) override;
+    void OnReleaseItems() override;
+
+    // Runs or describes the view's commands; others go on to the document.
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
+
+    // Inserts the item's row under `parent` (null: top level) after `after`
+    // (TVI_FIRST, TVI_LAST or a sibling), applying the filter and the hidden
+    // rule. Null when the item gets no row.
+    HTREEITEM InsertItemRow(CItemBase* item, HTREEITEM parent, HTREEITEM after);
+    // Moves the row and its subtree under `newParent` after `after` (null:
+    // first). Refuses, with a message, a move into the row's own subtree; a
+    // row that could not be placed stays where it was. Returns the new row or null.
+    HTREEITEM MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM after);
+    // Moves the caret to the row (null: none); the document's current item
+    // follows and the other views are told.
+    void SelectRow(HTREEITEM row);
+    [[nodiscard]] CItemBase* GetSelectedItem() const;
+
+    // Virtual operations shared with the chart view.
+    virtual void SortChildren(UINT id, HTREEITEM row);
+    virtual void UpdateRowTexts(HTREEITEM row, CItemBase* item);
+    virtual void OnDateBarChanged(CTime time);
+    virtual HTREEITEM InsertRow(const std::string& label, int image, int selectedImage,
+                                HTREEITEM parent, HTREEITEM after);
+    virtual void SaveColumnWidths();
+    virtual void InsertColumns();
+
+    [[nodiscard]] int IsFilterOn() const { return m_bFilterOn; }
+    [[nodiscard]] int AreColumnsInserted() const { return m_bColumnsInserted; }
+    [[nodiscard]] int GetSortColumn() const { return m_nSortColumn; }
+    [[nodiscard]] int GetApplyToAll() const { return m_bApplyToAll; }
+    [[nodiscard]] UINT GetDateMode() const { return m_nDateMode; }
+    [[nodiscard]] int GetDateModeIndex() const { return m_nDateModeIndex; }
+    [[nodiscard]] UINT GetReferenceMode() const { return m_nReferenceMode; }
+    [[nodiscard]] HTREEITEM GetDragSource() const { return m_hDragSource; }
+    [[nodiscard]] HTREEITEM GetDropTarget() const { return m_hDropTarget; }
+    [[nodiscard]] HTREEITEM GetCutRow() const { return m_hCutRow; }
+    void SetCutRow(HTREEITEM row) { m_hCutRow = row; }
+    [[nodiscard]] CReminderDlg* GetReminderDialog() const { return m_pReminderDlg; }
+    void SetReminderDialog(CReminderDlg* dialog) { m_pReminderDlg = dialog; }
+
+    // Title of the date column for a date mode (32802 to 32806).
+    [[nodiscard]] static const std::string& DateModeTitle(UINT dateMode);
+    // Image of an item type in the type icons, and its selected image.
+    [[nodiscard]] static int TypeImage(int type) { return 2 * type; }
+    [[nodiscard]] static int TypeSelectedImage(int type) { return 2 * type + 1; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void DrawCell(IPainter& painter, int column, CRect rect, const std::string& text, HTREEITEM row,
+                  int selectedFlag) override;
+    void OnDropText(int clipboardFormat, const std::string& text) override;
+    void OnLabelEdited(HTREEITEM row) override;
+    void OnDragEndedWithoutDrop() override;
+    void OnRowDeleted(HTREEITEM row) override;
+
+    // A new item of the type code, in the document's list, made ready for
+    // insertion; null when none could be made. The add commands replace it.
+    virtual CItemBase* NewItem(int type);
+
+    // The tree changed in a way the next save keeps.
+    void MarkModified();
+    // Every view rebuilds (below `item` when given) after the tree was
+    // written back, so that no change made in the tree is lost.
+    void RebuildAllViews(CItemBase* item);
+
+    HTREEITEM m_hCutRow = nullptr;
+    int m_bFilterOn = 0;
+    int m_bColumnsInserted = 0;
+    int m_nSortColumn = 0;
+    int m_nSaveCounter = 0;
+    int m_bApplyToAll = 1;
+    UINT m_nDateMode;
+    int m_nDateModeIndex;
+    UINT m_nReferenceMode;
+    CReminderDlg* m_pReminderDlg = nullptr;
+
+private:
+    void RebuildRows(CItemBase* start);
+    void WriteBackRows();
+    void OnTreeSelChanged(CItemBase* item);
+    void OnTreeDrop(HTREEITEM target);
+    void OnAddChildRow(CItemBase* item, HTREEITEM parent);
+    void SetDateMode(UINT id);
+    void SetReferenceMode(UINT id);
+    void OnRefreshBelow();
+    [[nodiscard]] std::string ColumnText(CItemBase* item, int column) const;
+    [[nodiscard]] int IndexInList(const CDataArray& items, CItemBase* item) const;
+
+    CMirelDoc* m_pDocument = nullptr;
+    bool m_bDestroyed = false;
+    // Items a rebuild placed under an ancestor because their own parent got no
+    // row; the write-back returns them to that parent.
+    std::unordered_set<CItemBase*> m_liftedItems;
+};
