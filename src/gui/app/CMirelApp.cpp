@@ -1,0 +1,139 @@
+#include "CMirelApp.h"
+
+#include "CAboutDlg.h"
+#include "CItemFactory.h"
+#include "CMainFrame.h"
+#include "CMirelDoc.h"
+#include "CommandIcons.h"
+#include "CommandIds.h"
+#include "JapaneseTranslations.h"
+#include "Messages.h"
+#include "QtText.h"
+#include "SaveModified.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QTranslator>
+
+namespace {
+const char* const kProgramTitle = "Tolvar2";
+const char* const kUiFontFamily = "Noto Sans CJK JP";
+constexpr int kUiFontPointSize = 9;
+
+// One font for Latin and Japanese text alike, so that mixed labels do not
+// switch faces half-way; the platform's size is kept when it is larger.
+void ApplyUiFont() {
+    const QString family = QString::fromLatin1(kUiFontFamily);
+    if (!QFontDatabase::hasFamily(family))
+        return;
+    QFont font = QApplication::font();
+    font.setFamily(family);
+    if (font.pointSize() < kUiFontPointSize)
+        font.setPointSize(kUiFontPointSize);
+    QApplication::setFont(font);
+}
+
+// The first argument that is not a switch names the document.
+QString DocumentArgument(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (!argument.isEmpty() && !argument.startsWith(u'-'))
+            return argument;
+    }
+    return {};
+}
+} // namespace
+
+CMirelApp::CMirelApp() = default;
+
+CMirelApp::~CMirelApp() {
+    if (m_pDocument)
+        m_pDocument->SetTitleListener({});
+    m_pMainFrame.reset();
+    m_pDocument.reset();
+    delete m_pTranslator;
+}
+
+bool CMirelApp::InitInstance(const QStringList& arguments) {
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (!m_pTranslator)
+            m_pTranslator = InstallJapaneseTranslations(*application);
+        ApplyUiFont();
+        QApplication::setWindowIcon(ApplicationIcon());
+    }
+    RegisterStoredClasses();
+
+    m_pDocument = std::make_unique<CMirelDoc>();
+    m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
+    m_pMainFrame->SetApplicationTarget(this);
+    m_pMainFrame->AttachUIServices(&m_services);
+    m_pDocument->SetTitleListener([this](const std::string& title) { ShowTitle(title); });
+
+    const QString path = DocumentArgument(arguments);
+    if (path.isEmpty()) {
+        m_pDocument->OnNewDocument();
+    } else if (!m_pDocument->OnOpenDocument(Cp932FromQtText(QFileInfo(path).absoluteFilePath()))) {
+        return false;
+    }
+    ShowTitle(m_pDocument->GetTitle());
+    m_pMainFrame->SwitchView(ID_VIEW_TREE);
+    m_pMainFrame->show();
+    return true;
+}
+
+QString CMirelApp::Caption(const std::string& title) {
+    return QtTextFromCp932(title) + QStringLiteral(" - ") + QString::fromLatin1(kProgramTitle);
+}
+
+void CMirelApp::ShowTitle(const std::string& title) {
+    if (m_pMainFrame)
+        m_pMainFrame->setWindowTitle(Caption(title));
+}
+
+bool CMirelApp::OnCmdMsg(UINT id, CCmdUI* update) {
+    switch (id) {
+    case ID_APP_ABOUT:
+    case ID_FILE_NEW:
+    case ID_APP_EXIT:
+        break;
+    default:
+        return false;
+    }
+    if (update)
+        return true;
+    switch (id) {
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        break;
+    case ID_FILE_NEW:
+        OnFileNew();
+        break;
+    case ID_APP_EXIT:
+        OnAppExit();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CMirelApp::OnAppAbout() {
+    CAboutDlg dialog(m_pMainFrame.get());
+    dialog.exec();
+}
+
+void CMirelApp::OnFileNew() {
+    if (!m_pDocument || !SaveModifiedDocument(*m_pDocument))
+        return;
+    if (!m_pDocument->OnNewDocument())
+        return;
+    // The views let go of the old items when the document replaced them;
+    // now they show the empty tree.
+    m_pDocument->UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+}
+
+void CMirelApp::OnAppExit() {
+    if (m_pMainFrame)
+        m_pMainFrame->close();
+}

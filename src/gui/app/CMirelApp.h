@@ -1,0 +1,63 @@
+#pragma once
+
+// CQtUIServices.h assigns a QWidget* to a QPointer inline, which needs the
+// complete type.
+#include <QWidget>
+
+#include "CCmdTarget.h"
+#include "CQtUIServices.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CMirelDoc;
+class QTranslator;
+
+// The application: installs the Qt services for dialogs and progress,
+// creates the one document and the main window, carries out the command line
+// and handles the application commands (about, new, exit). It is the last
+// target on the command route. Needs a QApplication.
+class CMirelApp final : public CCmdTarget {
+public:
+    // The Qt services are in force from here on; a test can put its own on
+    // top of them.
+    CMirelApp();
+    ~CMirelApp() override;
+    CMirelApp(const CMirelApp&) = delete;
+    CMirelApp& operator=(const CMirelApp&) = delete;
+
+    // The start-up. `arguments` are the command line without the program
+    // name: none starts a new document, a path opens that file. False ends
+    // the program: the file could not be opened (the user has been told why)
+    // and the main window was never shown.
+    bool InitInstance(const QStringList& arguments);
+
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
+
+    // Null before InitInstance.
+    [[nodiscard]] CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+    [[nodiscard]] CMirelDoc* GetDocument() const { return m_pDocument.get(); }
+    [[nodiscard]] CQtUIServices& Services() { return m_services; }
+
+    // The about box, modal over the main window.
+    void OnAppAbout();
+    // A new empty document, after asking to save a modified one.
+    void OnFileNew();
+    // Closes the main window, which asks to save a modified document first.
+    void OnAppExit();
+
+    // The main window's caption for a document title: "<title> - Tolvar2".
+    [[nodiscard]] static QString Caption(const std::string& title);
+
+private:
+    void ShowTitle(const std::string& title);
+
+    CQtUIServices m_services;
+    QTranslator* m_pTranslator = nullptr;
+    std::unique_ptr<CMirelDoc> m_pDocument;
+    // Goes before the document: its views point into it.
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+};

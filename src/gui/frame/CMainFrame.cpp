@@ -1,0 +1,431 @@
+#include "CMainFrame.h"
+
+#include "CAcceleratorTable.h"
+#include "CAddressBar.h"
+#include "CDateBar.h"
+#include "CIniSection.h"
+#include "CMenuBuilder.h"
+#include "CMirelDoc.h"
+#include "CMouseGesture.h"
+#include "CProgressStatusBar.h"
+#include "CQtUIServices.h"
+#include "CommandIcons.h"
+#include "CommandIds.h"
+#include "DownloadProgress.h"
+#include "IUIServices.h"
+#include "MenuResources.h"
+#include "Messages.h"
+#include "QtText.h"
+#include "SaveModified.h"
+#include "TextUtil.h"
+#include "WindowPlacement.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+
+namespace {
+// Mouse messages carry the point in lParam: x in the low and y in the high
+// 16 bits, each a signed 16-bit number (the views pack them the same way).
+LPARAM PointParam(QPoint point) {
+    const auto x = static_cast<std::uint32_t>(static_cast<std::uint16_t>(point.x()));
+    const auto y = static_cast<std::uint32_t>(static_cast<std::uint16_t>(point.y()));
+    return static_cast<LPARAM>((y << 16) | x);
+}
+
+CPoint PointOf(LPARAM param) {
+    const auto bits = static_cast<std::uint32_t>(param);
+    return {static_cast<std::int16_t>(bits & 0xFFFF),
+            static_cast<std::int16_t>((bits >> 16) & 0xFFFF)};
+}
+
+// What the middle of the window shows until the main view arrives: an empty
+// pane that passes right-button gestures on to the frame as a view would.
+class CViewPlaceholder final : public QFrame {
+public:
+    CViewPlaceholder(CWnd& frame, QWidget* parent) : QFrame(parent), m_frame(frame) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton)
+            Send(WM_RBUTTONDOWN, *event);
+        QFrame::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        Send(WM_MOUSEMOVE, *event);
+        QFrame::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton)
+            Send(WM_RBUTTONUP, *event);
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    void Send(UINT message, const QMouseEvent& event) {
+        m_frame.SendMessage(message, 0, PointParam(event.position().toPoint()));
+    }
+
+    CWnd& m_frame;
+};
+
+// A menu entry's name as a tool tip: no mnemonic, no dots, and the key that
+// really runs the command (the accelerator table's, not the menu's label).
+QString CommandTip(UINT id, bool withKey) {
+    const CMenuResource* menu = LoadMenuResource(IDR_MAINFRAME);
+    const CMenuEntry* entry = menu ? FindMenuEntry(*menu, id) : nullptr;
+    if (!entry)
+        return {};
+    QString name = QString::fromStdString(entry->Name());
+    static const QRegularExpression mnemonicInParentheses(QStringLiteral("[(（]&.[)）]"));
+    static const QRegularExpression mnemonic(QStringLiteral("&(.)"));
+    name.remove(mnemonicInParentheses);
+    name.replace(mnemonic, QStringLiteral("\\1"));
+    if (name.endsWith(QStringLiteral("...")))
+        name.chop(3);
+    name = name.trimmed();
+    if (!withKey)
+        return name;
+    if (const std::vector<CAccelerator>* table = LoadAcceleratorTable(IDR_MAINFRAME)) {
+        const auto found = std::find_if(table->begin(), table->end(),
+                                        [id](const CAccelerator& key) { return key.id == id; });
+        if (found != table->end())
+            return name + QStringLiteral(" (") +
+                   QString::fromStdString(AcceleratorKeyText(found->modifiers, found->key)) + u')';
+    }
+    return name;
+}
+
+constexpr int kStateRefreshMilliseconds = 300;
+constexpr int kProgressPaneWidthFactor = 20;
+} // namespace
+
+CMainFrame::CMainFrame(CMirelDoc& document, QWidget* parent)
+    : QMainWindow(parent), m_document(document) {
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowIcon(ApplicationIcon());
+    // The right button draws gestures here; it opens no bar menu.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    RestorePlacement();
+
+    const CMenuResource* menu = LoadMenuResource(IDR_MAINFRAME);
+    const std::vector<CAccelerator>* accelerators = LoadAcceleratorTable(IDR_MAINFRAME);
+    assert(menu && accelerators && "the main menu and its accelerators are built in");
+    CMenuBuilder(m_router).BuildMenuBar(*menuBar(), *menu);
+    m_pAccelerators = std::make_unique<CAcceleratorTable>(m_router, *this, *accelerators);
+
+    CreateToolBar();
+    CreateBands();
+    CreateStatusBar();
+    BlankDateBar();
+
+    SetMainView(nullptr, nullptr);
+
+    // Button states follow the route the way menus do, asked again while the
+    // program is idle rather than only when a menu opens.
+    m_pStateTimer = new QTimer(this);
+    m_pStateTimer->setInterval(kStateRefreshMilliseconds);
+    connect(m_pStateTimer, &QTimer::timeout, this, &CMainFrame::UpdateToolBarStates);
+    m_pStateTimer->start();
+}
+
+CMainFrame::~CMainFrame() {
+    AttachUIServices(nullptr);
+    m_router.SetRoute({});
+    // The view may still talk to the frame while it goes, so it goes while
+    // the frame is whole.
+    delete takeCentralWidget();
+    m_pAccelerators.reset();
+}
+
+void CMainFrame::RestorePlacement() {
+    QSize desktop(1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        desktop = screen->geometry().size();
+    CRect rect = InitialWindowRect(CRect{}, desktop.width(), desktop.height());
+    // A damaged setting must not make the window vanish.
+    if (rect.Width() <= 0)
+        rect.right = rect.left + desktop.width() / 2;
+    if (rect.Height() <= 0)
+        rect.bottom = rect.top + desktop.height() / 2;
+    setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+void CMainFrame::CreateToolBar() {
+    const CToolBarResource* resource = LoadToolBarResource(IDR_MAINFRAME);
+    assert(resource && "the tool bar is built in");
+    m_pToolBar = new QToolBar(QString::fromUtf8("ツールバー"), this);
+    m_pToolBar->setObjectName(QStringLiteral("toolBar"));
+    m_pToolBar->setIconSize(QSize(resource->buttonWidth, resource->buttonWidth));
+    m_pToolBar->setFloatable(false);
+    const CMenuBuilder builder(m_router);
+    for (UINT id : resource->buttons) {
+        if (id == 0) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = builder.CreateCommandAction(CommandTip(id, false), id, m_pToolBar);
+        action->setIcon(CommandIcon(id));
+        action->setToolTip(CommandTip(id, true));
+        action->setStatusTip(CommandTip(id, false));
+        m_pToolBar->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+}
+
+void CMainFrame::CreateBands() {
+    m_pDateBand = new QToolBar(QString::fromUtf8("日付バー"), this);
+    m_pDateBand->setObjectName(QStringLiteral("dateBand"));
+    m_pDateBand->setFloatable(false);
+    m_pDateBar = new CDateBar(m_pDateBand);
+    m_pDateBand->addWidget(m_pDateBar);
+    addToolBar(Qt::TopToolBarArea, m_pDateBand);
+
+    // The address field takes the whole width of its own row.
+    addToolBarBreak(Qt::TopToolBarArea);
+    m_pAddressBand = new QToolBar(QString::fromUtf8("アドレスバー"), this);
+    m_pAddressBand->setObjectName(QStringLiteral("addressBand"));
+    m_pAddressBand->setFloatable(false);
+    m_pAddressBar = new CAddressBar(*this, m_pAddressBand);
+    m_pAddressBand->addWidget(m_pAddressBar);
+    addToolBar(Qt::TopToolBarArea, m_pAddressBand);
+}
+
+void CMainFrame::CreateStatusBar() {
+    m_pStatusBar = new CProgressStatusBar(this);
+    m_pStatusBar->setObjectName(QStringLiteral("statusBar"));
+    setStatusBar(m_pStatusBar);
+    m_pStatusBar->SetPaneWidth(1, kProgressPaneWidthFactor * m_pStatusBar->IndicatorWidth(1));
+    m_pStatusBar->SetProgressPane(1);
+}
+
+void CMainFrame::BlankDateBar() {
+    m_pDateBar->SetLabels(QString(), QString());
+    m_pDateBar->SetTimes(0, 0);
+}
+
+void CMainFrame::SetApplicationTarget(CCmdTarget* application) {
+    m_pApplication = application;
+    UpdateRoute();
+}
+
+void CMainFrame::AttachUIServices(CQtUIServices* services) {
+    if (m_pServices) {
+        m_pServices->SetProgressSink({});
+        m_pServices->SetDialogParent(nullptr);
+    }
+    m_pServices = services;
+    if (!services)
+        return;
+    services->SetDialogParent(this);
+    services->SetProgressSink([this](int received, int total) {
+        SendMessage(UM_DOWNLOAD_PROGRESS, static_cast<WPARAM>(static_cast<unsigned>(received)),
+                    static_cast<LPARAM>(total));
+    });
+}
+
+void CMainFrame::SetMainView(QWidget* view, CCmdTarget* viewTarget) {
+    if (!view) {
+        view = new CViewPlaceholder(*this, this);
+        viewTarget = nullptr;
+    }
+    // Nothing on the route may point at the old view once it is gone.
+    m_pMainViewTarget = viewTarget;
+    m_pActiveViewTarget = nullptr;
+    UpdateRoute();
+    QWidget* previous = takeCentralWidget();
+    setCentralWidget(view);
+    m_pMainView = view;
+    delete previous;
+    view->setFocus();
+}
+
+QWidget* CMainFrame::GetMainView() const {
+    return m_pMainView;
+}
+
+void CMainFrame::SetActiveViewTarget(CCmdTarget* target) {
+    m_pActiveViewTarget = target;
+    UpdateRoute();
+}
+
+void CMainFrame::SwitchView(UINT viewCommand) {
+    if (viewCommand == ID_VIEW_TREE)
+        BlankDateBar();
+    if (!m_viewFactory)
+        return;
+    const CViewParts parts = m_viewFactory(viewCommand);
+    if (!parts.widget)
+        return;
+    SetMainView(parts.widget, parts.target);
+    m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+}
+
+void CMainFrame::UpdateRoute() {
+    CCmdTarget* view = m_pActiveViewTarget ? m_pActiveViewTarget : m_pMainViewTarget;
+    m_router.SetRoute({view, &m_document, this, m_pApplication});
+    UpdateToolBarStates();
+}
+
+void CMainFrame::UpdateToolBarStates() {
+    if (!m_pToolBar)
+        return;
+    const CMenuBuilder builder(m_router);
+    for (QAction* action : m_pToolBar->actions())
+        builder.UpdateAction(*action);
+}
+
+CRect CMainFrame::RestoredRect() const {
+    QRect rect = normalGeometry();
+    if (!rect.isValid())
+        rect = geometry();
+    return CRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+void CMainFrame::OnGestureButtonDown(CPoint point) {
+    m_pGesture = std::make_unique<CMouseGesture>(point.x, point.y);
+}
+
+void CMainFrame::OnGestureMove(CPoint point) {
+    if (m_pGesture)
+        m_pGesture->OnMove(point.x, point.y);
+}
+
+void CMainFrame::OnGestureButtonUp(CPoint /*point*/) {
+    if (!m_pGesture)
+        return;
+    const std::unique_ptr<CMouseGesture> gesture = std::move(m_pGesture);
+    m_pStatusBar->SetPaneText(0, QtTextFromCp932(gesture->OnRelease()));
+    if (const UINT command = gesture->Command())
+        SendMessage(command);
+}
+
+void CMainFrame::OnDownloadProgress(int done, int total) {
+    const CDownloadProgressView view = DescribeDownloadProgress(done, total);
+    QProgressBar& bar = m_pStatusBar->Progress();
+    if (view.rangeMax > 0) {
+        bar.setRange(0, view.rangeMax);
+        // Qt ignores values outside the range; more than announced is full.
+        bar.setValue(std::clamp(view.position, 0, view.rangeMax));
+    } else {
+        // No length announced (or none to come): no meaningful range, so the
+        // bar stays empty. A zero range would start Qt's busy animation,
+        // which would run on after the download.
+        bar.setRange(0, 1);
+        bar.setValue(0);
+    }
+    m_pStatusBar->SetPaneText(0, QtTextFromCp932(view.text));
+    // The download holds the event loop, so nothing would be drawn otherwise.
+    m_pStatusBar->RepaintProgress();
+}
+
+void CMainFrame::OnOpenUrl() {
+    m_document.SetPageAddress(m_pAddressBar->GetAddress());
+    m_document.SetCurrentItem(nullptr);
+    QTimer::singleShot(0, this, [this] { m_router.ExecuteIfEnabled(ID_SUB_WEB); });
+}
+
+void CMainFrame::OnSettingsReset() {
+    UIServices().MessageBox(Sjis("設定を初期状態にします"), MessageBoxButtons::Ok);
+    CIniSection().DeleteIniFile();
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_RBUTTONDOWN:
+        OnGestureButtonDown(PointOf(lParam));
+        break;
+    case WM_MOUSEMOVE:
+        OnGestureMove(PointOf(lParam));
+        break;
+    case WM_RBUTTONUP:
+        OnGestureButtonUp(PointOf(lParam));
+        break;
+    case UM_DOWNLOAD_PROGRESS:
+        OnDownloadProgress(static_cast<int>(wParam), static_cast<int>(lParam));
+        break;
+    case UM_ADDRESS_ENTER:
+        m_pAddressBar->SendMessage(message, wParam, lParam);
+        break;
+    case UM_OPEN_URL:
+        OnOpenUrl();
+        break;
+    case ID_WEB_BACK:
+    case ID_WEB_FORWARD:
+        Q_EMIT PaneMessage(message);
+        break;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* update) {
+    switch (id) {
+    case ID_VIEW_TREE:
+    case ID_VIEW_CHART:
+    case ID_SETTINGS:
+    case ID_SETTINGS_RESET:
+    case ID_VIEW_TOOLBAR:
+    case ID_VIEW_STATUS_BAR:
+        break;
+    default:
+        return false;
+    }
+    if (update) {
+        if (id == ID_VIEW_TOOLBAR)
+            update->SetCheck(m_pToolBar->isVisibleTo(this) ? 1 : 0);
+        if (id == ID_VIEW_STATUS_BAR)
+            update->SetCheck(m_pStatusBar->isVisibleTo(this) ? 1 : 0);
+        return true;
+    }
+    switch (id) {
+    case ID_VIEW_TREE:
+    case ID_VIEW_CHART:
+        SwitchView(id);
+        break;
+    case ID_SETTINGS:
+        if (m_settingsDialog)
+            m_settingsDialog(*this);
+        break;
+    case ID_SETTINGS_RESET:
+        OnSettingsReset();
+        break;
+    case ID_VIEW_TOOLBAR:
+        m_pToolBar->setVisible(!m_pToolBar->isVisibleTo(this));
+        break;
+    case ID_VIEW_STATUS_BAR:
+        m_pStatusBar->setVisible(!m_pStatusBar->isVisibleTo(this));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!SaveModifiedDocument(m_document)) {
+        event->ignore();
+        return;
+    }
+    m_pGesture.reset();
+    SaveWindowPlacement(RestoredRect());
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "CCmdTarget.h"
+#include "CCommandRouter.h"
+#include "CRect.h"
+#include "CWnd.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class CAcceleratorTable;
+class CAddressBar;
+class CDateBar;
+class CMirelDoc;
+class CMouseGesture;
+class CProgressStatusBar;
+class CQtUIServices;
+class QTimer;
+class QToolBar;
+
+// The program's one top-level window: the menu bar and accelerators of
+// resource 128, the tool bar, the date bar and the address bar as bands at
+// the top, the status bar with its progress control, and the main view in
+// the middle. It owns the command route (view, document, frame,
+// application), keeps its placement in the settings, handles the frame
+// commands (view switching, settings, settings reset, bar toggles), reads
+// right-button gestures and receives the private window messages of the
+// views, the bars and the downloads.
+class CMainFrame final : public QMainWindow, public CWnd, public CCmdTarget {
+    Q_OBJECT
+
+public:
+    // A main view: the widget shown in the middle (owned by the frame once
+    // handed over) and its target on the command route (owned by the widget
+    // or living at least as long).
+    struct CViewParts {
+        QWidget* widget = nullptr;
+        CCmdTarget* target = nullptr;
+    };
+    // Makes the main view for ID_VIEW_TREE or ID_VIEW_CHART; a null widget
+    // when it cannot.
+    using ViewFactory = std::function<CViewParts(UINT viewCommand)>;
+    // Runs the settings dialog modally over the frame.
+    using SettingsDialog = std::function<void(QWidget& parent)>;
+
+    // Reads the placement from the settings and builds the bars; the window
+    // is not shown. The document must outlive the frame.
+    explicit CMainFrame(CMirelDoc& document, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // The last target on the route (the application); not owned.
+    void SetApplicationTarget(CCmdTarget* application);
+    // Makes the frame the parent of the services' dialogs and the receiver
+    // of their download progress. The services must outlive the frame, or be
+    // detached with null first.
+    void AttachUIServices(CQtUIServices* services);
+
+    // Puts `view` in the middle in place of the previous main view, which is
+    // destroyed, and `viewTarget` first on the route. Until the first call a
+    // blank placeholder is shown there, which passes right-button gestures on
+    // as the views do.
+    void SetMainView(QWidget* view, CCmdTarget* viewTarget);
+    [[nodiscard]] QWidget* GetMainView() const;
+    // The view that has the focus goes first on the route (a sub window's
+    // view while it has the focus, else the main view); null: the main view.
+    void SetActiveViewTarget(CCmdTarget* target);
+    void SetViewFactory(ViewFactory factory) { m_viewFactory = std::move(factory); }
+    // ID_VIEW_TREE or ID_VIEW_CHART: a new main view from the factory, then
+    // every view of the document rebuilds. The tree view also blanks the date
+    // bar. Without a factory the current view stays.
+    void SwitchView(UINT viewCommand);
+    void SetSettingsDialog(SettingsDialog dialog) { m_settingsDialog = std::move(dialog); }
+
+    // Right-button gestures, in the coordinates of the widget that saw them
+    // (only differences count). The views send WM_RBUTTONDOWN, WM_MOUSEMOVE
+    // and WM_RBUTTONUP with the point in lParam, which end up here.
+    void OnGestureButtonDown(CPoint point);
+    void OnGestureMove(CPoint point);
+    void OnGestureButtonUp(CPoint point);
+    [[nodiscard]] bool IsGestureRunning() const { return m_pGesture != nullptr; }
+
+    [[nodiscard]] CCommandRouter& Router() { return m_router; }
+    [[nodiscard]] CMirelDoc& Document() const { return m_document; }
+    [[nodiscard]] CProgressStatusBar& StatusBar() const { return *m_pStatusBar; }
+    [[nodiscard]] QToolBar& ToolBar() const { return *m_pToolBar; }
+    [[nodiscard]] CDateBar& DateBar() const { return *m_pDateBar; }
+    [[nodiscard]] CAddressBar& AddressBar() const { return *m_pAddressBar; }
+    // Asks the route for the tool bar buttons' state; runs on its own every
+    // few tenths of a second and whenever the route changes.
+    void UpdateToolBarStates();
+
+    // The rectangle the placement keeps: the restored (normal) geometry,
+    // whatever the window's state.
+    [[nodiscard]] CRect RestoredRect() const;
+
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
+
+Q_SIGNALS:
+    // A message for the panes of the sub window splitter (32795 back, 32796
+    // forward from a gesture); nothing receives it while there is none.
+    void PaneMessage(UINT message);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateToolBar();
+    void CreateBands();
+    void CreateStatusBar();
+    void RestorePlacement();
+    void UpdateRoute();
+    void OnDownloadProgress(int done, int total);
+    void OnOpenUrl();
+    void OnSettingsReset();
+    void BlankDateBar();
+
+    CMirelDoc& m_document;
+    CCommandRouter m_router;
+    std::unique_ptr<CAcceleratorTable> m_pAccelerators;
+    CProgressStatusBar* m_pStatusBar = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QToolBar* m_pDateBand = nullptr;
+    QToolBar* m_pAddressBand = nullptr;
+    CDateBar* m_pDateBar = nullptr;
+    CAddressBar* m_pAddressBar = nullptr;
+    QTimer* m_pStateTimer = nullptr;
+    QPointer<QWidget> m_pMainView;
+    CCmdTarget* m_pMainViewTarget = nullptr;
+    CCmdTarget* m_pActiveViewTarget = nullptr;
+    CCmdTarget* m_pApplication = nullptr;
+    CQtUIServices* m_pServices = nullptr;
+    std::unique_ptr<CMouseGesture> m_pGesture;
+    ViewFactory m_viewFactory;
+    SettingsDialog m_settingsDialog;
+};

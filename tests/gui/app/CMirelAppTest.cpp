@@ -1,0 +1,245 @@
+#include "CMirelApp.h"
+
+#include "CAboutDlg.h"
+#include "CAddressBar.h"
+#include "CArchiveException.h"
+#include "CDateBar.h"
+#include "CItemFactory.h"
+#include "CMainFrame.h"
+#include "CMirelDoc.h"
+#include "CProgressStatusBar.h"
+#include "CScopedIniPath.h"
+#include "CScriptedUIServices.h"
+#include "CTempDir.h"
+#include "CTempIniEnvironment.h"
+#include "CommandIds.h"
+#include "QtText.h"
+#include "TextUtil.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+[[maybe_unused]] const auto* const kTempIni =
+    ::testing::AddGlobalTestEnvironment(new CTempIniEnvironment);
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Makes the current folder `path` for as long as it lives.
+class CScopedCurrentDir final {
+public:
+    explicit CScopedCurrentDir(const QString& path) : m_previous(QDir::currentPath()) {
+        QDir::setCurrent(path);
+    }
+    ~CScopedCurrentDir() { QDir::setCurrent(m_previous); }
+    CScopedCurrentDir(const CScopedCurrentDir&) = delete;
+    CScopedCurrentDir& operator=(const CScopedCurrentDir&) = delete;
+
+private:
+    QString m_previous;
+};
+
+class CMirelAppTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterStoredClasses(); }
+
+    // A real document file, written by the document itself.
+    std::string WriteDocument(const std::string& name) {
+        CMirelDoc document;
+        document.OnNewDocument();
+        const std::string path = dir.File(name);
+        EXPECT_TRUE(document.OnSaveDocument(Utf8ToCp932(path)));
+        return path;
+    }
+
+    CMainFrame& Frame() { return *app.GetMainFrame(); }
+
+    CTempDir dir;
+    CScopedIniPath ini{dir.File("tolvar2.ini")};
+    CMirelApp app;
+    // On top of the application's own services: answers the dialogs.
+    CScriptedUIServices ui;
+};
+} // namespace
+
+TEST_F(CMirelAppTest, StartsWithANewDocumentUnderAnUntitledCaption) {
+    ASSERT_TRUE(app.InitInstance({}));
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_EQ(Frame().windowTitle(), Utf8("無題 - Tolvar2"));
+    EXPECT_TRUE(app.GetDocument()->GetPathName().empty());
+    EXPECT_EQ(Frame().Router().Route(),
+              (std::vector<CCmdTarget*>{nullptr, app.GetDocument(), &Frame(), &app}));
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(CMirelAppTest, OpensTheFileNamedOnTheCommandLine) {
+    const struct {
+        const char* name;
+        const char* file;
+        bool relative;
+    } cases[] = {
+        {"absolute path", "sample.tdt", false},
+        {"Japanese name with a blank", "予定 表.tdt", false},
+        {"relative path", "relative.tdt", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = WriteDocument(row.file);
+        CMirelApp started;
+        CScriptedUIServices answers;
+        std::unique_ptr<CScopedCurrentDir> cwd;
+        QString argument = QString::fromStdString(path);
+        if (row.relative) {
+            cwd = std::make_unique<CScopedCurrentDir>(QString::fromStdString(dir.Path().string()));
+            argument = QString::fromUtf8(row.file);
+        }
+        ASSERT_TRUE(started.InitInstance({argument}));
+        EXPECT_EQ(started.GetMainFrame()->windowTitle(),
+                  Utf8(row.file) + QStringLiteral(" - Tolvar2"));
+        // The document keeps the full path, whatever the command line said.
+        EXPECT_EQ(started.GetDocument()->GetPathName(), Utf8ToCp932(path));
+        EXPECT_TRUE(answers.Messages().empty());
+    }
+}
+
+TEST_F(CMirelAppTest, EndsAfterTheMessageWhenTheFileCannotBeOpened) {
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"damaged file",
+         dir.WriteFile("damaged.tdt",
+                       std::string("\x00\x00\x00\x00\xFF\xFF\x01\x00", 8) + "garbage")},
+        {"missing file", dir.File("missing.tdt")},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        CMirelApp started;
+        CScriptedUIServices answers;
+        EXPECT_FALSE(started.InitInstance({QString::fromStdString(row.path)}));
+        ASSERT_EQ(answers.Messages().size(), 1u);
+        EXPECT_FALSE(answers.Messages()[0].empty());
+        ASSERT_NE(started.GetMainFrame(), nullptr);
+        EXPECT_FALSE(started.GetMainFrame()->isVisible());
+    }
+}
+
+TEST_F(CMirelAppTest, CaptionFollowsTheDocumentsTitle) {
+    ASSERT_TRUE(app.InitInstance({}));
+    const std::string path = WriteDocument("chosen.tdt");
+    ui.QueueOpenFile(Utf8ToCp932(path));
+    ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_FILE_OPEN));
+    // Opened through the dialog, the title is the full path.
+    EXPECT_EQ(Frame().windowTitle(), QString::fromStdString(path) + QStringLiteral(" - Tolvar2"));
+
+    ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_FILE_NEW));
+    EXPECT_EQ(Frame().windowTitle(), Utf8("無題 - Tolvar2"));
+}
+
+TEST_F(CMirelAppTest, NewDocumentAsksBeforeDiscardingChanges) {
+    const struct {
+        const char* name;
+        DialogResult answer;
+        bool replaced;
+    } cases[] = {
+        {"no discards the changes", DialogResult::No, true},
+        {"cancel keeps the document", DialogResult::Cancel, false},
+        {"yes saves first", DialogResult::Yes, true},
+    };
+    ASSERT_TRUE(app.InitInstance({}));
+    CMirelDoc& document = *app.GetDocument();
+    int caseNumber = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.File("new" + std::to_string(++caseNumber) + ".tdt");
+        document.SetPathName(Utf8ToCp932(path));
+        document.SetModifiedFlag(true);
+        ui.ClearCalls();
+        ui.QueueMessageBoxAnswer(row.answer);
+        ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_FILE_NEW));
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0], Utf8ToCp932(path) + Sjis(" への変更を保存しますか?"));
+        EXPECT_EQ(document.GetPathName().empty(), row.replaced);
+        EXPECT_EQ(Frame().windowTitle().startsWith(Utf8("無題")), row.replaced);
+        EXPECT_EQ(std::filesystem::exists(path), row.answer == DialogResult::Yes);
+    }
+}
+
+TEST_F(CMirelAppTest, ApplicationCommandsAreOnTheRoute) {
+    ASSERT_TRUE(app.InitInstance({}));
+    for (const UINT id : {ID_FILE_NEW, ID_APP_ABOUT, ID_APP_EXIT}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Frame().Router().QueryState(id).enabled);
+    }
+    EXPECT_FALSE(Frame().Router().QueryState(ID_EDIT_REDO).enabled);
+    EXPECT_FALSE(Frame().Router().QueryState(ID_FILE_PRINT_SETUP).enabled);
+}
+
+TEST_F(CMirelAppTest, ExitClosesTheMainWindow) {
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_APP_EXIT));
+    EXPECT_FALSE(Frame().isVisible());
+}
+
+TEST_F(CMirelAppTest, AboutBoxShowsTheVersionFromTheSourceFolder) {
+    ASSERT_TRUE(app.InitInstance({}));
+    QString caption;
+    QString version;
+    QString notice;
+    bool hasOk = false;
+    QTimer::singleShot(0, &Frame(), [&] {
+        auto* dialog = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        version = dialog->VersionText();
+        notice = dialog->NoticeText();
+        const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        hasOk = buttons && buttons->button(QDialogButtonBox::Ok);
+        dialog->accept();
+    });
+    ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_APP_ABOUT));
+    EXPECT_EQ(caption, Utf8("Tolvar2のバージョン情報"));
+    EXPECT_EQ(version, QStringLiteral("Tolvar2 version 2.0(build 001)"));
+    EXPECT_FALSE(notice.isEmpty());
+    EXPECT_TRUE(hasOk);
+}
+
+TEST_F(CMirelAppTest, MainWindowLaysItsBandsOut) {
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& main = Frame();
+    main.resize(900, 560);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.StatusBar().SetPaneText(0, Utf8("ダウンロード中(508/1000)"));
+    main.StatusBar().Progress().setRange(0, 1000);
+    main.StatusBar().Progress().setValue(508);
+    QApplication::processEvents();
+
+    const QToolBar* tools = main.findChild<QToolBar*>(QStringLiteral("toolBar"));
+    const QToolBar* dates = main.findChild<QToolBar*>(QStringLiteral("dateBand"));
+    const QToolBar* address = main.findChild<QToolBar*>(QStringLiteral("addressBand"));
+    ASSERT_TRUE(tools && dates && address);
+    // Tool bar and date bar share the first row; the address bar has the second to itself.
+    EXPECT_EQ(tools->y(), dates->y());
+    EXPECT_GT(dates->x(), tools->x());
+    EXPECT_GE(address->y(), tools->y() + tools->height());
+    EXPECT_GT(main.AddressBar().Combo().width(), main.width() / 2);
+    EXPECT_EQ(main.StatusBar().Progress().geometry(), main.StatusBar().PaneRect(1));
+
+    // A picture of the window for people checking the layout by eye.
+    QDir().mkpath(QStringLiteral(TOLVAR_SCREENSHOT_DIR));
+    EXPECT_TRUE(main.grab().save(QStringLiteral(TOLVAR_SCREENSHOT_DIR "/main-frame.png")));
+}
