@@ -7,10 +7,10 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 
-class QWidget;
 
 // The UI services on Qt: message boxes, the common dialogs, the clipboard,
 // opening with the desktop and starting programs. Texts arrive as CP932 and
