@@ -10,6 +10,7 @@
 #include "CPriorityTable.h"
 #include "CommandIds.h"
 #include "IColumnTreeHost.h"
+#include "IItemDialogs.h"
 #include "IUIServices.h"
 #include "Messages.h"
 #include "SjisCompare.h"
@@ -38,7 +39,7 @@ const std::string& ReferenceTitle(UINT referenceMode) {
 }
 } // namespace
 
-CMirelView::CMirelView(CMirelDoc* document) {
+CMirelView::CMirelView(CMirelDoc* document) : m_pItemDialogs(&SilentItemDialogs()) {
     int dateMode = CIniTreeViewDate().GetDateModeType();
     // A damaged setting would index outside the five date columns.
     if (dateMode < static_cast<int>(ID_DATE_REGISTERED) || dateMode > static_cast<int>(ID_DATE_DUE))
@@ -62,6 +63,10 @@ void CMirelView::SetDocument(CMirelDoc* document) {
     m_pDocument = document;
     if (m_pDocument)
         m_pDocument->AddView(this);
+}
+
+void CMirelView::SetItemDialogs(IItemDialogs* dialogs) {
+    m_pItemDialogs = dialogs ? dialogs : &SilentItemDialogs();
 }
 
 const std::string& CMirelView::DateModeTitle(UINT dateMode) {
@@ -738,6 +743,8 @@ void CMirelView::OnMouseMove(UINT, CPoint point) {
 // ---------------------------------------------------------------- commands
 
 bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
+    if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) || OnAddCommand(id, update))
+        return true;
     switch (id) {
     case ID_DATE_APPLY_ALL:
         if (update) {
@@ -932,19 +939,6 @@ void CMirelView::DrawCell(IPainter& painter, int column, CRect rect, const std::
 }
 
 // ---------------------------------------------------------------- dropped text
-
-CItemBase* CMirelView::NewItem(int type) {
-    if (!m_pDocument)
-        return nullptr;
-    CItemBase* item = m_pDocument->CreateItem(type);
-    if (!item)
-        return nullptr;
-    item->BeginActivity();
-    item->EndActivity();
-    if (CItemBase* selected = GetSelectedItem())
-        item->InheritFrom(selected);
-    return item;
-}
 
 void CMirelView::OnDropText(int, const std::string& text) {
     if (text.empty())

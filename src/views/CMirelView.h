@@ -4,14 +4,17 @@
 #include "CDocument.h"
 #include "TimeUtil.h"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 class CDataArray;
 class CItemBase;
+class CItemRss;
 class CMirelDoc;
 class CReminderDlg;
+class IItemDialogs;
 
 // The main view: the document's item tree in five columns (name, state,
 // date, size, reference or memo) with type icons, state icons, priority
@@ -20,6 +23,11 @@ class CReminderDlg;
 // 1), and carries the display, sort and refresh commands. The chart view
 // derives from it.
 //
+// It also carries the commands on the selected item and on the tree (execute,
+// rename, edit, delete into the trash, moves, TODO states, feed entries,
+// trash, cut and paste, export and import) and the add commands; every
+// change they make to the tree marks the document modified.
+//
 // The tree is the working copy of the structure; the document's list holds
 // it as last written back. Items are owned by the document's list, except
 // items that live only on screen, which their rows own.
@@ -27,6 +35,9 @@ class CMirelView : public CColumnTreeView, public IDocumentView {
 public:
     static constexpr int kColumnCount = 5;
     static constexpr UINT kItemMenu = 158;
+    // The file one item is exported to and imported from, relative to the
+    // process's current directory.
+    static constexpr const char* kExchangeFileName = "test.dat";
 
     // Registers with the document (may be null, see SetDocument).
     explicit CMirelView(CMirelDoc* document = nullptr);
@@ -60,6 +71,38 @@ public:
     // follows and the other views are told.
     void SelectRow(HTREEITEM row);
     [[nodiscard]] CItemBase* GetSelectedItem() const;
+
+    // The dialogs the commands open (not owned; null restores the silent
+    // ones, which cancel everything).
+    void SetItemDialogs(IItemDialogs* dialogs);
+    [[nodiscard]] IItemDialogs& GetItemDialogs() const { return *m_pItemDialogs; }
+
+    // A new item of the type code in the document's list (a code outside 0
+    // to 9 gives a plain item), its activity begun and ended, its defaults
+    // taken from the selected row's item (else the first top-level row's).
+    // When the tree has no row at all, a book is created first as the only
+    // top-level row and selected. The item has no row yet. Null when no item
+    // could be made.
+    virtual CItemBase* NewItem(int type);
+    // A new item (NewItem) with the name and reference, inserted under
+    // `parent` (null: the selected row, or the top level when none is
+    // selected) after `after` (null: last; TVI_FIRST: first) and selected. A
+    // new TODO then opens the property dialog on its TODO page; an item still
+    // without a name (feeds and file links aside) is renamed in place. The
+    // parent row is selected again and the structure written back. Null when
+    // no item could be made.
+    CItemBase* AddItem(int type, const std::string& name, const std::string& reference,
+                       HTREEITEM parent = nullptr, HTREEITEM after = nullptr);
+
+    // Turns the feed's downloaded entry elements whose links are new into
+    // feed entries below the feed's row, then selects and expands that row and
+    // writes the structure back.
+    void AddFeedEntries(CItemRss* feed);
+    // 0 when a child of the feed whose row is `feedRow` already points at
+    // `link` (byte for byte), 1 otherwise. Children are the rows below
+    // `feedRow` and the stored children without a row (read entries while
+    // read entries are hidden), so read entries are never taken for new ones.
+    [[nodiscard]] int IsNewEntryLink(HTREEITEM feedRow, const std::string& link) const;
 
     // Virtual operations shared with the chart view.
     virtual void SortChildren(UINT id, HTREEITEM row);
@@ -103,10 +146,6 @@ protected:
     void OnDragEndedWithoutDrop() override;
     void OnRowDeleted(HTREEITEM row) override;
 
-    // A new item of the type code, in the document's list, made ready for
-    // insertion; null when none could be made. The add commands replace it.
-    virtual CItemBase* NewItem(int type);
-
     // The tree changed in a way the next save keeps.
     void MarkModified();
     // Every view rebuilds (below `item` when given) after the tree was
@@ -125,6 +164,46 @@ protected:
     CReminderDlg* m_pReminderDlg = nullptr;
 
 private:
+    // Command groups; each answers whether it handles the id.
+    bool OnItemCommand(UINT id, CCmdUI* update);
+    bool OnFeedEntryCommand(UINT id, CCmdUI* update);
+    bool OnAddCommand(UINT id, CCmdUI* update);
+
+    // Item commands.
+    void OnExecute();
+    void StartRename(HTREEITEM row);
+    void OnDelete();
+    void EditSelected(int page);
+    void OnMove(UINT id);
+    void OnSetState(UINT id);
+    void OnEmptyTrash();
+    void OnPaste();
+    void OnExport();
+    void OnImport();
+    // The trash's row, the trash being created (and every view rebuilt after
+    // a write-back) when the document has none yet. Null when the trash has
+    // no row (the filter drops it).
+    HTREEITEM TrashRow();
+    // Marks the row's item deleted and moves its row to the first place
+    // below the trash.
+    void MoveToTrash(HTREEITEM row);
+    // Removes `items` (whole subtrees of the stored tree) from the document
+    // and destroys them, after every row that shows them is gone.
+    void DestroyItems(const std::unordered_set<CItemBase*>& items);
+
+    // Feed entry commands.
+    void OnMarkEntry(bool read);
+    void OnShowRead();
+    void OnDeleteEntries(bool all);
+
+    // Add commands. No `parent` means the selected row; a null row means
+    // the top level.
+    CItemBase* AddItemAt(int type, const std::string& name, const std::string& reference,
+                         std::optional<HTREEITEM> parent, HTREEITEM after);
+    // A new item of `type` at one of the add-item dialog's places relative to
+    // the selected row (as the default add without a selected row).
+    void AddAtPlace(int type, int place);
+
     void RebuildRows(CItemBase* start);
     void WriteBackRows();
     void OnTreeSelChanged(CItemBase* item);
@@ -137,6 +216,7 @@ private:
     [[nodiscard]] int IndexInList(const CDataArray& items, CItemBase* item) const;
 
     CMirelDoc* m_pDocument = nullptr;
+    IItemDialogs* m_pItemDialogs;
     bool m_bDestroyed = false;
     // Items a rebuild placed under an ancestor because their own parent got no
     // row; the write-back returns them to that parent.

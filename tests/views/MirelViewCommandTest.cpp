@@ -239,7 +239,7 @@ TEST_F(MirelViewTest, TheMessageTableDrivesSelectionSortColumnAndReminder) {
     // Commands the view does not carry go on to the document.
     EXPECT_TRUE(view->OnCmdMsg(ID_FILTER_WORKING, nullptr));
     EXPECT_EQ(doc.GetFilter()->GetMask(), 2);
-    EXPECT_FALSE(view->OnCmdMsg(ID_ITEM_EXECUTE, nullptr)) << "not carried by anyone yet";
+    EXPECT_FALSE(view->OnCmdMsg(ID_ENTRY_RELOAD, nullptr)) << "carried by nobody";
 }
 
 TEST_F(MirelViewTest, AClickOnTheSelectedNameAloneAllowsRenaming) {
@@ -301,7 +301,9 @@ TEST_F(MirelViewTest, DoubleAndRightClicksRouteTheExecuteCommandAndTheItemMenu) 
 
     view->TreeInput(WM_LBUTTONDBLCLK, 0, MakePointParam(CFakeTreeHost::PointIn(1)));
     EXPECT_EQ(Tree().GetSelectedItem(), a->GetTreeItem());
-    EXPECT_EQ(view->commands, (std::vector<UINT>{ID_ITEM_EXECUTE}));
+    // A plain item executes by opening its properties.
+    EXPECT_EQ(view->commands, (std::vector<UINT>{ID_ITEM_EXECUTE, ID_ITEM_EDIT}));
+    EXPECT_EQ(dialogs.PropertyPages(), std::vector<int>{IItemDialogs::kBasicPage});
 
     view->SelectRow(nullptr);
     view->TreeInput(WM_RBUTTONDOWN, 0, MakePointParam(CFakeTreeHost::PointIn(1, 77)));

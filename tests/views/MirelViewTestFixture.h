@@ -7,6 +7,7 @@
 #include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CScopedIniPath.h"
+#include "CScriptedItemDialogs.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "Messages.h"
@@ -62,6 +63,7 @@ protected:
         doc.OnNewDocument();
         view = std::make_unique<CTestMirelView>(&doc);
         view->SetHost(&host);
+        view->SetItemDialogs(&dialogs);
         view->OnInitialUpdate(13);
         view->OnSize(1200, 400);
         doc.AddView(&other);
@@ -94,6 +96,11 @@ protected:
     void StoreRows() { doc.UpdateAllViews(nullptr, HINT_STORE_ROWS); }
 
     CTreeCtrl& Tree() { return view->GetTreeCtrl(); }
+
+    // Runs a command on the view as the menu would.
+    bool Run(UINT id) { return view->OnCmdMsg(id, nullptr); }
+    void Select(CItemBase* item) { view->SelectRow(item ? item->GetTreeItem() : nullptr); }
+    [[nodiscard]] CItemBase* Selected() const { return view->GetSelectedItem(); }
 
     // The rows as names: "Book[F[a,b]],#trash[x]".
     std::string Outline(HTREEITEM parent = nullptr) {
@@ -161,5 +168,6 @@ protected:
     CMirelDoc doc;
     CHintRecorder other;
     CFakeTreeHost host;
+    CScriptedItemDialogs dialogs;
     std::unique_ptr<CTestMirelView> view;
 };

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class CItemBase;
+
+// The dialogs the item view's commands open: the item property dialog, the
+// add-item dialog, the task split dialog and the print requests. The Qt layer
+// implements them with real dialogs and installs them on each view
+// (CMirelView::SetItemDialogs); until then a silent implementation cancels
+// everything. Message boxes and file dialogs go through IUIServices instead.
+class IItemDialogs {
+public:
+    // Pages of the item property dialog, by index.
+    enum Page { kBasicPage = 0, kRssPage = 1, kTodoPage = 2, kMemoPage = 3 };
+
+    // Places of the add-item dialog's place list, by index.
+    enum Place { kAfterSelected = 0, kBeforeSelected = 1, kLastChild = 2, kFirstChild = 3 };
+
+    // The add-item dialog's answer on OK: the type list's index, which is the
+    // type code (0 to 8), and the place list's index (Place).
+    struct CAddItemChoice {
+        int nType = 1;
+        int nPlace = kLastChild;
+    };
+
+    // The task split dialog's answer on OK, as the user typed it.
+    struct CTaskSplitValues {
+        int nParts = 0;
+        std::string strTimePerTask;
+    };
+
+    virtual ~IItemDialogs() = default;
+
+    // Runs the item property dialog modally on `page` (Page). The dialog
+    // writes into `item` directly (pages applied before a Cancel stay
+    // applied); `item` outlives the call. True when it ended with OK.
+    virtual bool EditItemProperties(CItemBase& item, int page) = 0;
+    // Runs the add-item dialog ("TODO" and "last child" chosen at first);
+    // nothing when cancelled.
+    virtual std::optional<CAddItemChoice> AskAddItem() = 0;
+    // Runs the task split dialog; nothing when cancelled. The caller makes no
+    // use of the values.
+    virtual std::optional<CTaskSplitValues> AskTaskSplit() = 0;
+    // The print and print preview commands; the view draws nothing on the page.
+    virtual void Print() = 0;
+    virtual void PrintPreview() = 0;
+};
+
+// Cancels every dialog and prints nothing. Lives for the whole program.
+[[nodiscard]] IItemDialogs& SilentItemDialogs();

@@ -1,0 +1,140 @@
+// The item view's add commands: new items of each type, TODOs placed relative
+// to the selected row, the add-item dialog and the task split dialog.
+
+#include "CMirelView.h"
+
+#include "CDataArray.h"
+#include "CItemBase.h"
+#include "CMirelDoc.h"
+#include "CommandIds.h"
+#include "IColumnTreeHost.h"
+#include "IItemDialogs.h"
+#include "Messages.h"
+
+bool CMirelView::OnAddCommand(UINT id, CCmdUI* update) {
+    const bool addType = id >= ID_ADD_RSS && id <= ID_ADD_SEPARATOR;
+    const bool addTodo = id >= ID_ADD_TODO_AFTER && id <= ID_ADD_TODO_FIRST_CHILD;
+    if (!addType && !addTodo && id != ID_ADD_ITEM_DETAIL && id != ID_TASK_SPLIT)
+        return false;
+    if (update)
+        return true;
+
+    if (addType) {
+        AddItem(static_cast<int>(id - ID_ADD_RSS), std::string(), std::string());
+    } else if (addTodo) {
+        AddAtPlace(CItemBase::kTodo, static_cast<int>(id - ID_ADD_TODO_AFTER));
+    } else if (id == ID_ADD_ITEM_DETAIL) {
+        // A cancelled dialog adds nothing.
+        if (std::optional<IItemDialogs::CAddItemChoice> choice = m_pItemDialogs->AskAddItem())
+            AddAtPlace(choice->nType, choice->nPlace);
+    } else {
+        // The split has no effect whatever the user enters.
+        (void)m_pItemDialogs->AskTaskSplit();
+    }
+    return true;
+}
+
+CItemBase* CMirelView::NewItem(int type) {
+    if (!m_pDocument)
+        return nullptr;
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM row = tree.GetSelectedItem();
+    if (!row)
+        row = tree.GetRootItem();
+    if (!row) {
+        // A tree without any row starts with a book at the top.
+        CItemBase* book = m_pDocument->CreateItem(CItemBase::kBook);
+        if (!book)
+            return nullptr;
+        row = InsertItemRow(book, nullptr, TVI_LAST);
+        SelectRow(row);
+        MarkModified();
+    }
+    CItemBase* item = m_pDocument->CreateItem(type);
+    if (!item)
+        return nullptr;
+    item->BeginActivity();
+    item->EndActivity();
+    if (CItemBase* source = ItemOf(row))
+        item->InheritFrom(source);
+    return item;
+}
+
+CItemBase* CMirelView::AddItem(int type, const std::string& name, const std::string& reference,
+                               HTREEITEM parent, HTREEITEM after) {
+    return AddItemAt(type, name, reference,
+                     parent ? std::optional<HTREEITEM>(parent) : std::nullopt, after);
+}
+
+CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::string& reference,
+                                 std::optional<HTREEITEM> parent, HTREEITEM after) {
+    CItemBase* item = NewItem(type);
+    if (!item)
+        return nullptr;
+    item->SetName(name);
+    item->SetReference(reference);
+
+    CTreeCtrl& tree = GetTreeCtrl();
+    // Read after NewItem, which may have made and selected a book.
+    HTREEITEM parentRow = parent ? *parent : tree.GetSelectedItem();
+    if (!after ||
+        (after != TVI_FIRST && after != TVI_LAST && tree.GetParentItem(after) != parentRow))
+        after = TVI_LAST;
+    // Should the filter keep it from showing, the next write-back still
+    // finds it below its parent.
+    if (CItemBase* parentItem = ItemOf(parentRow)) {
+        if (const int parentIndex = IndexInList(*m_pDocument->GetItems(), parentItem);
+            parentIndex >= 0)
+            item->SetParentIndex(parentIndex);
+    }
+    MarkModified();
+
+    // Items react to their insertion: links ask for their file, folder or address.
+    HTREEITEM row = InsertItemRow(item, parentRow, after);
+    if (GetHost())
+        GetHost()->SetTreeFocus();
+    bool rename = false;
+    if (row) {
+        SelectRow(row);
+        const int itemType = item->GetType();
+        if (itemType == CItemBase::kTodo)
+            SendMessage(WM_COMMAND, ID_ITEM_SCHEDULE, 0);
+        rename =
+            itemType != CItemBase::kRss && itemType != CItemBase::kFile && item->GetName().empty();
+    }
+    // The parent stays selected, so that the next add lands beside this
+    // item; the rename is started after that, so that moving the selection
+    // does not end it.
+    SelectRow(parentRow);
+    if (rename)
+        StartRename(item->GetTreeItem());
+    m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    return item;
+}
+
+void CMirelView::AddAtPlace(int type, int place) {
+    const CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM selected = tree.GetSelectedItem();
+    if (!selected) {
+        AddItemAt(type, std::string(), std::string(), std::nullopt, TVI_LAST);
+        return;
+    }
+    HTREEITEM parent = tree.GetParentItem(selected);
+    switch (place) {
+    case IItemDialogs::kAfterSelected:
+        AddItemAt(type, std::string(), std::string(), parent, selected);
+        return;
+    case IItemDialogs::kBeforeSelected: {
+        // Before the first child is the first place, not the last.
+        HTREEITEM previous = tree.GetPrevSiblingItem(selected);
+        AddItemAt(type, std::string(), std::string(), parent, previous ? previous : TVI_FIRST);
+        return;
+    }
+    case IItemDialogs::kFirstChild:
+        AddItemAt(type, std::string(), std::string(), selected, TVI_FIRST);
+        return;
+    default:
+        AddItemAt(type, std::string(), std::string(), selected, TVI_LAST);
+        return;
+    }
+}

@@ -1,0 +1,197 @@
+// The item view's side of feeds: turning downloaded entry elements into feed
+// entries, and the commands on feed entries (read, unread, erase, show read,
+// delete read, delete all).
+
+#include "CMirelView.h"
+
+#include "CDataArray.h"
+#include "CItemBase.h"
+#include "CItemRss.h"
+#include "CMirelDoc.h"
+#include "CTagText.h"
+#include "CommandIds.h"
+#include "Messages.h"
+
+#include <vector>
+
+bool CMirelView::OnFeedEntryCommand(UINT id, CCmdUI* update) {
+    switch (id) {
+    case ID_ENTRY_READ:
+    case ID_ENTRY_UNREAD:
+    case ID_ENTRY_ERASE:
+    case ID_ENTRY_SHOW_READ:
+    case ID_ENTRY_DELETE_READ:
+    case ID_ENTRY_DELETE_ALL:
+        break;
+    default:
+        return false;
+    }
+    CItemBase* selected = GetSelectedItem();
+    const int type = selected ? selected->GetType() : -1;
+    const bool readEntry = type == CItemBase::kRssContents && selected->GetHidden() == 1;
+
+    if (update) {
+        switch (id) {
+        case ID_ENTRY_READ:
+            update->Enable(!readEntry);
+            break;
+        case ID_ENTRY_UNREAD:
+            update->Enable(readEntry);
+            break;
+        case ID_ENTRY_SHOW_READ:
+            if (type == CItemBase::kRss)
+                update->SetCheck(selected->TestFlag(CItemBase::kFlagShowHidden));
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    switch (id) {
+    case ID_ENTRY_READ:
+        OnMarkEntry(true);
+        break;
+    case ID_ENTRY_UNREAD:
+        OnMarkEntry(false);
+        break;
+    case ID_ENTRY_ERASE:
+        if (type == CItemBase::kRssContents)
+            MoveToTrash(selected->GetTreeItem());
+        break;
+    case ID_ENTRY_SHOW_READ:
+        OnShowRead();
+        break;
+    case ID_ENTRY_DELETE_READ:
+        OnDeleteEntries(false);
+        break;
+    case ID_ENTRY_DELETE_ALL:
+        OnDeleteEntries(true);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CMirelView::OnMarkEntry(bool read) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM row = tree.GetSelectedItem();
+    CItemBase* entry = ItemOf(row);
+    if (!entry || entry->GetType() != CItemBase::kRssContents)
+        return;
+    entry->SetHidden(read ? 1 : 0);
+    MarkModified();
+    HTREEITEM next = tree.GetNextSiblingItem(row);
+    HTREEITEM previous = tree.GetPrevSiblingItem(row);
+    if (read)
+        tree.DeleteItem(row);
+    if (next || previous)
+        SelectRow(next ? next : previous);
+    SendMessage(WM_COMMAND, ID_VIEW_REFRESH_BELOW, 0);
+}
+
+void CMirelView::OnShowRead() {
+    const CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM row = tree.GetSelectedItem();
+    CItemBase* feed = ItemOf(row);
+    if (!feed || feed->GetType() != CItemBase::kRss)
+        return;
+    feed->ToggleFlag(CItemBase::kFlagShowHidden);
+    MarkModified();
+    if (ItemOf(tree.GetParentItem(row))) {
+        SendMessage(WM_COMMAND, ID_VIEW_REFRESH_BELOW, 0);
+        return;
+    }
+    // A top-level feed has no parent item to refresh below: its own
+    // entries are what changes.
+    RebuildAllViews(feed);
+}
+
+void CMirelView::OnDeleteEntries(bool all) {
+    CItemBase* feed = GetSelectedItem();
+    if (!feed || feed->GetType() != CItemBase::kRss || !m_pDocument)
+        return;
+    const CTreeCtrl& tree = GetTreeCtrl();
+    std::vector<CItemBase*> entries;
+    for (HTREEITEM child = tree.GetChildItem(feed->GetTreeItem()); child;
+         child = tree.GetNextSiblingItem(child)) {
+        CItemBase* item = ItemOf(child);
+        if (item && (all || item->GetHidden() == 1))
+            entries.push_back(item);
+    }
+    if (!entries.empty()) {
+        // Creating the trash rebuilds the rows, so the rows are taken after it.
+        TrashRow();
+        for (CItemBase* item : entries) {
+            if (HTREEITEM row = item->GetTreeItem())
+                MoveToTrash(row);
+        }
+    }
+    m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+}
+
+void CMirelView::AddFeedEntries(CItemRss* feed) {
+    if (!feed || !m_pDocument)
+        return;
+    HTREEITEM feedRow = feed->GetTreeItem();
+    if (!feedRow)
+        return;
+    const CDataArray* items = m_pDocument->GetItems();
+    bool added = false;
+    for (const auto& element : feed->GetEntries()) {
+        // Each search goes on from where the previous one stopped.
+        int position = 0;
+        const std::string title = element->FindElement("TITLE", position).GetText();
+        const std::string link = element->FindElement("LINK", position).GetText();
+        const std::string description = element->FindElement("DESCRIPTION", position).GetText();
+        const CTime date = element->GetDate("DC:DATE");
+        if (IsNewEntryLink(feedRow, link) == 0)
+            continue;
+        CItemBase* entry = NewItem(CItemBase::kRssContents);
+        if (!entry)
+            break;
+        entry->SetName(title);
+        entry->SetReference(link);
+        entry->SetMemo(description);
+        entry->SetUpdated(date);
+        // Should the filter keep it from showing, it is still the feed's child.
+        if (const int feedIndex = items ? IndexInList(*items, feed) : -1; feedIndex >= 0)
+            entry->SetParentIndex(feedIndex);
+        // An entry without a link asks for an address as it is inserted.
+        InsertItemRow(entry, feedRow, TVI_LAST);
+        added = true;
+    }
+    if (added)
+        MarkModified();
+    SelectRow(feedRow);
+    m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    GetTreeCtrl().Expand(feedRow, true);
+}
+
+int CMirelView::IsNewEntryLink(HTREEITEM feedRow, const std::string& link) const {
+    if (!feedRow)
+        return 1;
+    const CTreeCtrl& tree = GetTreeCtrl();
+    for (HTREEITEM row = tree.GetChildItem(feedRow); row; row = tree.GetNextSiblingItem(row)) {
+        const CItemBase* item = ItemOf(row);
+        if (item && item->GetReference() == link)
+            return 0;
+    }
+    // Children kept in the document without a row: read entries while the
+    // feed hides them, or everything while the filter is on.
+    CItemBase* feed = ItemOf(feedRow);
+    const CDataArray* items = m_pDocument ? m_pDocument->GetItems() : nullptr;
+    if (!feed || !items)
+        return 1;
+    const int feedIndex = IndexInList(*items, feed);
+    if (feedIndex < 0)
+        return 1;
+    for (int i = 0; i < items->GetCount(); ++i) {
+        const CItemBase* item = items->GetItem(i);
+        if (item && item != feed && !item->GetTreeItem() && item->GetParentIndex() == feedIndex &&
+            item->GetReference() == link)
+            return 0;
+    }
+    return 1;
+}

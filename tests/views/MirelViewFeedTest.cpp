@@ -1,0 +1,260 @@
+#include "MirelViewTestFixture.h"
+
+#include "CHttpTestServer.h"
+#include "CItemFactory.h"
+#include "CItemRss.h"
+#include "CItemRssContents.h"
+#include "CommandIds.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+std::string Rss2(int items) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+                       "<title>Daily news</title><link>http://example.com/</link>";
+    for (int i = 0; i < items; ++i) {
+        text += "<item><title>Entry " + std::to_string(i) + "</title><link>http://example.com/" +
+                std::to_string(i) + "</link><description>text " + std::to_string(i) +
+                "</description></item>";
+    }
+    return text + "</channel></rss>";
+}
+
+CHttpTestServer::CResponse Body(std::string text) {
+    CHttpTestServer::CResponse response;
+    response.body = std::move(text);
+    return response;
+}
+
+// The feed's entries as the document stores them: children by parent position.
+std::vector<CItemBase*> StoredChildren(CMirelDoc& doc, CItemBase* parent) {
+    std::vector<CItemBase*> children;
+    CDataArray& items = *doc.GetItems();
+    for (int i = 0; i < items.GetCount(); ++i) {
+        if (items.GetItem(i)->GetParentIndex() == parent->GetIndex())
+            children.push_back(items.GetItem(i));
+    }
+    return children;
+}
+
+CItemBase* FirstOfType(CMirelDoc& doc, int type) {
+    CDataArray& items = *doc.GetItems();
+    for (int i = 0; i < items.GetCount(); ++i) {
+        if (items.GetItem(i)->GetType() == type)
+            return items.GetItem(i);
+    }
+    return nullptr;
+}
+} // namespace
+
+class MirelViewFeedTest : public MirelViewTest {
+protected:
+    void SetUp() override {
+        RegisterStoredClasses();
+        MirelViewTest::SetUp();
+    }
+    CItemBase* Named(const std::string& name) {
+        CDataArray& items = *doc.GetItems();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (items.GetItem(i)->GetName() == name)
+                return items.GetItem(i);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MirelViewFeedTest, EntriesArriveOnceAndReadEntriesNeverComeBack) {
+    CHttpTestServer server;
+    auto endpoint = server.Serve("/feed", Body(Rss2(60)));
+    CTempDir dir;
+
+    // A new feed asks for its address and downloads it at once.
+    ui.QueueAddress(server.Url("/feed"));
+    Run(ID_ADD_RSS);
+    CItemBase* feed = FirstOfType(doc, CItemBase::kRss);
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(feed->GetName(), "Daily news");
+    EXPECT_EQ(feed->GetReference(), server.Url("/feed"));
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(host.editedRows.empty()) << "a feed is not renamed";
+
+    Select(feed);
+    Run(ID_ITEM_EXECUTE);
+    HTREEITEM feedRow = feed->GetTreeItem();
+    std::vector<std::string> names = ChildNames(feedRow);
+    ASSERT_EQ(names.size(), 51u);
+    EXPECT_EQ(names.front(), "Entry 0");
+    EXPECT_EQ(names.back(), "Entry 50");
+    auto* first = dynamic_cast<CItemRssContents*>(ItemOfRow(Tree(), Tree().GetChildItem(feedRow)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetReference(), "http://example.com/0");
+    EXPECT_EQ(first->GetText(), "text 0");
+    EXPECT_EQ(first->GetHidden(), 0) << "new entries are unread";
+    EXPECT_EQ(Selected(), feed);
+    EXPECT_TRUE(Tree().IsExpanded(feedRow));
+    EXPECT_EQ(StoredChildren(doc, feed).size(), 51u) << "written back";
+    EXPECT_EQ(server.Requests().size(), 1u) << "downloaded once while loaded";
+    EXPECT_TRUE(doc.IsModified());
+
+    Run(ID_ITEM_EXECUTE);
+    EXPECT_EQ(ChildNames(feedRow).size(), 51u) << "nothing new the second time";
+    EXPECT_EQ(doc.GetItems()->GetCount(), 53);
+
+    // Read two entries: their rows go.
+    Select(Named("Entry 3"));
+    Run(ID_ENTRY_READ);
+    EXPECT_EQ(Selected(), Named("Entry 4"));
+    Run(ID_ENTRY_READ);
+    EXPECT_EQ(Selected(), Named("Entry 5"));
+    EXPECT_EQ(ChildNames(feed->GetTreeItem()).size(), 49u);
+    EXPECT_EQ(Named("Entry 3")->GetHidden(), 1);
+
+    const std::string path = dir.File("feeds.tdt");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+
+    // Another document object reads the file; its feed downloads anew.
+    CMirelDoc reopened;
+    CTestMirelView reopenedView(&reopened);
+    reopenedView.OnInitialUpdate(13);
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    CItemBase* feedAgain = FirstOfType(reopened, CItemBase::kRss);
+    ASSERT_NE(feedAgain, nullptr);
+    const int storedCount = reopened.GetItems()->GetCount();
+    ASSERT_EQ(reopenedView.GetTreeCtrl().GetChildCount(feedAgain->GetTreeItem()), 49);
+
+    reopenedView.SelectRow(feedAgain->GetTreeItem());
+    reopenedView.OnCmdMsg(ID_ITEM_EXECUTE, nullptr);
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(reopenedView.GetTreeCtrl().GetChildCount(feedAgain->GetTreeItem()), 49)
+        << "no read entry came back as a new one";
+    EXPECT_EQ(reopened.GetItems()->GetCount(), storedCount);
+    EXPECT_EQ(StoredChildren(reopened, feedAgain).size(), 51u);
+    EXPECT_FALSE(reopened.IsModified()) << "nothing changed";
+}
+
+TEST_F(MirelViewFeedTest, EntryFieldsFollowTheElementChainAndDuplicatesAreSkipped) {
+    CHttpTestServer server;
+    auto endpoint = server.Serve(
+        "/feed",
+        Body("<rss><channel><title>T</title>"
+             "<item><title>One</title><link>http://e/1</link><description>d1</description>"
+             "<dc:date>2006-03-07T09:05:00+09:00</dc:date></item>"
+             "<item><title>Two</title><description>d2</description><link>http://e/2</link></item>"
+             "<item><link>http://e/3</link></item>"
+             "<item><title>One again</title><link>http://e/1</link></item>"
+             "</channel></rss>"));
+    ui.QueueAddress(server.Url("/feed"));
+    Run(ID_ADD_RSS);
+    CItemBase* feed = FirstOfType(doc, CItemBase::kRss);
+    ASSERT_NE(feed, nullptr);
+    Select(feed);
+    ui.ClearCalls();
+
+    Run(ID_ITEM_EXECUTE);
+    // The third has no title, so neither a link nor a description is found
+    // after it: it asks for an address (cancelled here).
+    EXPECT_EQ(ChildNames(feed->GetTreeItem()), (std::vector<std::string>{"One", "Two", ""}));
+    auto entry = [&](int position) {
+        return dynamic_cast<CItemRssContents*>(
+            ItemOfRow(Tree(), Tree().GetChildAt(feed->GetTreeItem(), position)));
+    };
+    EXPECT_EQ(entry(0)->GetText(), "d1");
+    EXPECT_EQ(entry(0)->GetUpdated(), MakeLocalTime(2006, 3, 7, 9, 5, 0));
+    EXPECT_EQ(entry(1)->GetReference(), "http://e/2");
+    EXPECT_EQ(entry(1)->GetText(), "") << "a description before the link is not found";
+    EXPECT_EQ(entry(1)->GetUpdated(), 0);
+    EXPECT_EQ(entry(2)->GetReference(), "http://");
+    EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::AskAddress).size(), 1u);
+}
+
+TEST_F(MirelViewFeedTest, OnlyTheFeedsOwnChildrenCountAsKnownLinks) {
+    Add(CItemBase::kBook, "Book", -1);             // 0
+    CItemBase* f1 = Add(CItemBase::kRss, "F1", 0); // 1
+    Add(CItemBase::kRssContents, "a", 1)->SetReference("http://x/A");
+    CItemBase* read = Add(CItemBase::kRssContents, "r", 1); // 3
+    read->SetReference("http://x/R");
+    read->SetHidden(1);
+    CItemBase* f2 = Add(CItemBase::kRss, "F2", 0); // 4
+    Add(CItemBase::kRssContents, "b", 4)->SetReference("http://x/B");
+    f1->SetReference("http://feed/1");
+    f2->SetReference("http://feed/2");
+    Rebuild();
+    ASSERT_EQ(Outline(), "Book[F1[a],F2[b]]");
+
+    struct Case {
+        const char* name;
+        std::string link;
+        int isNew;
+    };
+    const Case cases[] = {
+        {"a child row", "http://x/A", 0},
+        {"a read child without a row", "http://x/R", 0},
+        {"links compare byte for byte", "http://x/a", 1},
+        {"another feed's child", "http://x/B", 1},
+        {"nobody's", "http://x/Z", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(view->IsNewEntryLink(f1->GetTreeItem(), c.link), c.isNew);
+    }
+}
+
+TEST_F(MirelViewFeedTest, ReadEntryCommandsHideShowAndTrashEntries) {
+    Add(CItemBase::kBook, "Book", -1);                     // 0
+    CItemBase* feed = Add(CItemBase::kRss, "Feed", 0);     // 1
+    CItemBase* e0 = Add(CItemBase::kRssContents, "e0", 1); // 2
+    CItemBase* e1 = Add(CItemBase::kRssContents, "e1", 1); // 3
+    CItemBase* e2 = Add(CItemBase::kRssContents, "e2", 1); // 4
+    for (CItemBase* item : {feed, e0, e1, e2})
+        item->SetReference("http://x/" + item->GetName());
+    e1->SetHidden(1);
+    Rebuild();
+    ASSERT_EQ(Outline(), "Book[Feed[e0,e2]]");
+
+    Select(feed);
+    Run(ID_ENTRY_SHOW_READ);
+    EXPECT_EQ(feed->TestFlag(CItemBase::kFlagShowHidden), 1);
+    EXPECT_EQ(Outline(), "Book[Feed[e0,e1,e2]]");
+    EXPECT_EQ(Selected(), feed);
+    EXPECT_TRUE(doc.IsModified());
+
+    Select(e1);
+    Run(ID_ENTRY_UNREAD);
+    EXPECT_EQ(e1->GetHidden(), 0);
+    EXPECT_EQ(Selected(), e2) << "the next entry is selected";
+    Select(e1);
+    Run(ID_ENTRY_READ);
+    EXPECT_EQ(e1->GetHidden(), 1);
+    EXPECT_EQ(Outline(), "Book[Feed[e0,e1,e2]]") << "back, in grey, while read entries show";
+
+    Select(feed);
+    Run(ID_ENTRY_SHOW_READ);
+    EXPECT_EQ(Outline(), "Book[Feed[e0,e2]]");
+    Run(ID_ENTRY_DELETE_READ);
+    EXPECT_EQ(Outline(), "Book[Feed[e0,e2]]") << "only read entries with rows";
+    Run(ID_ENTRY_SHOW_READ);
+
+    Run(ID_ENTRY_DELETE_READ);
+    EXPECT_EQ(Outline(), "Book[Feed[e0,e2]],#trash[e1]");
+    Select(feed);
+    Run(ID_ENTRY_DELETE_ALL);
+    EXPECT_EQ(Outline(), "Book[Feed],#trash[e2,e0,e1]");
+    EXPECT_EQ(e0->GetHidden(), 1);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "Feed<Book", "#trash<", "e2<#trash",
+                                                     "e0<#trash", "e1<#trash"}))
+        << "written back";
+
+    // A top-level feed shows its read entries at once too.
+    doc.OnNewDocument();
+    CItemBase* top = Add(CItemBase::kRss, "Top", -1);
+    top->SetReference("http://x/top");
+    CItemBase* r = Add(CItemBase::kRssContents, "r", top->GetIndex());
+    r->SetReference("http://x/r");
+    r->SetHidden(1);
+    Rebuild();
+    ASSERT_EQ(Outline(), "Top,#trash");
+    Select(top);
+    Run(ID_ENTRY_SHOW_READ);
+    EXPECT_EQ(Outline(), "Top[r],#trash");
+}
