@@ -666,7 +666,15 @@ void CMirelView::OnTreeSelChanged(CItemBase* item) {
     if (!m_pDocument)
         return;
     m_pDocument->SetCurrentItem(item);
+    // Another item view rebuilds and selects the same row again, which would
+    // tell this view to rebuild, and so on without end: the selection that
+    // an update itself makes is not passed on again.
+    static bool updating = false;
+    if (updating)
+        return;
+    updating = true;
     m_pDocument->UpdateAllViews(this, HINT_REBUILD_ROWS);
+    updating = false;
 }
 
 void CMirelView::OnTreeDrop(HTREEITEM target) {

@@ -336,3 +336,22 @@ TEST_F(MirelViewTest, RefreshBelowRebuildsUnderTheSelectedRowsParent) {
     view->OnCmdMsg(ID_VIEW_REFRESH_BELOW, nullptr);
     EXPECT_TRUE(other.hints.empty());
 }
+
+TEST_F(MirelViewTest, TwoItemViewsOnOneDocumentDoNotRebuildEachOtherForever) {
+    CFakeTreeHost secondHost;
+    CTestMirelView second(&doc);
+    second.SetHost(&secondHost);
+    second.OnInitialUpdate(13);
+    second.OnSize(600, 400);
+    CItemBase* book = Add(CItemBase::kBook, "Book", -1);
+    CItemBase* a = Add(CItemBase::kPlain, "a", 0);
+    Rebuild();
+
+    Select(a);
+    EXPECT_EQ(doc.GetCurrentItem(), a);
+    EXPECT_EQ(second.GetSelectedItem(), a) << "the other view rebuilt and selected the current item";
+    second.SelectRow(book->GetTreeItem());
+    EXPECT_EQ(doc.GetCurrentItem(), book);
+    EXPECT_EQ(Selected(), book);
+    second.OnDestroy();
+}
