@@ -4,6 +4,8 @@
 #include "CItemFactory.h"
 #include "CMainFrame.h"
 #include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CMirelViewWidget.h"
 #include "CommandIcons.h"
 #include "CommandIds.h"
 #include "JapaneseTranslations.h"
@@ -77,6 +79,15 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     ShowTitle(m_pDocument->GetTitle());
+    // The item tree is the main view; the frame makes a new one at every switch.
+    m_pMainFrame->SetViewFactory([this](UINT viewCommand) -> CMainFrame::CViewParts {
+        if (viewCommand != ID_VIEW_TREE)
+            return {};
+        auto* view = new CMirelViewWidget(*m_pDocument);
+        view->SetMainFrame(m_pMainFrame.get());
+        view->SetCommandRouter(&m_pMainFrame->Router());
+        return {view, &view->View()};
+    });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
     m_pMainFrame->show();
     return true;

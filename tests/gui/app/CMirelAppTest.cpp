@@ -7,6 +7,8 @@
 #include "CItemFactory.h"
 #include "CMainFrame.h"
 #include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CMirelViewWidget.h"
 #include "CProgressStatusBar.h"
 #include "CScopedIniPath.h"
 #include "CScriptedUIServices.h"
@@ -81,8 +83,10 @@ TEST_F(CMirelAppTest, StartsWithANewDocumentUnderAnUntitledCaption) {
     EXPECT_TRUE(Frame().isVisible());
     EXPECT_EQ(Frame().windowTitle(), Utf8("無題 - Tolvar2"));
     EXPECT_TRUE(app.GetDocument()->GetPathName().empty());
+    auto* view = qobject_cast<CMirelViewWidget*>(Frame().GetMainView());
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(Frame().Router().Route(),
-              (std::vector<CCmdTarget*>{nullptr, app.GetDocument(), &Frame(), &app}));
+              (std::vector<CCmdTarget*>{&view->View(), app.GetDocument(), &Frame(), &app}));
     EXPECT_TRUE(ui.Messages().empty());
 }
 

@@ -1,0 +1,659 @@
+#include "CColumnTreeWidget.h"
+
+#include "CColumnTreeView.h"
+#include "CCommandRouter.h"
+#include "CDragTreeView.h"
+#include "CItemIcons.h"
+#include "CMenuBuilder.h"
+#include "CTreeModel.h"
+#include "MenuResources.h"
+#include "QtText.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyleHints>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+// The narrowest a rename editor gets, so that a short name can grow.
+constexpr int kMinimumEditorWidth = 120;
+// Space kept free right of the editor inside the first column.
+constexpr int kEditorMarginRight = 4;
+constexpr double kDragImageOpacity = 0.75;
+
+Qt::Alignment QtAlignment(TextAlign align) {
+    switch (align) {
+    case TextAlign::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case TextAlign::Center:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    case TextAlign::Left:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+Qt::DropAction QtDropAction(DropEffect effect) {
+    switch (effect) {
+    case DropEffect::Copy:
+        return Qt::CopyAction;
+    case DropEffect::Move:
+        return Qt::MoveAction;
+    case DropEffect::Link:
+        return Qt::LinkAction;
+    case DropEffect::None:
+        break;
+    }
+    return Qt::IgnoreAction;
+}
+} // namespace
+
+CColumnTreeWidget::CColumnTreeWidget(std::unique_ptr<CColumnTreeView> view, QWidget* parent)
+    : QWidget(parent), m_pView(std::move(view)),
+      m_pModel(std::make_unique<CTreeModel>(m_pView->GetTreeCtrl())),
+      m_icons(CItemIcons::Shared()) {
+    setAcceptDrops(true);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+
+    m_pTree = new CDragTreeView(*this);
+    m_pModel->SetRoleProvider([this](HTREEITEM, int, int role) -> QVariant {
+        if (role == Qt::SizeHintRole)
+            return QSize(0, RowHeight());
+        return {};
+    });
+    m_pTree->setModel(m_pModel.get());
+    // One wide column: the cells are the view's to place, and Qt must never
+    // scroll the rows sideways on its own.
+    m_pTree->header()->setStretchLastSection(true);
+    for (int column = 1; column < m_pModel->columnCount(); ++column)
+        m_pTree->setColumnHidden(column, true);
+
+    m_pHeaderModel = new QStandardItemModel(this);
+    m_pHeader = new QHeaderView(Qt::Horizontal, this);
+    m_pHeader->setModel(m_pHeaderModel);
+    m_pHeader->setSectionsMovable(true);
+    m_pHeader->setSectionsClickable(true);
+    m_pHeader->setHighlightSections(false);
+    m_pHeader->setStretchLastSection(false);
+    m_pHeader->setMinimumSectionSize(0);
+    m_pHeader->setSectionResizeMode(QHeaderView::Interactive);
+    m_pHeader->setFont(m_pTree->font());
+    m_pHeader->viewport()->installEventFilter(this);
+    connect(m_pHeader, &QHeaderView::sectionResized, this, &CColumnTreeWidget::OnSectionResized);
+    connect(m_pHeader, &QHeaderView::sectionMoved, this, &CColumnTreeWidget::OnSectionMoved);
+
+    m_pHorizontalBar = new QScrollBar(Qt::Horizontal, this);
+    m_pHorizontalBar->setSingleStep(CColumnTreeView::kLineScroll);
+    m_pHorizontalBar->hide();
+    connect(m_pHorizontalBar, &QScrollBar::actionTriggered, this,
+            &CColumnTreeWidget::OnScrollAction);
+
+    m_pEditTimer = new QTimer(this);
+    m_pEditTimer->setSingleShot(true);
+    connect(m_pEditTimer, &QTimer::timeout, this, [this] {
+        const QModelIndex index = m_pendingEdit;
+        m_pendingEdit = QPersistentModelIndex();
+        if (HTREEITEM row = CTreeModel::RowOf(index))
+            EditLabel(row);
+    });
+
+    CTreeModel* model = m_pModel.get();
+    connect(model, &CTreeModel::CaretChanged, this, &CColumnTreeWidget::OnCaretChanged);
+    connect(model, &CTreeModel::DropHighlightChanged, this, [this] { InvalidateTree(); });
+    connect(model, &QAbstractItemModel::dataChanged, this, &CColumnTreeWidget::OnRowsChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &CColumnTreeWidget::OnRowsInserted);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &CColumnTreeWidget::OnRowsAboutToBeRemoved);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &CColumnTreeWidget::OnModelAboutToBeReset);
+    connect(model, &QAbstractItemModel::modelReset, this, &CColumnTreeWidget::OnModelReset);
+    connect(m_pTree, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { OnQtExpanded(index, true); });
+    connect(m_pTree, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { OnQtExpanded(index, false); });
+
+    setFocusProxy(m_pTree);
+    m_pView->SetHost(this);
+}
+
+CColumnTreeWidget::~CColumnTreeWidget() {
+    m_pEditTimer->stop();
+    if (m_pEditor) {
+        m_pEditor->disconnect(this);
+        m_hEditRow = nullptr;
+    }
+    m_pView->CancelDrag();
+    m_pView->SetHost(nullptr);
+    m_pView->SetMainFrame(nullptr);
+    // The rows go before the model, and the model before the tree control
+    // it watches.
+    delete m_pTree;
+    m_pTree = nullptr;
+    m_pModel.reset();
+}
+
+QTreeView& CColumnTreeWidget::TreeWidget() const {
+    return *m_pTree;
+}
+
+QWidget* CColumnTreeWidget::DragImage() const {
+    return m_pDragImage;
+}
+
+QMenu* CColumnTreeWidget::ContextMenu() const {
+    return m_pContextMenu;
+}
+
+QLineEdit* CColumnTreeWidget::LabelEditor() const {
+    return m_pEditor;
+}
+
+void CColumnTreeWidget::SetMainFrame(CWnd* frame) {
+    m_pView->SetMainFrame(frame);
+}
+
+int CColumnTreeWidget::FontHeight() const {
+    return QFontMetrics(m_pTree->font()).height();
+}
+
+int CColumnTreeWidget::RowHeight() const {
+    return std::max(CDragTreeView::kIconSize + 2, FontHeight() + 3);
+}
+
+void CColumnTreeWidget::InitialUpdate() {
+    m_pView->OnInitialUpdate(FontHeight());
+    HeaderChanged();
+    UpdateClientSize();
+}
+
+// ---------------------------------------------------------------- geometry
+
+bool CColumnTreeWidget::NeedsHorizontalBar() const {
+    return m_pView->IsCreated() && m_pView->GetTotalWidth() > width();
+}
+
+void CColumnTreeWidget::UpdateClientSize() {
+    const QScopedValueRollback sizing(m_bSizing, true);
+    const bool bar = NeedsHorizontalBar();
+    m_pHorizontalBar->setVisible(bar);
+    const int barHeight = bar ? m_pHorizontalBar->sizeHint().height() : 0;
+    m_pView->OnSize(width(), std::max(0, height() - barHeight));
+    ApplyLayout();
+}
+
+void CColumnTreeWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    UpdateClientSize();
+}
+
+void CColumnTreeWidget::LayoutChanged() {
+    // Columns that became wider or narrower than the window bring or take
+    // away the scroll bar, which changes the view's client height.
+    if (!m_bSizing && NeedsHorizontalBar() != m_pHorizontalBar->isVisibleTo(this)) {
+        UpdateClientSize();
+        return;
+    }
+    ApplyLayout();
+}
+
+void CColumnTreeWidget::ApplyLayout() {
+    const CRect& header = m_pView->GetHeaderRect();
+    const CRect& tree = m_pView->GetTreeRect();
+    m_pHeader->setGeometry(header.left, header.top, header.Width(), header.Height());
+    m_pTree->setGeometry(tree.left, tree.top, tree.Width(), tree.Height());
+
+    const CScrollBarState& state = m_pView->GetScrollBarState();
+    const QSignalBlocker blocker(m_pHorizontalBar);
+    m_pHorizontalBar->setRange(0, std::max(0, state.nMax - state.nPage));
+    m_pHorizontalBar->setPageStep(std::max(1, state.nPage));
+    m_pHorizontalBar->setValue(state.nPos);
+    const int barHeight = m_pHorizontalBar->sizeHint().height();
+    m_pHorizontalBar->setGeometry(0, height() - barHeight, width(), barHeight);
+}
+
+void CColumnTreeWidget::OnScrollAction(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        m_pView->OnHScroll(ScrollCode::LineRight);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        m_pView->OnHScroll(ScrollCode::LineLeft);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        m_pView->OnHScroll(ScrollCode::PageRight);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        m_pView->OnHScroll(ScrollCode::PageLeft);
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        m_pView->OnHScroll(ScrollCode::Left);
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        m_pView->OnHScroll(ScrollCode::Right);
+        break;
+    case QAbstractSlider::SliderMove:
+        m_pView->OnHScroll(ScrollCode::ThumbTrack, m_pHorizontalBar->sliderPosition());
+        break;
+    default:
+        return;
+    }
+    // The view has the last word on the position; Qt applies the slider's
+    // position after this signal, so it is put where the view says.
+    m_pHorizontalBar->setSliderPosition(m_pView->GetScrollOffset());
+}
+
+// ---------------------------------------------------------------- header
+
+void CColumnTreeWidget::HeaderChanged() {
+    const QScopedValueRollback syncing(m_bSyncingHeader, true);
+    const int count = m_pView->GetHeaderItemCount();
+    if (m_pHeaderModel->columnCount() != count)
+        m_pHeaderModel->setColumnCount(count);
+    for (int i = 0; i < count; ++i) {
+        const QString text = QtTextFromCp932(m_pView->GetHeaderItemText(i));
+        const QVariant alignment = QVariant::fromValue(QtAlignment(m_pView->GetHeaderItemAlign(i)));
+        if (m_pHeaderModel->headerData(i, Qt::Horizontal).toString() != text)
+            m_pHeaderModel->setHeaderData(i, Qt::Horizontal, text);
+        if (m_pHeaderModel->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole) != alignment)
+            m_pHeaderModel->setHeaderData(i, Qt::Horizontal, alignment, Qt::TextAlignmentRole);
+        if (m_pHeader->sectionSize(i) != m_pView->GetHeaderItemWidth(i))
+            m_pHeader->resizeSection(i, m_pView->GetHeaderItemWidth(i));
+    }
+    // The display order the view keeps (item indexes, left to right).
+    const std::vector<int>& order = m_pView->GetHeaderOrder();
+    for (int visual = 0; visual < static_cast<int>(order.size()) && visual < count; ++visual) {
+        const int from = m_pHeader->visualIndex(order[static_cast<size_t>(visual)]);
+        if (from >= 0 && from != visual)
+            m_pHeader->moveSection(from, visual);
+    }
+    if (m_pModel->columnCount() != count && count > 0) {
+        m_pModel->SetColumnCount(count);
+        for (int column = 1; column < count; ++column)
+            m_pTree->setColumnHidden(column, true);
+    }
+}
+
+void CColumnTreeWidget::OnSectionResized(int logicalIndex, int, int newSize) {
+    if (m_bSyncingHeader)
+        return;
+    if (m_bHeaderPressed)
+        m_bHeaderChanged = true;
+    m_pView->OnHeaderItemResized(logicalIndex, newSize);
+}
+
+void CColumnTreeWidget::OnSectionMoved() {
+    if (m_bSyncingHeader)
+        return;
+    if (m_bHeaderPressed)
+        m_bHeaderChanged = true;
+    std::vector<int> order;
+    for (int visual = 0; visual < m_pHeader->count(); ++visual)
+        order.push_back(m_pHeader->logicalIndex(visual));
+    m_pView->SetHeaderOrder(order);
+}
+
+bool CColumnTreeWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pHeader->viewport()) {
+        // A click on the header sorts by the clicked column; a press that
+        // resizes or moves a column does not.
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                m_bHeaderPressed = true;
+                m_bHeaderChanged = false;
+                m_headerPressPoint = mouse->position().toPoint();
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && m_bHeaderPressed) {
+                m_bHeaderPressed = false;
+                const bool moved =
+                    (mouse->position().toPoint() - m_headerPressPoint).manhattanLength() >=
+                    QApplication::startDragDistance();
+                if (!m_bHeaderChanged && !moved)
+                    m_pView->OnHeaderClick({m_headerPressPoint.x(), m_headerPressPoint.y()});
+            }
+        }
+        return false;
+    }
+    if (watched == m_pEditor && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        FinishLabelEdit(false);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- rows
+
+QRect CColumnTreeWidget::RowRect(HTREEITEM row) const {
+    const QRect rect = m_pTree->visualRect(m_pModel->IndexOf(row));
+    if (!rect.isValid())
+        return {};
+    return QRect(0, rect.top(), m_pTree->viewport()->width(), rect.height());
+}
+
+QRect CColumnTreeWidget::NameRect(HTREEITEM row) const {
+    return m_pTree->NameRect(m_pModel->IndexOf(row));
+}
+
+HTREEITEM CColumnTreeWidget::HitTest(CPoint point) {
+    const QWidget* viewport = m_pTree->viewport();
+    if (point.x < 0 || point.y < 0 || point.x >= viewport->width() || point.y >= viewport->height())
+        return nullptr;
+    // The whole width of a row belongs to it, outline included.
+    return CTreeModel::RowOf(m_pTree->indexAt(QPoint(0, point.y)));
+}
+
+bool CColumnTreeWidget::GetLabelRect(HTREEITEM row, CRect& rect) {
+    const QRect name = NameRect(row);
+    if (!name.isValid())
+        return false;
+    rect = {name.left(), name.top(), name.left() + name.width(), name.top() + name.height()};
+    return true;
+}
+
+void CColumnTreeWidget::SetTreeFocus() {
+    m_pTree->setFocus();
+}
+
+void CColumnTreeWidget::EnsureVisible(HTREEITEM row) {
+    if (!row)
+        return;
+    CTreeCtrl& tree = m_pModel->Tree();
+    for (HTREEITEM parent = tree.GetParentItem(row); parent; parent = tree.GetParentItem(parent)) {
+        if (!tree.IsExpanded(parent))
+            tree.Expand(parent, true);
+    }
+    m_pTree->scrollTo(m_pModel->IndexOf(row));
+}
+
+void CColumnTreeWidget::InvalidateTree() {
+    m_pTree->viewport()->update();
+}
+
+void CColumnTreeWidget::OnCaretChanged(const QModelIndex& current) {
+    if (m_bSyncingCaret)
+        return;
+    const QScopedValueRollback syncing(m_bSyncingCaret, true);
+    QItemSelectionModel* selection = m_pTree->selectionModel();
+    if (!current.isValid()) {
+        selection->clear();
+    } else {
+        selection->setCurrentIndex(current,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    InvalidateTree();
+}
+
+void CColumnTreeWidget::OnUserCurrentChanged(const QModelIndex& current) {
+    if (m_bSyncingCaret)
+        return;
+    HTREEITEM row = CTreeModel::RowOf(current);
+    CTreeCtrl& tree = m_pModel->Tree();
+    if (row == tree.GetSelectedItem())
+        return;
+    // The tree control reports the move to the view, whose answer comes
+    // back as a caret change.
+    tree.SelectItem(row);
+    if (row)
+        m_pTree->scrollTo(current);
+}
+
+void CColumnTreeWidget::SyncExpansion(const QModelIndex& index) {
+    HTREEITEM row = CTreeModel::RowOf(index);
+    if (!row)
+        return;
+    const bool expanded = m_pModel->Tree().IsExpanded(row);
+    if (m_pTree->isExpanded(index) != expanded)
+        m_pTree->setExpanded(index, expanded);
+}
+
+void CColumnTreeWidget::OnRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    if (!topLeft.isValid())
+        return;
+    const QModelIndex parent = topLeft.parent();
+    for (int position = topLeft.row(); position <= bottomRight.row(); ++position)
+        SyncExpansion(m_pModel->index(position, 0, parent));
+}
+
+void CColumnTreeWidget::OnRowsInserted(const QModelIndex& parent, int first, int last) {
+    for (int position = first; position <= last; ++position)
+        SyncExpansion(m_pModel->index(position, 0, parent));
+}
+
+void CColumnTreeWidget::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) {
+    if (!m_hEditRow)
+        return;
+    const CTreeCtrl& tree = m_pModel->Tree();
+    HTREEITEM parentRow = CTreeModel::RowOf(parent);
+    for (int position = first; position <= last && m_hEditRow; ++position) {
+        HTREEITEM removed = tree.GetChildAt(parentRow, position);
+        if (tree.IsAncestorOrSelf(removed, m_hEditRow))
+            FinishLabelEdit(false);
+    }
+}
+
+void CColumnTreeWidget::OnModelAboutToBeReset() {
+    CancelScheduledLabelEdit();
+    FinishLabelEdit(false);
+}
+
+void CColumnTreeWidget::OnModelReset() {
+    // A reset forgets Qt's expanded rows; the tree control still knows them.
+    // Right after a reset the view only records them, so this stays cheap.
+    const CTreeCtrl& tree = m_pModel->Tree();
+    for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextItemInOrder(row)) {
+        if (tree.IsExpanded(row) && tree.ItemHasChildren(row))
+            m_pTree->expand(m_pModel->IndexOf(row));
+    }
+    OnCaretChanged(m_pModel->IndexOf(tree.GetSelectedItem()));
+}
+
+void CColumnTreeWidget::OnQtExpanded(const QModelIndex& index, bool expanded) {
+    HTREEITEM row = CTreeModel::RowOf(index);
+    CTreeCtrl& tree = m_pModel->Tree();
+    if (row && tree.IsExpanded(row) != expanded)
+        tree.Expand(row, expanded);
+}
+
+// ---------------------------------------------------------------- rename
+
+void CColumnTreeWidget::ScheduleLabelEdit(HTREEITEM row) {
+    m_pendingEdit = QPersistentModelIndex(m_pModel->IndexOf(row));
+    // A second click makes a double click, which must not rename.
+    m_pEditTimer->start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+
+void CColumnTreeWidget::CancelScheduledLabelEdit() {
+    m_pEditTimer->stop();
+    m_pendingEdit = QPersistentModelIndex();
+}
+
+void CColumnTreeWidget::EditLabel(HTREEITEM row) {
+    CancelScheduledLabelEdit();
+    if (!row)
+        return;
+    FinishLabelEdit(true);
+    std::string text;
+    if (!m_pView->BeginLabelEdit(row, text))
+        return;
+    EnsureVisible(row);
+    const QRect name = NameRect(row);
+    if (!name.isValid()) {
+        m_pView->EndLabelEdit(row, nullptr);
+        return;
+    }
+    m_hEditRow = row;
+    auto* editor = new QLineEdit(m_pTree->viewport());
+    m_pEditor = editor;
+    editor->setFont(m_pTree->font());
+    editor->setText(QtTextFromCp932(text));
+    editor->selectAll();
+    const int columnRight = m_pView->GetColumnWidth(0) - kEditorMarginRight;
+    const int right = std::max({name.right(), columnRight, name.left() + kMinimumEditorWidth});
+    const int height = std::max(name.height(), editor->sizeHint().height());
+    editor->setGeometry(name.left() - 3, name.center().y() - height / 2, right - name.left() + 3,
+                        height);
+    editor->installEventFilter(this);
+    // Enter keeps the new name, and so does leaving the editor; Escape drops it.
+    connect(editor, &QLineEdit::editingFinished, this, [this] { FinishLabelEdit(true); });
+    editor->show();
+    editor->setFocus();
+}
+
+void CColumnTreeWidget::FinishLabelEdit(bool accept) {
+    if (!m_hEditRow)
+        return;
+    HTREEITEM row = std::exchange(m_hEditRow, nullptr);
+    QLineEdit* editor = m_pEditor;
+    m_pEditor = nullptr;
+    std::string name;
+    if (editor) {
+        name = Cp932FromQtText(editor->text());
+        editor->disconnect(this);
+        editor->removeEventFilter(this);
+        const bool hadFocus = editor->hasFocus();
+        editor->hide();
+        editor->deleteLater();
+        if (hadFocus)
+            m_pTree->setFocus();
+    }
+    m_pView->EndLabelEdit(row, accept && editor ? &name : nullptr);
+}
+
+// ---------------------------------------------------------------- menu
+
+void CColumnTreeWidget::ShowContextMenu(UINT menuId, int subMenu, CPoint point) {
+    if (!m_pRouter)
+        return;
+    const CMenuResource* resource = LoadMenuResource(menuId);
+    if (!resource || subMenu < 0 || subMenu >= static_cast<int>(resource->entries.size()))
+        return;
+    if (m_pContextMenu)
+        m_pContextMenu->close();
+    QMenu* menu = CMenuBuilder(*m_pRouter)
+                      .BuildPopupMenu(resource->entries[static_cast<size_t>(subMenu)], this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_pContextMenu = menu;
+    menu->popup(m_pTree->viewport()->mapToGlobal(QPoint(point.x, point.y)));
+}
+
+// ---------------------------------------------------------------- row drag
+
+bool CColumnTreeWidget::BeginDragImage(HTREEITEM row, CPoint hotSpot, CPoint start) {
+    const QModelIndex index = m_pModel->IndexOf(row);
+    const QRect name = NameRect(row);
+    if (!index.isValid() || !name.isValid())
+        return false;
+    // The row's icon and name, a little transparent, as the tree shows them.
+    const QFontMetrics metrics(m_pTree->font());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int height = RowHeight();
+    const int width =
+        CDragTreeView::kIconSize + CDragTreeView::kIconGap + metrics.horizontalAdvance(text) + 4;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap image(QSize(width, height) * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setOpacity(kDragImageOpacity);
+        const QPixmap& icon =
+            m_icons.Image(ImageList::TypeIcons, m_pModel->Tree().GetItemImage(row));
+        painter.drawPixmap(0, (height - CDragTreeView::kIconSize) / 2, icon);
+        painter.setFont(m_pTree->font());
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(QRect(CDragTreeView::kIconSize + CDragTreeView::kIconGap, 0,
+                               width - CDragTreeView::kIconSize, height),
+                         Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+    auto* label = new QLabel(this);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setPixmap(image);
+    label->resize(width, height);
+    m_pDragImage = label;
+    m_dragHotSpot = hotSpot;
+    MoveDragImage(start);
+    label->show();
+    label->raise();
+    return true;
+}
+
+void CColumnTreeWidget::MoveDragImage(CPoint point) {
+    if (!m_pDragImage)
+        return;
+    const QPoint pointer = m_pTree->viewport()->mapTo(this, QPoint(point.x, point.y));
+    m_pDragImage->move(pointer - QPoint(m_dragHotSpot.x, m_dragHotSpot.y));
+}
+
+void CColumnTreeWidget::EndDragImage() {
+    delete m_pDragImage;
+}
+
+// ---------------------------------------------------------------- drops
+
+void CColumnTreeWidget::dragEnterEvent(QDragEnterEvent* event) {
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    event->setDropAction(QtDropAction(CColumnTreeView::GetDropEffect(
+        keys.testFlag(Qt::ControlModifier), keys.testFlag(Qt::ShiftModifier))));
+    event->accept();
+}
+
+void CColumnTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    event->setDropAction(QtDropAction(CColumnTreeView::GetDropEffect(
+        keys.testFlag(Qt::ControlModifier), keys.testFlag(Qt::ShiftModifier))));
+    event->accept();
+}
+
+void CColumnTreeWidget::dropEvent(QDropEvent* event) {
+    DropData(*event->mimeData());
+    // The source is always told that nothing was dropped.
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+void CColumnTreeWidget::DropData(const QMimeData& data) {
+    CDroppedData dropped;
+    const QList<QUrl> urls = data.urls();
+    const bool files =
+        !urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    if (files) {
+        // Files take the file-drop road, as a file list goes first.
+        dropped.hasFileList = true;
+        std::vector<std::string> paths;
+        for (const QUrl& url : urls)
+            paths.push_back(Cp932FromQtText(url.toLocalFile()));
+        m_pView->OnDrop(dropped);
+        if (m_fileDropHandler)
+            m_fileDropHandler(paths);
+        return;
+    }
+    if (data.hasText()) {
+        dropped.ansiText = Cp932FromQtText(data.text());
+    } else if (!urls.isEmpty()) {
+        QStringList addresses;
+        for (const QUrl& url : urls)
+            addresses.append(url.toString());
+        dropped.ansiText = Cp932FromQtText(addresses.join(QStringLiteral("\r\n")));
+    }
+    m_pView->OnDrop(dropped);
+}

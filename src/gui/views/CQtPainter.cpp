@@ -1,0 +1,145 @@
+#include "CQtPainter.h"
+
+#include "CItemIcons.h"
+#include "QtText.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+
+namespace {
+QRect ToQRect(const CRect& rect) {
+    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+// A cell shows one line: the line breaks a memo keeps become spaces.
+QString OneLine(std::string_view text) {
+    QString line = QtTextFromCp932(text);
+    for (QChar& character : line) {
+        if (character == u'\r' || character == u'\n')
+            character = u' ';
+    }
+    return line;
+}
+} // namespace
+
+CQtPainter::CQtPainter(QPainter& painter, const QPalette& palette, const QFont& font,
+                       const CItemIcons& icons)
+    : m_painter(painter), m_palette(palette), m_icons(icons), m_font(font), m_boldFont(font),
+      m_metrics(font), m_boldMetrics(font) {
+    m_boldFont.setWeight(QFont::Bold);
+    m_boldMetrics = QFontMetricsF(m_boldFont);
+}
+
+QColor CQtPainter::ToQColor(COLORREF color) {
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+COLORREF CQtPainter::ToColorRef(const QColor& color) {
+    return RGB(color.red(), color.green(), color.blue());
+}
+
+COLORREF CQtPainter::GetSysColor(SysColor which) {
+    switch (which) {
+    case SysColor::Window:
+        return ToColorRef(m_palette.color(QPalette::Base));
+    case SysColor::WindowText:
+        return ToColorRef(m_palette.color(QPalette::Text));
+    case SysColor::Highlight:
+        return ToColorRef(m_palette.color(QPalette::Highlight));
+    case SysColor::HighlightText:
+        return ToColorRef(m_palette.color(QPalette::HighlightedText));
+    case SysColor::GrayText:
+        return ToColorRef(m_palette.color(QPalette::Disabled, QPalette::Text));
+    case SysColor::ButtonFace:
+        return ToColorRef(m_palette.color(QPalette::Button));
+    }
+    return 0;
+}
+
+void CQtPainter::FillRect(const CRect& rect, COLORREF color) {
+    if (rect.IsRectEmpty())
+        return;
+    m_painter.fillRect(ToQRect(rect), ToQColor(color));
+}
+
+void CQtPainter::DrawFocusRect(const CRect& rect) {
+    if (rect.IsRectEmpty())
+        return;
+    m_painter.save();
+    QPen pen(m_palette.color(QPalette::Text), 1, Qt::DotLine);
+    m_painter.setPen(pen);
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.drawRect(ToQRect(rect).adjusted(0, 0, -1, -1));
+    m_painter.restore();
+}
+
+void CQtPainter::FrameRect(const CRect& rect, COLORREF color) {
+    if (rect.IsRectEmpty())
+        return;
+    m_painter.save();
+    m_painter.setPen(QPen(ToQColor(color), 1));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.drawRect(ToQRect(rect).adjusted(0, 0, -1, -1));
+    m_painter.restore();
+}
+
+void CQtPainter::DrawLine(int x1, int y1, int x2, int y2, COLORREF color) {
+    m_painter.save();
+    m_painter.setPen(QPen(ToQColor(color), 1));
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.drawLine(x1, y1, x2, y2);
+    m_painter.restore();
+}
+
+int CQtPainter::TextWidth(std::string_view text, bool bold) {
+    // Rounded up: a box of this width holds the text without shortening it.
+    return static_cast<int>(
+        std::ceil((bold ? m_boldMetrics : m_metrics).horizontalAdvance(OneLine(text))));
+}
+
+int CQtPainter::TextHeight() {
+    return static_cast<int>(std::ceil(m_metrics.height()));
+}
+
+void CQtPainter::DrawText(const CRect& rect, std::string_view text, TextAlign align, bool ellipsis,
+                          COLORREF color, bool bold, const COLORREF* background) {
+    const QRect box = ToQRect(rect);
+    if (box.width() <= 0 || box.height() <= 0 || text.empty())
+        return;
+    const QFontMetricsF& metrics = bold ? m_boldMetrics : m_metrics;
+    QString line = OneLine(text);
+    // Only a text wider than its box is shortened: the box a text was
+    // measured for (TextWidth) always holds it whole.
+    if (ellipsis && metrics.horizontalAdvance(line) > box.width())
+        line = metrics.elidedText(line, Qt::ElideRight, box.width());
+    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(line)));
+    int x = box.left();
+    if (align == TextAlign::Right)
+        x = box.left() + box.width() - width;
+    else if (align == TextAlign::Center)
+        x = box.left() + (box.width() - width) / 2;
+    const int height = static_cast<int>(std::ceil(metrics.height()));
+    const int y = box.top() + (box.height() - height) / 2;
+
+    m_painter.save();
+    m_painter.setClipRect(box, Qt::IntersectClip);
+    if (background)
+        m_painter.fillRect(QRect(x, y, width, height) & box, ToQColor(*background));
+    m_painter.setFont(bold ? m_boldFont : m_font);
+    m_painter.setPen(ToQColor(color));
+    m_painter.drawText(QPointF(x, y + metrics.ascent()), line);
+    m_painter.restore();
+}
+
+void CQtPainter::DrawImage(ImageList list, int index, int x, int y, bool blendHighlight) {
+    const QPixmap& image = blendHighlight
+                               ? m_icons.Blended(list, index, m_palette.color(QPalette::Highlight))
+                               : m_icons.Image(list, index);
+    if (image.isNull())
+        return;
+    m_painter.drawPixmap(QPoint(x, y), image);
+}

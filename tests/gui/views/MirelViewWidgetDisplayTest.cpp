@@ -1,0 +1,169 @@
+#include "ViewWidgetFixture.h"
+
+#include "CQtPainter.h"
+#include "CommandIds.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <string_view>
+
+namespace {
+// How many pixels of the area have exactly this colour.
+int CountColour(const QImage& image, const QRect& area, QColor colour) {
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Pixels much darker than the background: text in a dark colour.
+int CountDark(const QImage& image, const QRect& area) {
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 90)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Turns every complaint of the model tester into a test failure.
+class CModelTesterFailures {
+public:
+    CModelTesterFailures() { m_previous = qInstallMessageHandler(&CModelTesterFailures::Handle); }
+    ~CModelTesterFailures() { qInstallMessageHandler(m_previous); }
+    CModelTesterFailures(const CModelTesterFailures&) = delete;
+    CModelTesterFailures& operator=(const CModelTesterFailures&) = delete;
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg && context.category &&
+            std::string_view(context.category) == "qt.modeltest")
+            ADD_FAILURE() << message.toStdString();
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+} // namespace
+
+TEST_F(ViewWidgetTest, ShowsTheDocumentWithIconsColoursAndHiddenRows) {
+    ShowSample();
+    // The current item is selected, with the tree focused.
+    SelectRowOf("仕様のレビュー");
+    QApplication::processEvents();
+    const QImage image = Grab();
+    ASSERT_TRUE(image.save(ScreenshotPath("item_view")));
+
+    // Every expanded row is laid out, and the collapsed folder's child is not.
+    for (const char* name : {"企画書を書く", "仕様のレビュー", "新しいリリースのお知らせ",
+                             "古いメモ", "不要なタスク", "買い物リスト"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(widget->RowRect(RowOf(name)).isValid());
+    }
+    EXPECT_FALSE(widget->RowRect(RowOf("読書")).isValid());
+
+    const QPoint tree = widget->TreeWidget().geometry().topLeft() + Viewport()->pos();
+    auto rowArea = [&](const char* name) { return widget->RowRect(RowOf(name)).translated(tree); };
+    auto nameArea = [&](const char* name) {
+        return widget->NameRect(RowOf(name)).translated(tree);
+    };
+
+    struct Case {
+        const char* name;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"企画書を書く", QColor(255, 0, 0)},     // urgent
+        {"見積もりの確認", QColor(0, 0, 255)},   // high
+        {"経費精算", QColor(255, 128, 255)},     // low
+        {"古いメモ", QColor(128, 128, 128)},     // hidden, in the trash
+        {"不要なタスク", QColor(128, 128, 128)}, // hidden TODO
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_GT(CountColour(image, nameArea(row.name), row.colour), 3);
+    }
+    // The normal priority is written in the text colour, not white on white.
+    EXPECT_GT(CountDark(image, nameArea("会議の準備")), 10);
+    EXPECT_EQ(CountColour(image, nameArea("会議の準備"), QColor(255, 0, 0)), 0);
+    // The selected row is highlighted from its name to the right end.
+    const QColor highlight = widget->TreeWidget().palette().color(QPalette::Highlight);
+    const QRect selected = rowArea("仕様のレビュー");
+    EXPECT_GT(CountColour(image,
+                          QRect(nameArea("仕様のレビュー").left(), selected.top(),
+                                selected.width() / 2, selected.height()),
+                          highlight),
+              selected.width() / 4);
+    EXPECT_EQ(CountColour(image, rowArea("会議の準備"), highlight), 0);
+    // The header shows the five titles over the columns.
+    EXPECT_EQ(widget->HeaderWidget().count(), 5);
+    EXPECT_EQ(widget->HeaderWidget().model()->headerData(0, Qt::Horizontal).toString(),
+              QString::fromUtf8("名称"));
+    EXPECT_EQ(widget->HeaderWidget().sectionSize(0), widget->View().GetColumnWidth(0));
+
+    // Without the focus the selected row keeps only a dotted frame.
+    auto* elsewhere = new QLineEdit(window.get());
+    elsewhere->setGeometry(0, 0, 10, 10);
+    elsewhere->show();
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(widget->TreeWidget().hasFocus());
+    const QImage unfocused = Grab();
+    EXPECT_TRUE(unfocused.save(ScreenshotPath("item_view_unfocused")));
+    EXPECT_EQ(CountColour(unfocused, selected, highlight), 0);
+}
+
+namespace {
+// Qt's picture of the rows matches the tree control's, row for row.
+void ExpectSameShape(const CTreeCtrl& tree, const CTreeModel& model, const QTreeView& view,
+                     HTREEITEM parent) {
+    const QModelIndex parentIndex = model.IndexOf(parent);
+    ASSERT_EQ(model.rowCount(parentIndex), tree.GetChildCount(parent));
+    int position = 0;
+    for (HTREEITEM row = tree.GetChildItem(parent); row;
+         row = tree.GetNextSiblingItem(row), ++position) {
+        const QModelIndex index = model.index(position, 0, parentIndex);
+        ASSERT_EQ(CTreeModel::RowOf(index), row);
+        if (tree.ItemHasChildren(row)) {
+            EXPECT_EQ(view.isExpanded(index), tree.IsExpanded(row)) << position;
+        }
+        ExpectSameShape(tree, model, view, row);
+    }
+}
+} // namespace
+
+TEST_F(ViewWidgetTest, QtFollowsTheTreeControlThroughRebuildsMovesSortsAndClears) {
+    CModelTesterFailures failures;
+    QAbstractItemModelTester tester(&widget->Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    ShowSample();
+    CMirelView& view = widget->View();
+    doc.SetCurrentItem(sample["経費精算"]);
+    doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS, sample["仕事"]);
+    view.MoveRow(RowOf("読書"), RowOf("仕事"), nullptr);
+    view.SelectRow(RowOf("仕事"));
+    view.OnCmdMsg(ID_SORT_DESCENDING, nullptr);
+    view.SendMessage(UM_CLEAR_CHILD_ROWS, 0, reinterpret_cast<LPARAM>(RowOf("技術ニュース")));
+    Tree().Expand(RowOf("趣味"), true);
+    doc.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    ExpectSameShape(Tree(), widget->Model(), widget->TreeWidget(), nullptr);
+    doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+
+    ExpectSameShape(Tree(), widget->Model(), widget->TreeWidget(), nullptr);
+    EXPECT_EQ(widget->TreeWidget().currentIndex(), widget->Model().IndexOf(RowOf("仕事")));
+    EXPECT_EQ(widget->TreeWidget().selectionModel()->selectedRows(),
+              QModelIndexList{widget->Model().IndexOf(RowOf("仕事"))});
+    // The cleared feed entries come back from the document.
+    EXPECT_EQ(Tree().GetChildCount(RowOf("技術ニュース")), 2);
+}

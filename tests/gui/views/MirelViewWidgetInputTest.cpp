@@ -1,0 +1,442 @@
+#include "ViewWidgetFixture.h"
+
+#include "CCommandRouter.h"
+#include "CMenuBuilder.h"
+#include "CRecordingWnd.h"
+#include "CommandIds.h"
+#include "MenuResources.h"
+#include "PointParam.h"
+#include "SjisCompare.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+int DoubleClickInterval() {
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+// Long enough for a rename that was asked for to have started.
+constexpr int kEditorWait = 5000;
+} // namespace
+
+TEST_F(ViewWidgetTest, AClickOnTheSelectedNameRenamesTheItemWithEnter) {
+    ShowSample();
+    CItemBase* item = sample["経費精算"];
+    HTREEITEM row = RowOf("経費精算");
+
+    // The first click selects; it does not rename.
+    Click(NamePoint(row));
+    EXPECT_EQ(Tree().GetSelectedItem(), row);
+    EXPECT_EQ(doc.GetCurrentItem(), item);
+    EXPECT_EQ(widget->TreeWidget().currentIndex(), widget->Model().IndexOf(row));
+    QTest::qWait(2 * DoubleClickInterval());
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
+
+    // A click beside the name of the selected row does not either.
+    Click(BesideNamePoint(row));
+    QTest::qWait(2 * DoubleClickInterval());
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
+
+    Click(NamePoint(row));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->LabelEditor() != nullptr; }, kEditorWait));
+    QLineEdit* editor = widget->LabelEditor();
+    EXPECT_EQ(editor->text(), QString::fromUtf8("経費精算"));
+    EXPECT_TRUE(editor->hasFocus());
+    editor->setText(QString::fromUtf8("交通費\tの精算"));
+    SaveScreenshot("item_view_rename");
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
+    // A tab would start the next column; it becomes a space.
+    EXPECT_EQ(item->GetName(), Sjis("交通費 の精算"));
+    EXPECT_EQ(CColumnTreeView::SplitLabel(Tree().GetItemText(row)).front(), item->GetName());
+    EXPECT_EQ(CColumnTreeView::SplitLabel(Tree().GetItemText(row)).size(), 5U);
+    EXPECT_EQ(widget->Model().data(widget->Model().IndexOf(row)).toString(),
+              QString::fromUtf8("交通費 の精算"));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(widget->TreeWidget().hasFocus());
+}
+
+TEST_F(ViewWidgetTest, EscapeAndDoubleClicksLeaveTheNameAlone) {
+    ShowSample();
+    CItemBase* item = sample["読書"];
+    EnsureRowShown("読書");
+    HTREEITEM row = RowOf("読書");
+
+    Click(NamePoint(row));
+    Click(NamePoint(row));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->LabelEditor() != nullptr; }, kEditorWait));
+    widget->LabelEditor()->setText(QStringLiteral("changed"));
+    QTest::keyClick(widget->LabelEditor(), Qt::Key_Escape);
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
+    EXPECT_EQ(item->GetName(), Sjis("読書"));
+
+    // A double click on the selected name runs the item instead.
+    recorder->commands.clear();
+    DoubleClick(NamePoint(row));
+    QTest::qWait(2 * DoubleClickInterval());
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
+    EXPECT_EQ(item->GetName(), Sjis("読書"));
+    EXPECT_FALSE(doc.IsModified());
+
+    // The rename command (F2) opens the editor at once, on any row.
+    widget->View().SelectRow(RowOf("買い物リスト"));
+    widget->View().OnCmdMsg(ID_ITEM_RENAME, nullptr);
+    ASSERT_NE(widget->LabelEditor(), nullptr);
+    widget->LabelEditor()->setText(QString::fromUtf8("買い物メモ"));
+    widget->TreeWidget().setFocus(); // leaving the editor keeps the name too
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
+    EXPECT_EQ(sample["買い物リスト"]->GetName(), Sjis("買い物メモ"));
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(ViewWidgetTest, ARenameEndsUnchangedWhenItsRowGoes) {
+    ShowSample();
+    auto rename = [&](const char* name) {
+        widget->View().SelectRow(RowOf(name));
+        widget->View().OnCmdMsg(ID_ITEM_RENAME, nullptr);
+        EXPECT_NE(widget->LabelEditor(), nullptr);
+        if (widget->LabelEditor())
+            widget->LabelEditor()->setText(QStringLiteral("lost"));
+    };
+    // The feed's entries are cleared below it.
+    rename("セキュリティ更新について");
+    widget->View().SendMessage(UM_CLEAR_CHILD_ROWS, 0,
+                               reinterpret_cast<LPARAM>(RowOf("技術ニュース")));
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
+    // Every row is made anew.
+    rename("経費精算");
+    doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
+    QApplication::processEvents();
+
+    EXPECT_EQ(sample["セキュリティ更新について"]->GetName(), Sjis("セキュリティ更新について"));
+    EXPECT_EQ(sample["経費精算"]->GetName(), Sjis("経費精算"));
+    EXPECT_FALSE(doc.IsModified());
+    // The next rename works as usual.
+    rename("経費精算");
+    QTest::keyClick(widget->LabelEditor(), Qt::Key_Return);
+    EXPECT_EQ(sample["経費精算"]->GetName(), "lost");
+}
+
+TEST_F(ViewWidgetTest, ADoubleClickSelectsTheRowAndRunsTheExecuteCommand) {
+    ShowSample();
+    HTREEITEM row = RowOf("Tolvar2 ホームページ");
+    recorder->commands.clear();
+    DoubleClick(BesideNamePoint(row));
+    EXPECT_EQ(Tree().GetSelectedItem(), row);
+    EXPECT_EQ(doc.GetCurrentItem(), sample["Tolvar2 ホームページ"]);
+    EXPECT_EQ(std::count(recorder->commands.begin(), recorder->commands.end(), ID_ITEM_EXECUTE), 1);
+    EXPECT_EQ(ui.OpenedTargets(), std::vector<std::string>{"https://example.com/tolvar2/"});
+}
+
+TEST_F(ViewWidgetTest, HeaderClicksSortTheSelectedRowsChildrenEachColumnToggling) {
+    ShowSample();
+    HTREEITEM work = RowOf("仕事");
+    SelectRowOf("仕事");
+    const std::vector<std::string> before = ChildNames(work);
+    QHeaderView& header = widget->HeaderWidget();
+    auto clickColumn = [&](int column) {
+        const QPoint point(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                           header.height() / 2);
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    };
+    auto byName = [](bool descending) {
+        return [descending](const std::string& left, const std::string& right) {
+            const int order = CompareSjis(Utf8ToCp932(left), Utf8ToCp932(right));
+            return descending ? order > 0 : order < 0;
+        };
+    };
+
+    // Every column starts ascending, so its first click sorts descending.
+    clickColumn(0);
+    std::vector<std::string> expected = before;
+    std::stable_sort(expected.begin(), expected.end(), byName(true));
+    EXPECT_EQ(ChildNames(work), expected);
+    EXPECT_TRUE(doc.IsModified());
+    clickColumn(0);
+    std::stable_sort(expected.begin(), expected.end(), byName(false));
+    EXPECT_EQ(ChildNames(work), expected);
+    EXPECT_EQ(widget->View().GetHeaderItemValue(0), 0);
+
+    // The size column keeps its own direction: descending first.
+    clickColumn(3);
+    EXPECT_EQ(widget->View().GetSortColumn(), 3);
+    EXPECT_EQ(widget->View().GetHeaderItemValue(3), 1);
+    EXPECT_EQ(ChildNames(work).front(), "会議の準備"); // "100 %" before "0 %" and "0/1"
+    // Qt shows the rows in the new order.
+    EXPECT_EQ(CTreeModel::RowOf(widget->Model().index(0, 0, widget->Model().IndexOf(work))),
+              sample["会議の準備"]->GetTreeItem());
+}
+
+TEST_F(ViewWidgetTest, ResizingAColumnWidensItsCellsWithoutSorting) {
+    ShowSample();
+    HTREEITEM work = RowOf("仕事");
+    SelectRowOf("仕事");
+    const std::vector<std::string> before = ChildNames(work);
+    QHeaderView& header = widget->HeaderWidget();
+    const int edge = header.sectionViewportPosition(1) + header.sectionSize(1) - 1;
+    const int y = header.height() / 2;
+    QTest::mousePress(header.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+    QTest::mouseMove(header.viewport(), QPoint(edge + 30, y));
+    QTest::mouseMove(header.viewport(), QPoint(edge + 60, y));
+    QTest::mouseRelease(header.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(edge + 60, y));
+
+    EXPECT_EQ(ChildNames(work), before);
+    EXPECT_EQ(widget->View().GetHeaderItemWidth(1), 100);
+    EXPECT_EQ(widget->View().GetColumnWidth(1), 100);
+    EXPECT_EQ(widget->View().GetTotalWidth(), 480 + 100 + 120 + 60 + 200);
+    EXPECT_FALSE(doc.IsModified());
+
+    // Moving a column reorders only the header; the view keeps the order.
+    const int from = header.sectionViewportPosition(4) + 20;
+    const int to = header.sectionViewportPosition(0) + 20;
+    QTest::mousePress(header.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(from, y));
+    for (int x = from; x >= to; x -= 40)
+        QTest::mouseMove(header.viewport(), QPoint(x, y));
+    QTest::mouseRelease(header.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(to, y));
+    EXPECT_EQ(widget->View().GetHeaderOrder(), (std::vector<int>{4, 0, 1, 2, 3}));
+    EXPECT_EQ(ChildNames(work), before);
+}
+
+TEST_F(ViewWidgetTest, DraggingARowOntoAnotherMovesItThere) {
+    ShowSample();
+    CItemBase* moved = sample["見積もりの確認"];
+    HTREEITEM source = RowOf("見積もりの確認");
+    HTREEITEM target = RowOf("趣味");
+    ASSERT_FALSE(doc.IsModified());
+    const QPoint start = NamePoint(source);
+    const QPoint end = NamePoint(target);
+
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(Viewport(), start + QPoint(0, 10));
+    ASSERT_TRUE(widget->View().IsDragging());
+    ASSERT_NE(widget->DragImage(), nullptr);
+    EXPECT_TRUE(widget->DragImage()->isVisible());
+    for (int y = start.y() + 10; y < end.y(); y += 8)
+        QTest::mouseMove(Viewport(), QPoint(start.x(), y));
+    QTest::mouseMove(Viewport(), end);
+    EXPECT_EQ(Tree().GetDropHilightItem(), target);
+    // The image hangs above the pointer by its hot spot.
+    const QPoint pointer = Viewport()->mapTo(widget, end);
+    EXPECT_EQ(widget->DragImage()->pos(), pointer - QPoint(0, 20));
+    SaveScreenshot("item_view_drag");
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, end);
+
+    EXPECT_FALSE(widget->View().IsDragging());
+    EXPECT_EQ(widget->DragImage(), nullptr);
+    EXPECT_EQ(Tree().GetDropHilightItem(), nullptr);
+    EXPECT_EQ(ChildNames(target).front(), "見積もりの確認");
+    EXPECT_EQ(Tree().GetParentItem(moved->GetTreeItem()), target);
+    EXPECT_TRUE(doc.IsModified());
+    // Qt shows the row in its new place.
+    EXPECT_EQ(widget->Model().IndexOf(moved->GetTreeItem()).parent(),
+              widget->Model().IndexOf(target));
+
+    // The next write-back keeps the move.
+    doc.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    EXPECT_EQ(moved->GetParentIndex(), sample["趣味"]->GetIndex());
+}
+
+TEST_F(ViewWidgetTest, ADragEndingOnItsOwnRowOrOnNothingMovesNothing) {
+    ShowSample();
+    HTREEITEM source = RowOf("会議の準備");
+    const QPoint start = NamePoint(source);
+    const std::vector<std::string> before = ChildNames(RowOf("仕事"));
+
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(Viewport(), start + QPoint(0, 30));
+    ASSERT_TRUE(widget->View().IsDragging());
+    QTest::mouseMove(Viewport(), start);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_FALSE(widget->View().IsDragging());
+    EXPECT_EQ(widget->View().GetDragSource(), nullptr);
+
+    // Escape ends a drag too.
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(Viewport(), start + QPoint(0, 30));
+    ASSERT_TRUE(widget->View().IsDragging());
+    QTest::keyClick(&widget->TreeWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(widget->View().IsDragging());
+    EXPECT_EQ(widget->DragImage(), nullptr);
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 30));
+
+    EXPECT_EQ(ChildNames(RowOf("仕事")), before);
+    EXPECT_FALSE(doc.IsModified());
+    // No rename follows the drag.
+    QTest::qWait(2 * DoubleClickInterval());
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
+}
+
+TEST_F(ViewWidgetTest, KeysMoveTheCaretAndFoldRowsInStepWithTheTreeControl) {
+    CRecordingWnd frame;
+    widget->SetMainFrame(&frame);
+    ShowSample();
+    SelectRowOf("プロジェクトA");
+    CItemBase* project = sample["プロジェクトA"];
+
+    QTest::keyClick(&widget->TreeWidget(), Qt::Key_Left);
+    EXPECT_FALSE(Tree().IsExpanded(project->GetTreeItem()));
+    EXPECT_FALSE(widget->RowRect(RowOf("設計書.pdf")).isValid());
+    QTest::keyClick(&widget->TreeWidget(), Qt::Key_Down);
+    EXPECT_EQ(doc.GetCurrentItem(), sample["リンク集"]);
+    EXPECT_EQ(Tree().GetSelectedItem(), RowOf("リンク集"));
+    // The frame saw the keys first, as virtual-key codes.
+    ASSERT_GE(frame.messages.size(), 2U);
+    EXPECT_EQ(frame.messages[frame.messages.size() - 2].message, WM_KEYDOWN);
+    EXPECT_EQ(frame.messages[frame.messages.size() - 2].wParam, 0x25U);
+    EXPECT_EQ(frame.messages.back().wParam, 0x28U);
+
+    // The folded state is what the document keeps, and what a rebuild shows.
+    doc.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    EXPECT_EQ(project->GetExpanded(), 0);
+    doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    EXPECT_FALSE(widget->TreeWidget().isExpanded(widget->Model().IndexOf(project->GetTreeItem())));
+    EXPECT_TRUE(widget->TreeWidget().isExpanded(widget->Model().IndexOf(RowOf("仕事"))));
+    EXPECT_EQ(widget->TreeWidget().currentIndex(), widget->Model().IndexOf(RowOf("リンク集")));
+
+    // Unfolding in the tree control shows in Qt.
+    Tree().Expand(RowOf("趣味"), true);
+    EXPECT_TRUE(widget->RowRect(RowOf("読書")).isValid());
+}
+
+TEST_F(ViewWidgetTest, ARightClickSelectsTheRowOpensTheRowMenuAndStartsAGesture) {
+    CRecordingWnd frame;
+    CCommandRouter router;
+    router.SetRoute({&widget->View(), &doc});
+    widget->SetMainFrame(&frame);
+    widget->SetCommandRouter(&router);
+    ShowSample();
+    HTREEITEM row = RowOf("設計書.pdf");
+    const QPoint point = BesideNamePoint(row);
+
+    QTest::mousePress(Viewport(), Qt::RightButton, Qt::NoModifier, point);
+    EXPECT_EQ(Tree().GetSelectedItem(), row);
+    ASSERT_FALSE(frame.messages.empty());
+    const auto pressed = std::find_if(frame.messages.begin(), frame.messages.end(),
+                                      [](const auto& m) { return m.message == WM_RBUTTONDOWN; });
+    ASSERT_NE(pressed, frame.messages.end());
+    EXPECT_EQ(PointFromParam(pressed->lParam), (CPoint{point.x(), point.y()}));
+
+    QMenu* menu = widget->ContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    const CMenuEntry& resource = LoadMenuResource(IDR_ITEM_MENU)->entries.front();
+    std::vector<UINT> shown;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && !action->menu())
+            shown.push_back(CMenuBuilder::CommandIdOf(*action));
+    }
+    std::vector<UINT> expected;
+    for (const CMenuEntry& entry : resource.children) {
+        if (entry.kind == MenuEntryKind::Command)
+            expected.push_back(entry.id);
+    }
+    EXPECT_EQ(shown, expected);
+    menu->close();
+    QApplication::processEvents();
+    QTest::mouseRelease(Viewport(), Qt::RightButton, Qt::NoModifier, point);
+}
+
+TEST_F(ViewWidgetTest, TheHeaderAndTheRowsScrollSidewaysTogether) {
+    ShowSample();
+    widget->resize(500, 400);
+    QApplication::processEvents();
+    QScrollBar& bar = widget->HorizontalBar();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.maximum(), 900 - 500);
+    EXPECT_EQ(bar.pageStep(), 500);
+    EXPECT_EQ(widget->TreeWidget().geometry().bottom(), bar.geometry().top() - 1);
+
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(widget->View().GetScrollOffset(), 400);
+    EXPECT_EQ(bar.value(), 400);
+    EXPECT_EQ(widget->HeaderWidget().geometry(),
+              QRect(-400, 0, 900, widget->View().GetHeaderHeight()));
+    EXPECT_EQ(widget->TreeWidget().geometry().left(), -400);
+    EXPECT_EQ(widget->TreeWidget().geometry().right(), 499);
+    SaveScreenshot("item_view_scrolled");
+    bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(widget->View().GetScrollOffset(), 400 - CColumnTreeView::kLineScroll);
+    EXPECT_EQ(widget->HeaderWidget().geometry().left(), -(400 - CColumnTreeView::kLineScroll));
+
+    // A sideways wheel turn scrolls the same way.
+    const int before = widget->View().GetScrollOffset();
+    const QPoint inside(100, 100);
+    QWheelEvent wheel(inside, Viewport()->mapToGlobal(inside), QPoint(), QPoint(120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Viewport(), &wheel);
+    EXPECT_LT(widget->View().GetScrollOffset(), before);
+    EXPECT_EQ(widget->HeaderWidget().geometry().left(), -widget->View().GetScrollOffset());
+
+    // Wide enough again: no bar, nothing shifted.
+    widget->resize(1000, 400);
+    QApplication::processEvents();
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_EQ(widget->View().GetScrollOffset(), 0);
+    EXPECT_EQ(widget->HeaderWidget().geometry().left(), 0);
+    EXPECT_EQ(widget->TreeWidget().geometry().height(), 400 - widget->View().GetHeaderHeight());
+}
+
+TEST_F(ViewWidgetTest, DroppedTextBecomesATodoBelowTheSelectedRow) {
+    std::vector<std::vector<std::string>> droppedFiles;
+    widget->SetFileDropHandler(
+        [&](const std::vector<std::string>& paths) { droppedFiles.push_back(paths); });
+    ShowSample();
+    SelectRowOf("趣味");
+    const QPoint point = Viewport()->mapTo(widget, NamePoint(RowOf("仕事")));
+    auto drop = [&](QMimeData& data, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                              Qt::LeftButton, keys);
+        QApplication::sendEvent(widget, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(point), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data,
+                           Qt::LeftButton, keys);
+        QApplication::sendEvent(widget, &dropped);
+        // The source always hears that nothing was dropped.
+        EXPECT_FALSE(dropped.isAccepted());
+        return enter.dropAction();
+    };
+
+    QMimeData text;
+    text.setText(QString::fromUtf8("図書館へ行く\r\n返却期限は金曜日"));
+    EXPECT_EQ(drop(text), Qt::CopyAction);
+    HTREEITEM hobby = RowOf("趣味");
+    ASSERT_EQ(Tree().GetChildCount(hobby), 2);
+    CItemBase* added = ItemOfRow(Tree(), Tree().GetLastChildItem(hobby));
+    EXPECT_EQ(added->GetType(), CItemBase::kTodo);
+    EXPECT_EQ(added->GetName(), Sjis("図書館へ行く"));
+    EXPECT_EQ(added->GetMemo(), Sjis("図書館へ行く\r\n返却期限は金曜日"));
+    EXPECT_TRUE(doc.IsModified());
+
+    // A link from a browser arrives as its address.
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("https://example.com/a?b=c"))});
+    EXPECT_EQ(drop(link, Qt::ShiftModifier), Qt::MoveAction);
+    EXPECT_EQ(ItemOfRow(Tree(), Tree().GetLastChildItem(hobby))->GetName(),
+              "https://example.com/a?b=c");
+
+    // Files take the file-drop road and make no TODO.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromUtf8("/tmp/報告書.txt"))});
+    EXPECT_EQ(drop(files, Qt::ControlModifier | Qt::ShiftModifier), Qt::LinkAction);
+    ASSERT_EQ(droppedFiles.size(), 1U);
+    EXPECT_EQ(droppedFiles.front(), std::vector<std::string>{Sjis("/tmp/報告書.txt")});
+    EXPECT_EQ(Tree().GetChildCount(hobby), 3);
+
+    // Anything else is refused with a message.
+    QMimeData other;
+    other.setData(QStringLiteral("application/x-other"), "data");
+    EXPECT_EQ(drop(other, Qt::ControlModifier), Qt::CopyAction);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"UnExpection Format 13\n"});
+    EXPECT_EQ(Tree().GetChildCount(hobby), 3);
+}
