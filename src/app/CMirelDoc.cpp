@@ -201,7 +201,31 @@ FileDialogOptions DocumentDialogOptions(const std::string& moduleDir) {
 }
 } // namespace
 
+bool CMirelDoc::SaveModified() {
+    if (!IsModified())
+        return true;
+    const std::string& name = GetPathName().empty() ? GetTitle() : GetPathName();
+    const DialogResult answer = UIServices().MessageBox(
+        name + Sjis(" への変更を保存しますか?"), MessageBoxButtons::YesNoCancel, MessageBoxIcon::Question);
+    switch (answer) {
+    case DialogResult::Yes:
+        OnFileSave();
+        // A failed save has told the user why; a cancelled save-as dialog
+        // means the user changed their mind. Either way the document stays.
+        return !IsModified();
+    case DialogResult::No:
+        return true;
+    case DialogResult::Ok:
+    case DialogResult::Cancel:
+        break;
+    }
+    return false;
+}
+
 void CMirelDoc::OnFileOpen() {
+    // Tree changes are not lost by opening another file.
+    if (!SaveModified())
+        return;
     std::optional<std::string> path = UIServices().GetOpenFileName(DocumentDialogOptions(m_strModuleDir));
     if (!path)
         return;

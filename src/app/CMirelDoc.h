@@ -54,6 +54,12 @@ public:
     void SetModulePath(const std::string& path);
     [[nodiscard]] int GetReserved() const { return m_nReserved; }
 
+    // Before the document is closed, replaced or another file opened: when
+    // it is modified, asks whether to save it. True when the caller may go
+    // on (saved, or the user chose not to save); false to stay (cancelled, or
+    // the save failed or its dialog was cancelled).
+    [[nodiscard]] bool SaveModified();
+
     // The file commands.
     void OnFileOpen();
     void OnFileSave();

@@ -328,3 +328,46 @@ TEST_F(CMirelDocTest, FortyThousandItemsRoundTripByteForByte) {
     ASSERT_TRUE(reader.OnSaveDocument(first));
     EXPECT_TRUE(ReadWholeFile(dir.File("big.tdt")) == ReadWholeFile(dir.File("big.orig")));
 }
+
+TEST_F(CMirelDocTest, OpeningAnotherFileAfterAChangeAsksToSave) {
+    const std::string path = Path("first.tdt");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    doc.SetPathName(path);
+    ASSERT_TRUE(doc.OnSaveDocument(Path("second.tdt")));
+
+    // Unchanged: no question.
+    ui.QueueOpenFile(std::nullopt);
+    doc.OnCmdMsg(ID_FILE_OPEN, nullptr);
+    EXPECT_TRUE(ui.Messages().empty());
+
+    struct Row {
+        const char* name;
+        DialogResult answer;
+        bool dialogShown;   // the open dialog comes after the question
+        bool stillModified;
+    };
+    const Row rows[] = {
+        {"cancel keeps the document", DialogResult::Cancel, false, true},
+        {"no goes on without saving", DialogResult::No, true, true},
+        {"yes saves first", DialogResult::Yes, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui.ClearCalls();
+        doc.CreateItem(CItemBase::kFolder);
+        doc.SetModifiedFlag(true);
+        ui.QueueMessageBoxAnswer(row.answer);
+        ui.QueueOpenFile(std::nullopt);
+        doc.OnCmdMsg(ID_FILE_OPEN, nullptr);
+        ASSERT_EQ(ui.Messages().size(), 1u);
+        EXPECT_EQ(ui.Messages()[0], path + Sjis(" への変更を保存しますか?"));
+        EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::OpenFile).size(), row.dialogShown ? 1u : 0u);
+        EXPECT_EQ(doc.IsModified(), row.stillModified);
+        if (row.stillModified)
+            continue;
+        ui.ClearCalls();
+        ui.QueueOpenFile(std::nullopt);
+        doc.OnCmdMsg(ID_FILE_OPEN, nullptr);
+        EXPECT_TRUE(ui.Messages().empty()) << "after saving there is nothing to ask";
+    }
+}

@@ -11,7 +11,6 @@
 #include "JapaneseTranslations.h"
 #include "Messages.h"
 #include "QtText.h"
-#include "SaveModified.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -135,7 +134,7 @@ void CMirelApp::OnAppAbout() {
 }
 
 void CMirelApp::OnFileNew() {
-    if (!m_pDocument || !SaveModifiedDocument(*m_pDocument))
+    if (!m_pDocument || !m_pDocument->SaveModified())
         return;
     if (!m_pDocument->OnNewDocument())
         return;

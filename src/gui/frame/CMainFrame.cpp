@@ -16,7 +16,6 @@
 #include "MenuResources.h"
 #include "Messages.h"
 #include "QtText.h"
-#include "SaveModified.h"
 #include "TextUtil.h"
 #include "WindowPlacement.h"
 
@@ -421,7 +420,7 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* update) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!SaveModifiedDocument(m_document)) {
+    if (!m_document.SaveModified()) {
         event->ignore();
         return;
     }
