@@ -247,28 +247,28 @@ std::uint32_t CQtUIServices::ColorRefFromColor(const QColor& color) {
            (static_cast<std::uint32_t>(rgb.blue()) << 16);
 }
 
-QFont CQtUIServices::FontFromSpec(const CFontSpec& spec) {
-    QFont font(QtTextFromCp932(spec.faceName));
-    if (spec.height != 0)
-        font.setPixelSize(std::abs(spec.height));
+QFont CQtUIServices::FontFromSpec(const CFontSpec& fontSpec) {
+    QFont font(QtTextFromCp932(fontSpec.faceName));
+    if (fontSpec.height != 0)
+        font.setPixelSize(std::abs(fontSpec.height));
     // Weight 0 is "any weight": the normal one.
-    const int weight = spec.weight <= 0 ? 400 : std::clamp(spec.weight, 1, 1000);
+    const int weight = fontSpec.weight <= 0 ? 400 : std::clamp(fontSpec.weight, 1, 1000);
     font.setWeight(static_cast<QFont::Weight>(weight));
-    font.setItalic(spec.italic);
+    font.setItalic(fontSpec.italic);
     return font;
 }
 
 CFontSpec CQtUIServices::SpecFromFont(const QFont& font, const CFontSpec& base) {
-    CFontSpec spec = base;
-    spec.faceName = Cp932FromQtText(font.family());
+    CFontSpec fontSpec = base;
+    fontSpec.faceName = Cp932FromQtText(font.family());
     int pixels = font.pixelSize();
     if (pixels <= 0 && font.pointSizeF() > 0)
         pixels = static_cast<int>(std::lround(font.pointSizeF() * LogicalDpi() / 72.0));
     // A chosen size is a character height, which the settings keep negative.
-    spec.height = -pixels;
-    spec.weight = font.weight();
-    spec.italic = font.italic();
-    return spec;
+    fontSpec.height = -pixels;
+    fontSpec.weight = font.weight();
+    fontSpec.italic = font.italic();
+    return fontSpec;
 }
 
 QUrl CQtUIServices::TargetUrl(const std::string& target) {

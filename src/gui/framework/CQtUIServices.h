@@ -54,7 +54,7 @@ public:
     // 0x00BBGGRR <-> QColor.
     [[nodiscard]] static QColor ColorFromColorRef(std::uint32_t color);
     [[nodiscard]] static std::uint32_t ColorRefFromColor(const QColor& color);
-    [[nodiscard]] static QFont FontFromSpec(const CFontSpec& spec);
+    [[nodiscard]] static QFont FontFromSpec(const CFontSpec& fontSpec);
     // The chosen font with the character set of `base` (fonts here have none).
     [[nodiscard]] static CFontSpec SpecFromFont(const QFont& font, const CFontSpec& base);
     // What ShellOpen hands to the desktop: an address with a scheme as it is,

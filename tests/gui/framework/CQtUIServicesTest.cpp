@@ -69,13 +69,13 @@ TEST(CQtUIServicesTest, ColorRefHoldsRedInTheLowByte) {
 }
 
 TEST(CQtUIServicesTest, FontSpecRoundTrip) {
-    const CFontSpec spec{Sjis("ＭＳ ゴシック"), -12, 700, true, 128};
-    const QFont font = CQtUIServices::FontFromSpec(spec);
+    const CFontSpec fontSpec{Sjis("ＭＳ ゴシック"), -12, 700, true, 128};
+    const QFont font = CQtUIServices::FontFromSpec(fontSpec);
     EXPECT_EQ(font.family(), Text("ＭＳ ゴシック"));
     EXPECT_EQ(font.pixelSize(), 12);
     EXPECT_EQ(font.weight(), QFont::Bold);
     EXPECT_TRUE(font.italic());
-    EXPECT_EQ(CQtUIServices::SpecFromFont(font, spec), spec);
+    EXPECT_EQ(CQtUIServices::SpecFromFont(font, fontSpec), fontSpec);
 
     const CFontSpec plain{"Sans", 0, 0, false, 1};
     const QFont plainFont = CQtUIServices::FontFromSpec(plain);
