@@ -1,11 +1,13 @@
 #include "CMirelApp.h"
 
 #include "CAboutDlg.h"
+#include "CAddUrlDlg.h"
 #include "CItemFactory.h"
 #include "CMainFrame.h"
 #include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CMirelViewWidget.h"
+#include "CQtItemDialogs.h"
 #include "CommandIcons.h"
 #include "CommandIds.h"
 #include "JapaneseTranslations.h"
@@ -69,6 +71,7 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
     m_pMainFrame->SetApplicationTarget(this);
     m_pMainFrame->AttachUIServices(&m_services);
+    m_services.SetAddressPrompt(CAddUrlDlg::Prompt(m_pMainFrame.get()));
     m_pDocument->SetTitleListener([this](const std::string& title) { ShowTitle(title); });
 
     const QString path = DocumentArgument(arguments);
@@ -85,6 +88,7 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
         auto* view = new CMirelViewWidget(*m_pDocument);
         view->SetMainFrame(m_pMainFrame.get());
         view->SetCommandRouter(&m_pMainFrame->Router());
+        view->SetItemDialogs(std::make_unique<CQtItemDialogs>(view->View(), m_pMainFrame.get()));
         return {view, &view->View()};
     });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);

@@ -1,6 +1,7 @@
 #include "CMirelViewWidget.h"
 
 #include "CMirelView.h"
+#include "IItemDialogs.h"
 
 #include <utility>
 
@@ -15,4 +16,10 @@ CMirelViewWidget::CMirelViewWidget(std::unique_ptr<CMirelView> view, QWidget* pa
 
 CMirelViewWidget::~CMirelViewWidget() {
     m_view.OnDestroy();
+    m_view.SetItemDialogs(nullptr);
+}
+
+void CMirelViewWidget::SetItemDialogs(std::unique_ptr<IItemDialogs> dialogs) {
+    m_view.SetItemDialogs(dialogs.get());
+    m_pItemDialogs = std::move(dialogs);
 }

@@ -6,6 +6,7 @@
 
 class CMirelDoc;
 class CMirelView;
+class IItemDialogs;
 
 // The main view's widget: the document's item tree in the column tree
 // widget. Creates the item view on the document (which registers it among
@@ -25,6 +26,11 @@ public:
     // The view, which is also the first target of the command route.
     [[nodiscard]] CMirelView& View() const { return m_view; }
 
+    // The dialogs the view's commands open, kept as long as the view (null:
+    // the silent ones, which cancel everything).
+    void SetItemDialogs(std::unique_ptr<IItemDialogs> dialogs);
+
 private:
     CMirelView& m_view;
+    std::unique_ptr<IItemDialogs> m_pItemDialogs;
 };

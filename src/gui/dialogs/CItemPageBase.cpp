@@ -1,0 +1,3 @@
+#include "CItemPageBase.h"
+
+CItemPageBase::CItemPageBase(CItemBase& item, QWidget* parent) : QWidget(parent), m_item(item) {}

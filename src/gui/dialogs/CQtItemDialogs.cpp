@@ -1,0 +1,90 @@
+#include "CQtItemDialogs.h"
+
+#include "CAcceleratorTable.h"
+#include "CAddItemDlg.h"
+#include "CItemPropertyDlg.h"
+#include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CTaskSplitDlg.h"
+#include "CTreePrinter.h"
+#include "CommandIds.h"
+#include "MenuResources.h"
+#include "QtText.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QShortcut>
+
+CQtItemDialogs::CQtItemDialogs(CMirelView& view, QWidget* parent)
+    : m_view(view), m_parent(parent) {}
+
+bool CQtItemDialogs::EditItemProperties(CItemBase& item, int page) {
+    CItemPropertyDlg dialog(item, page, m_parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<IItemDialogs::CAddItemChoice> CQtItemDialogs::AskAddItem() {
+    CAddItemDlg dialog(m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return CAddItemChoice{dialog.ChosenType(), dialog.ChosenPlace()};
+}
+
+std::optional<IItemDialogs::CTaskSplitValues> CQtItemDialogs::AskTaskSplit() {
+    CTaskSplitDlg dialog(m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return CTaskSplitValues{dialog.Parts(), Cp932FromQtText(dialog.TimePerTask())};
+}
+
+int CQtItemDialogs::PrintTo(QPrinter& printer) const {
+    const CMirelDoc* document = m_view.GetDocument();
+    const QString title = document ? QtTextFromCp932(document->GetTitle()) : QString();
+    return CTreePrinter(m_view.GetTreeCtrl(), title).Print(printer);
+}
+
+void CQtItemDialogs::Print() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, m_parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintTo(printer);
+}
+
+void CQtItemDialogs::PrintPreview() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, m_parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [this](QPrinter* target) { PrintTo(*target); });
+    InstallPreviewKeys(preview);
+    preview.exec();
+}
+
+void CQtItemDialogs::InstallPreviewKeys(QPrintPreviewDialog& preview) {
+    const std::vector<CAccelerator>* table = LoadAcceleratorTable(AFX_IDR_PREVIEW_ACCEL);
+    auto* pages = preview.findChild<QPrintPreviewWidget*>();
+    if (!table || !pages)
+        return;
+    for (const CAccelerator& accelerator : *table) {
+        auto* shortcut = new QShortcut(
+            CAcceleratorTable::KeySequence(accelerator.modifiers, accelerator.key), &preview);
+        switch (accelerator.id) {
+        case ID_PREVIEW_NEXT:
+            QObject::connect(shortcut, &QShortcut::activated, pages,
+                             [pages] { pages->setCurrentPage(pages->currentPage() + 1); });
+            break;
+        case ID_PREVIEW_PREV:
+            QObject::connect(shortcut, &QShortcut::activated, pages,
+                             [pages] { pages->setCurrentPage(pages->currentPage() - 1); });
+            break;
+        case ID_PREVIEW_CLOSE:
+            QObject::connect(shortcut, &QShortcut::activated, &preview, &QDialog::reject);
+            break;
+        default:
+            delete shortcut;
+            break;
+        }
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "IItemDialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CMirelView;
+class QPrintPreviewDialog;
+class QPrinter;
+
+// The item view's dialogs on Qt: the item property, add-item and task split
+// dialogs, and printing the view's tree (print dialog, print preview). The
+// view must outlive this object; the dialogs are modal to `parent`.
+class CQtItemDialogs final : public IItemDialogs {
+public:
+    CQtItemDialogs(CMirelView& view, QWidget* parent);
+
+    bool EditItemProperties(CItemBase& item, int page) override;
+    std::optional<CAddItemChoice> AskAddItem() override;
+    std::optional<CTaskSplitValues> AskTaskSplit() override;
+    void Print() override;
+    void PrintPreview() override;
+
+    // Prints the view's rows on `printer` without asking; the number of
+    // pages the tree takes.
+    int PrintTo(QPrinter& printer) const;
+
+    // The preview window's own keys: PageDown and PageUp turn the page,
+    // Escape closes the preview.
+    static void InstallPreviewKeys(QPrintPreviewDialog& preview);
+
+private:
+    CMirelView& m_view;
+    QPointer<QWidget> m_parent;
+};

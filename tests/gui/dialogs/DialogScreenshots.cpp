@@ -1,0 +1,84 @@
+// Pictures of every dialog for people to look at, and the check that no
+// text in them is cut off.
+#include "CAddItemDlg.h"
+#include "CAddUrlDlg.h"
+#include "CItemFolder.h"
+#include "CItemPropertyDlg.h"
+#include "CItemTodo.h"
+#include "CScriptedUIServices.h"
+#include "CTaskSplitDlg.h"
+#include "DialogTestSupport.h"
+#include "TextUtil.h"
+#include "TimeUtil.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+
+#ifndef TOLVAR_SCREENSHOT_DIR
+#error "The build must define TOLVAR_SCREENSHOT_DIR."
+#endif
+
+namespace {
+void SaveAndCheck(QWidget& dialog, const QString& name) {
+    ShowForInput(dialog);
+    QDir().mkpath(QStringLiteral(TOLVAR_SCREENSHOT_DIR));
+    const QImage picture = dialog.grab().toImage();
+    EXPECT_TRUE(
+        picture.save(QStringLiteral(TOLVAR_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
+
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QAbstractButton*>(widget) &&
+            !qobject_cast<QComboBox*>(widget))
+            continue;
+        const QSize wanted = widget->minimumSizeHint();
+        EXPECT_GE(widget->width(), wanted.width())
+            << name.toStdString() << ": " << widget->objectName().toStdString();
+        EXPECT_GE(widget->height(), wanted.height())
+            << name.toStdString() << ": " << widget->objectName().toStdString();
+        // Inside the dialog.
+        const QRect area(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(dialog.rect().contains(area)) << name.toStdString();
+    }
+}
+} // namespace
+
+TEST(DialogScreenshots, EveryDialogFitsItsTexts) {
+    CScriptedUIServices ui;
+    ui.SetClipboardText("http://www.example.com/index.rdf");
+
+    CItemTodo todo;
+    todo.SetName(Sjis("報告書を書く"));
+    todo.SetReference("/home/user/report.odt");
+    todo.SetPriority(2);
+    todo.SetState(1);
+    todo.SetWork(3, 8);
+    todo.SetSchedule(MakeLocalTime(2006, 3, 7, 10, 0), MakeLocalTime(2006, 3, 7, 18, 30));
+    const char* const pageNames[] = {"property-basic", "property-rss", "property-todo",
+                                     "property-memo"};
+    QSize size;
+    for (int page = 0; page < CItemPropertyDlg::kPageCount; ++page) {
+        CItemPropertyDlg dialog(todo, page);
+        SaveAndCheck(dialog, QString::fromLatin1(pageNames[page]));
+        // The dialog keeps one size whatever page it shows.
+        if (page == 0)
+            size = dialog.size();
+        EXPECT_EQ(dialog.size(), size) << page;
+    }
+    CItemFolder folder;
+    folder.SetName(Sjis("フォルダ"));
+    CItemPropertyDlg folderDialog(folder, CItemPropertyDlg::kTodoPage);
+    SaveAndCheck(folderDialog, QStringLiteral("property-todo-folder"));
+    EXPECT_EQ(folderDialog.size(), size);
+
+    CAddItemDlg addItem;
+    SaveAndCheck(addItem, QStringLiteral("add-item"));
+    CTaskSplitDlg taskSplit;
+    SaveAndCheck(taskSplit, QStringLiteral("task-split"));
+    CAddUrlDlg addUrl;
+    SaveAndCheck(addUrl, QStringLiteral("add-url"));
+}

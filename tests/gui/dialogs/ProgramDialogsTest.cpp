@@ -1,0 +1,100 @@
+// The program's item view and UI services answer with these dialogs.
+#include "CAddItemDlg.h"
+#include "CAddUrlDlg.h"
+#include "CItemBase.h"
+#include "CItemPropertyDlg.h"
+#include "CItemTodo.h"
+#include "CMainFrame.h"
+#include "CMirelApp.h"
+#include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CMirelViewWidget.h"
+#include "CScopedIniPath.h"
+#include "CTempDir.h"
+#include "CommandIds.h"
+#include "DialogTestSupport.h"
+#include "TimeUtil.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+class ProgramDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.InitInstance({}));
+        view = qobject_cast<CMirelViewWidget*>(app.GetMainFrame()->GetMainView());
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override {
+        // A new item without a name is being renamed; the rename ends before
+        // the program does (the tree widget's editor must not outlive it).
+        if (view && view->LabelEditor())
+            QTest::keyClick(view->LabelEditor(), Qt::Key_Escape);
+    }
+    bool Run(UINT id) { return view->View().OnCmdMsg(id, nullptr); }
+
+    CTempDir dir;
+    CScopedIniPath ini{dir.File("tolvar2.ini")};
+    CScopedClock clock{1141693200}; // 2006/03/07 10:00 in Tokyo
+    CMirelApp app;
+    CMirelViewWidget* view = nullptr;
+};
+} // namespace
+
+TEST_F(ProgramDialogsTest, ANewTodoOpensThePropertyDialogOnItsTodoPage) {
+    bool seen = false;
+    WhenModalShows<CItemPropertyDlg>([&](CItemPropertyDlg& dialog) {
+        seen = true;
+        EXPECT_EQ(dialog.parentWidget(), app.GetMainFrame());
+        EXPECT_EQ(dialog.CurrentPageIndex(), CItemPropertyDlg::kTodoPage);
+        dialog.findChild<QComboBox*>(QStringLiteral("control1010"))->setCurrentIndex(3);
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(Run(ID_ADD_TODO));
+    EXPECT_TRUE(seen);
+    // The new TODO is the last child of the book made for the empty document.
+    const CTreeCtrl& tree = view->View().GetTreeCtrl();
+    auto* todo =
+        dynamic_cast<CItemTodo*>(ItemOfRow(tree, tree.GetLastChildItem(tree.GetRootItem())));
+    ASSERT_NE(todo, nullptr);
+    EXPECT_EQ(todo->GetPriority(), 3);
+}
+
+TEST_F(ProgramDialogsTest, TheDetailsCommandAddsTheTypeChosenInTheAddItemDialog) {
+    WhenModalShows<CAddItemDlg>([](CAddItemDlg& dialog) {
+        dialog.TypeList()->setCurrentIndex(CItemBase::kFolder);
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(Run(ID_ADD_ITEM_DETAIL));
+    const CTreeCtrl& tree = view->View().GetTreeCtrl();
+    // A book was made for the empty document; the folder is its last child.
+    HTREEITEM book = tree.GetRootItem();
+    ASSERT_NE(book, nullptr);
+    CItemBase* added = ItemOfRow(tree, tree.GetLastChildItem(book));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetType(), CItemBase::kFolder);
+}
+
+TEST_F(ProgramDialogsTest, ANewWebPageAsksForItsAddressWithTheAddAddressDialog) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("http://127.0.0.1:9/never"));
+    bool seen = false;
+    WhenModalShows<CAddUrlDlg>([&](CAddUrlDlg& dialog) {
+        seen = true;
+        EXPECT_EQ(dialog.parentWidget(), app.GetMainFrame());
+        EXPECT_EQ(dialog.AddressField()->currentText(), QStringLiteral("http://127.0.0.1:9/never"));
+        // Cancelled: nothing is downloaded.
+        dialog.reject();
+    });
+    ASSERT_TRUE(Run(ID_ADD_HTML));
+    EXPECT_TRUE(seen);
+    const CTreeCtrl& tree = view->View().GetTreeCtrl();
+    CItemBase* added = ItemOfRow(tree, tree.GetLastChildItem(tree.GetRootItem()));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetType(), CItemBase::kHtml);
+    EXPECT_EQ(added->GetReference(), "http://");
+}
