@@ -135,6 +135,9 @@ CColumnTreeWidget::CColumnTreeWidget(std::unique_ptr<CColumnTreeView> view, QWid
 CColumnTreeWidget::~CColumnTreeWidget() {
     m_pEditTimer->stop();
     if (m_pEditor) {
+        // The editor is destroyed with the children below; it must not call
+        // back into this half-destroyed widget on its way out.
+        m_pEditor->removeEventFilter(this);
         m_pEditor->disconnect(this);
         m_hEditRow = nullptr;
     }
@@ -332,7 +335,9 @@ bool CColumnTreeWidget::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (watched == m_pEditor && event->type() == QEvent::KeyPress &&
+    // The event type is checked first: comparing with the editor pointer
+    // while the editor is being destroyed would look at a half-gone object.
+    if (event->type() == QEvent::KeyPress && watched == m_pEditor &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         FinishLabelEdit(false);
         return true;

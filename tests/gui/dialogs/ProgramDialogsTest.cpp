@@ -30,12 +30,8 @@ protected:
         view = qobject_cast<CMirelViewWidget*>(app.GetMainFrame()->GetMainView());
         ASSERT_NE(view, nullptr);
     }
-    void TearDown() override {
-        // A new item without a name is being renamed; the rename ends before
-        // the program does (the tree widget's editor must not outlive it).
-        if (view && view->LabelEditor())
-            QTest::keyClick(view->LabelEditor(), Qt::Key_Escape);
-    }
+    // A new item without a name is still being renamed when each test ends:
+    // the program closes with the editor open.
     bool Run(UINT id) { return view->View().OnCmdMsg(id, nullptr); }
 
     CTempDir dir;
