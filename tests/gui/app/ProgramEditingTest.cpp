@@ -1,0 +1,160 @@
+// Editing the tree in the running program: the keys of the accelerator table
+// reach the item commands through the frame, and a changed tree is not lost
+// when the window closes.
+#include "CDataArray.h"
+#include "CItemFactory.h"
+#include "CMainFrame.h"
+#include "CMirelApp.h"
+#include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CMirelViewWidget.h"
+#include "CScopedIniPath.h"
+#include "CScriptedUIServices.h"
+#include "CTempDir.h"
+#include "TextUtil.h"
+
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+// Book[A, B[C], D], written by the document itself (the book then takes
+// the file's name, sample.tdt).
+std::string WriteSample(const CTempDir& dir) {
+    CMirelDoc document;
+    document.OnNewDocument();
+    const char* names[] = {"Book", "A", "B", "C", "D"};
+    const int parents[] = {-1, 0, 0, 2, 0};
+    for (int i = 0; i < 5; ++i) {
+        CItemBase* item = document.CreateItem(i == 0 ? CItemBase::kBook : CItemBase::kFolder);
+        item->SetName(names[i]);
+        if (parents[i] >= 0)
+            item->SetParentIndex(parents[i]);
+    }
+    const std::string path = Utf8ToCp932(dir.File("sample.tdt"));
+    EXPECT_TRUE(document.OnSaveDocument(path));
+    return path;
+}
+
+class ProgramEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterStoredClasses();
+        path = WriteSample(dir);
+        ASSERT_TRUE(app.InitInstance({QString::fromStdString(Cp932ToUtf8(path))}));
+        frame = app.GetMainFrame();
+        view = qobject_cast<CMirelViewWidget*>(frame->GetMainView());
+        ASSERT_NE(view, nullptr);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    }
+
+    CTreeCtrl& Tree() { return view->View().GetTreeCtrl(); }
+
+    // The rows as "sample.tdt[A,B[C],D]"; the rebuild's "(n)" suffixes left out.
+    std::string Outline(HTREEITEM parent = nullptr) {
+        std::string text;
+        for (HTREEITEM row = Tree().GetChildItem(parent); row; row = Tree().GetNextSiblingItem(row)) {
+            if (!text.empty())
+                text += ",";
+            text += ItemOfRow(Tree(), row)->GetName();
+            if (Tree().ItemHasChildren(row))
+                text += "[" + Outline(row) + "]";
+        }
+        return text;
+    }
+
+    HTREEITEM RowNamed(const std::string& name) {
+        for (HTREEITEM row = Tree().GetRootItem(); row; row = Tree().GetNextItemInOrder(row)) {
+            if (ItemOfRow(Tree(), row)->GetName() == name)
+                return row;
+        }
+        return nullptr;
+    }
+
+    CTempDir dir;
+    CScopedIniPath ini{dir.File("tolvar2.ini")};
+    CMirelApp app;
+    CScriptedUIServices ui;
+    std::string path;
+    CMainFrame* frame = nullptr;
+    CMirelViewWidget* view = nullptr;
+};
+} // namespace
+
+TEST_F(ProgramEditingTest, MoveKeysRearrangeTheSelectedRow) {
+    struct Row {
+        const char* name;
+        const char* selected;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        const char* outline;
+    };
+    const Row rows[] = {
+        {"later on the last child makes it the first", "D", Qt::ControlModifier, Qt::Key_Down,
+         "sample.tdt[D,A,B[C]],ゴミ箱"},
+        {"earlier on the first child does nothing", "D", Qt::ControlModifier, Qt::Key_Up,
+         "sample.tdt[D,A,B[C]],ゴミ箱"},
+        {"earlier moves one place up", "B", Qt::ControlModifier, Qt::Key_Up, "sample.tdt[D,B[C],A],ゴミ箱"},
+        {"down makes the first child of the previous sibling", "B", Qt::ControlModifier | Qt::ShiftModifier,
+         Qt::Key_Down, "sample.tdt[D[B[C]],A],ゴミ箱"},
+        {"up goes right after the former parent", "C", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Up,
+         "sample.tdt[D[B,C],A],ゴミ箱"},
+        {"up on a child of a root row does nothing", "A", Qt::ControlModifier | Qt::ShiftModifier,
+         Qt::Key_Up, "sample.tdt[D[B,C],A],ゴミ箱"},
+    };
+    ASSERT_EQ(Outline(), "sample.tdt[A,B[C],D]," + Sjis("ゴミ箱"));
+    EXPECT_FALSE(app.GetDocument()->IsModified());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        view->View().SelectRow(RowNamed(row.selected));
+        QTest::keyClick(&view->TreeWidget(), row.key, row.modifiers);
+        EXPECT_EQ(Outline(), Utf8ToCp932(row.outline));
+        EXPECT_EQ(ItemOfRow(Tree(), Tree().GetSelectedItem())->GetName(), row.selected)
+            << "the moved row stays selected";
+    }
+    EXPECT_TRUE(app.GetDocument()->IsModified());
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(ProgramEditingTest, ClosingAfterAChangeAsksAndSavingKeepsTheNewShape) {
+    view->View().SelectRow(RowNamed("D"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + Sjis("ゴミ箱"));
+
+    ui.QueueMessageBoxAnswer(DialogResult::Cancel);
+    EXPECT_FALSE(frame->close()) << "cancel keeps the window";
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    EXPECT_TRUE(frame->close());
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_EQ(ui.Messages()[0], path + Sjis(" への変更を保存しますか?"));
+
+    CMirelDoc reread;
+    reread.OnNewDocument();
+    ASSERT_TRUE(reread.OnOpenDocument(path));
+    std::vector<std::string> names;
+    for (int i = 0; i < reread.GetItems()->GetCount(); ++i)
+        names.push_back(reread.GetItems()->GetItem(i)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", Sjis("ゴミ箱")}));
+}
+
+TEST_F(ProgramEditingTest, DeleteMovesTheRowIntoTheTrashAndCutPasteMovesItUnderTheSelection) {
+    view->View().SelectRow(RowNamed("A"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Outline(), "sample.tdt[B[C],D]," + Sjis("ゴミ箱") + "[A]");
+
+    view->View().SelectRow(RowNamed("D"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_X, Qt::ControlModifier);
+    view->View().SelectRow(RowNamed("B"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]]," + Sjis("ゴミ箱") + "[A]");
+
+    // Delete on the trash itself does nothing.
+    view->View().SelectRow(RowNamed(Sjis("ゴミ箱")));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]]," + Sjis("ゴミ箱") + "[A]");
+    app.GetDocument()->SetModifiedFlag(false);
+}
