@@ -2,6 +2,7 @@
 // rows from the item list (update hint 0, after a load) and writing the rows'
 // structure back into the list (hint 1, before a save).
 
+#include "BenchDocument.h"
 #include "CDataArray.h"
 #include "CItemBase.h"
 #include "CItemTodo.h"
@@ -19,45 +20,10 @@
 
 namespace {
 
-constexpr int kItemCount = 100000;
-constexpr int kFolders = 1000;
-
-// A book, folders of TODO items with Japanese names, and a trash holding a
-// few deleted items: the shape of a well-used document.
-void FillDocument(CMirelDoc& doc) {
-    doc.OnNewDocument();
-    CItemBase* book = doc.CreateItem(CItemBase::kBook);
-    book->SetExpanded(1);
-    const int perFolder = (kItemCount - 1 - kFolders - 11) / kFolders;
-    for (int f = 0; f < kFolders; ++f) {
-        CItemBase* folder = doc.CreateItem(CItemBase::kFolder);
-        folder->SetName(Format("%s %d", Sjis("フォルダ").c_str(), f));
-        folder->SetParentIndex(0);
-        folder->SetExpanded(f % 3 == 0);
-        const int folderIndex = folder->GetIndex();
-        for (int t = 0; t < perFolder; ++t) {
-            auto* todo = static_cast<CItemTodo*>(doc.CreateItem(CItemBase::kTodo));
-            todo->SetName(Format("%s %d-%d", Sjis("作業項目").c_str(), f, t));
-            todo->SetParentIndex(folderIndex);
-            todo->SetState(t % 4);
-            todo->SetPriority(t % 5);
-            todo->EndActivity();
-        }
-    }
-    while (doc.GetItems()->GetCount() < kItemCount - 11)
-        doc.CreateItem(CItemBase::kPlain)->SetParentIndex(0);
-    CItemBase* trash = doc.CreateItem(CItemBase::kTrash);
-    for (int i = 0; i < 10; ++i) {
-        CItemBase* deleted = doc.CreateItem(CItemBase::kPlain);
-        deleted->SetParentIndex(trash->GetIndex());
-        deleted->SetHidden(1);
-    }
-}
-
 // A document and its item view, the view created as the program creates it.
 struct CViewFixture {
     CViewFixture() {
-        FillDocument(doc);
+        FillBenchDocument(doc);
         view = std::make_unique<CMirelView>(&doc);
         view->OnInitialUpdate(14);
         view->OnSize(1200, 800);
@@ -72,7 +38,7 @@ void BM_RebuildRows(benchmark::State& state) {
     CViewFixture fixture;
     for (auto _ : state)
         fixture.doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
-    state.SetItemsProcessed(state.iterations() * kItemCount);
+    state.SetItemsProcessed(state.iterations() * kBenchItemCount);
 }
 BENCHMARK(BM_RebuildRows)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +47,7 @@ void BM_WriteBackRows(benchmark::State& state) {
     fixture.doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     for (auto _ : state)
         fixture.doc.UpdateAllViews(nullptr, HINT_STORE_ROWS);
-    state.SetItemsProcessed(state.iterations() * kItemCount);
+    state.SetItemsProcessed(state.iterations() * kBenchItemCount);
 }
 BENCHMARK(BM_WriteBackRows)->Unit(benchmark::kMillisecond);
 
@@ -94,7 +60,7 @@ void BM_WriteBackFilteredRows(benchmark::State& state) {
     fixture.view->OnCmdMsg(ID_FILTER_ENABLE, nullptr);
     for (auto _ : state)
         fixture.doc.UpdateAllViews(nullptr, HINT_STORE_ROWS);
-    state.SetItemsProcessed(state.iterations() * kItemCount);
+    state.SetItemsProcessed(state.iterations() * kBenchItemCount);
 }
 BENCHMARK(BM_WriteBackFilteredRows)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 // same way. Runs on the offscreen platform unless QT_QPA_PLATFORM says
 // otherwise; prints the times and the ratio of the rebuild to the baseline.
 
+#include "BenchDocument.h"
 #include "CDataArray.h"
 #include "CItemBase.h"
 #include "CItemTodo.h"
@@ -31,47 +32,14 @@
 
 namespace {
 
-constexpr int kItemCount = 100000;
-constexpr int kFolders = 1000;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 
-// A book, folders of TODO items with Japanese names (every third folder
-// open), plain items and a trash holding a few deleted items.
-void FillDocument(CMirelDoc& doc) {
-    doc.OnNewDocument();
-    CItemBase* book = doc.CreateItem(CItemBase::kBook);
-    book->SetExpanded(1);
-    const int perFolder = (kItemCount - 1 - kFolders - 11) / kFolders;
-    for (int f = 0; f < kFolders; ++f) {
-        CItemBase* folder = doc.CreateItem(CItemBase::kFolder);
-        folder->SetName(Format("%s %d", Sjis("フォルダ").c_str(), f));
-        folder->SetParentIndex(0);
-        folder->SetExpanded(f % 3 == 0);
-        const int folderIndex = folder->GetIndex();
-        for (int t = 0; t < perFolder; ++t) {
-            auto* todo = static_cast<CItemTodo*>(doc.CreateItem(CItemBase::kTodo));
-            todo->SetName(Format("%s %d-%d", Sjis("作業項目").c_str(), f, t));
-            todo->SetParentIndex(folderIndex);
-            todo->SetState(t % 4);
-            todo->SetPriority(t % 5);
-            todo->EndActivity();
-        }
-    }
-    while (doc.GetItems()->GetCount() < kItemCount - 11)
-        doc.CreateItem(CItemBase::kPlain)->SetParentIndex(0);
-    CItemBase* trash = doc.CreateItem(CItemBase::kTrash);
-    for (int i = 0; i < 10; ++i) {
-        CItemBase* deleted = doc.CreateItem(CItemBase::kPlain);
-        deleted->SetParentIndex(trash->GetIndex());
-        deleted->SetHidden(1);
-    }
-}
 
 // The document in the widget, in a window of the program's size.
 struct CWidgetFixture {
     CWidgetFixture() {
-        FillDocument(doc);
+        FillBenchDocument(doc);
         window = std::make_unique<QWidget>();
         window->resize(kWidth, kHeight);
         widget = new CMirelViewWidget(doc, window.get());
@@ -99,7 +67,7 @@ void BM_WidgetRebuild(benchmark::State& state) {
         fixture.doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
         Show(*fixture.widget);
     }
-    state.SetItemsProcessed(state.iterations() * kItemCount);
+    state.SetItemsProcessed(state.iterations() * kBenchItemCount);
 }
 BENCHMARK(BM_WidgetRebuild)->Unit(benchmark::kMillisecond);
 
@@ -109,7 +77,7 @@ void BM_WidgetWriteBack(benchmark::State& state) {
     Show(*fixture.widget);
     for (auto _ : state)
         fixture.doc.UpdateAllViews(nullptr, HINT_STORE_ROWS);
-    state.SetItemsProcessed(state.iterations() * kItemCount);
+    state.SetItemsProcessed(state.iterations() * kBenchItemCount);
 }
 BENCHMARK(BM_WidgetWriteBack)->Unit(benchmark::kMillisecond);
 

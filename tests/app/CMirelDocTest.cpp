@@ -6,6 +6,7 @@
 #include "CItemFactory.h"
 #include "CItemTodo.h"
 #include "CScopedIniPath.h"
+#include "CScopedFileSizeLimit.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -218,18 +217,11 @@ TEST_F(CMirelDocTest, SaveOntoAFullDiskKeepsTheOldFile) {
     const std::string before = ReadWholeFile(dir.File("full.tdt"));
     for (int i = 0; i < 50; ++i)
         doc.CreateItem(CItemBase::kTodo);
-    // A file-size limit makes the write fail the way a full disk does, even for root.
-    struct sigaction ignore {}, previousAction {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previousAction);
-    rlimit previousLimit{};
-    getrlimit(RLIMIT_FSIZE, &previousLimit);
-    rlimit limit = previousLimit;
-    limit.rlim_cur = 512;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const bool saved = doc.OnSaveDocument(path);
-    setrlimit(RLIMIT_FSIZE, &previousLimit);
-    sigaction(SIGXFSZ, &previousAction, nullptr);
+    bool saved = true;
+    {
+        CScopedFileSizeLimit fullDisk(512);
+        saved = doc.OnSaveDocument(path);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadWholeFile(dir.File("full.tdt")), before);

@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 
+#include "CScopedFileSizeLimit.h"
+
 #include "CFileException.h"
 #include "CTempDir.h"
 
@@ -46,27 +48,6 @@ std::optional<CFileException::Cause> WriteFailure(const std::string& path,
     return std::nullopt;
 }
 
-// Caps the size of files this process may write, for as long as it lives.
-class CScopedFileSizeLimit final {
-public:
-    explicit CScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~CScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    CScopedFileSizeLimit(const CScopedFileSizeLimit&) = delete;
-    CScopedFileSizeLimit& operator=(const CScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int);
-};
 } // namespace
 
 TEST(FileBytesTest, ReadsEveryByte) {

@@ -1,5 +1,7 @@
 #include "CProfileFile.h"
 
+#include "CScopedFileSizeLimit.h"
+
 #include "CTempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,28 +28,6 @@ std::vector<std::string> FileNames(const fs::path& folder) {
     return names;
 }
 
-// Lowers the largest file this process may write, the way a full disk
-// refuses further bytes, and restores it afterwards.
-class CScopedFileSizeLimit final {
-public:
-    explicit CScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~CScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-    CScopedFileSizeLimit(const CScopedFileSizeLimit&) = delete;
-    CScopedFileSizeLimit& operator=(const CScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int);
-};
 
 class ProfileFileTest : public ::testing::Test {
 protected:
