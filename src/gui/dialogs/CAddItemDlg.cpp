@@ -1,5 +1,7 @@
 #include "CAddItemDlg.h"
 
+#include "OkCancelButtons.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -39,15 +41,9 @@ CAddItemDlg::CAddItemDlg(QWidget* parent) : QDialog(parent) {
     auto* placeLabel = new QLabel(QString::fromUtf8("追加方法(&A)"), this);
     placeLabel->setBuddy(m_pPlaceList);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_pOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_pOk->setObjectName(QStringLiteral("okButton"));
-    m_pOk->setDefault(true);
-    QPushButton* cancel =
-        buttons->addButton(QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAddItemDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CAddItemDlg::reject);
+    const COkCancelButtons okCancel = CreateOkCancelButtons(*this);
+    QDialogButtonBox* buttons = okCancel.box;
+    m_pOk = okCancel.ok;
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(8);

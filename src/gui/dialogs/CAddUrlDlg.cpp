@@ -1,5 +1,7 @@
 #include "CAddUrlDlg.h"
 
+#include "OkCancelButtons.h"
+
 #include "CClipboardText.h"
 #include "QtText.h"
 
@@ -59,15 +61,9 @@ CAddUrlDlg::CAddUrlDlg(QWidget* parent) : QDialog(parent) {
     auto* addressLayout = new QVBoxLayout(addressGroup);
     addressLayout->addWidget(m_pAddress);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_pOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_pOk->setObjectName(QStringLiteral("okButton"));
-    m_pOk->setDefault(true);
-    QPushButton* cancel =
-        buttons->addButton(QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAddUrlDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CAddUrlDlg::reject);
+    const COkCancelButtons okCancel = CreateOkCancelButtons(*this);
+    QDialogButtonBox* buttons = okCancel.box;
+    m_pOk = okCancel.ok;
 
     connect(fromClipboard, &QRadioButton::clicked, this, &CAddUrlDlg::OnFromClipboard);
     connect(directInput, &QRadioButton::clicked, this, &CAddUrlDlg::OnDirectInput);

@@ -1,5 +1,7 @@
 #include "CItemPropertyDlg.h"
 
+#include "OkCancelButtons.h"
+
 #include "CItemBasicPage.h"
 #include "CItemMemoPage.h"
 #include "CItemRssPage.h"
@@ -67,14 +69,10 @@ CItemPropertyDlg::CItemPropertyDlg(CItemBase& item, int page, QWidget* parent)
     m_pTabs->tabBar()->installEventFilter(this);
     m_pTabs->installEventFilter(this);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_pOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_pOk->setObjectName(QStringLiteral("okButton"));
-    m_pOk->setDefault(true);
-    m_pCancel = buttons->addButton(QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    m_pCancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CItemPropertyDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CItemPropertyDlg::reject);
+    const COkCancelButtons okCancel = CreateOkCancelButtons(*this);
+    QDialogButtonBox* buttons = okCancel.box;
+    m_pOk = okCancel.ok;
+    m_pCancel = okCancel.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

@@ -1,5 +1,7 @@
 #include "CTaskSplitDlg.h"
 
+#include "OkCancelButtons.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -26,15 +28,9 @@ CTaskSplitDlg::CTaskSplitDlg(QWidget* parent) : QDialog(parent) {
     auto* timeLabel = new QLabel(QString::fromUtf8("１タスクあたりの割当て時間(&T)"), this);
     timeLabel->setBuddy(m_pTimePerTask);
 
-    auto* buttons = new QDialogButtonBox(this);
-    m_pOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_pOk->setObjectName(QStringLiteral("okButton"));
-    m_pOk->setDefault(true);
-    QPushButton* cancel =
-        buttons->addButton(QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CTaskSplitDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CTaskSplitDlg::reject);
+    const COkCancelButtons okCancel = CreateOkCancelButtons(*this);
+    QDialogButtonBox* buttons = okCancel.box;
+    m_pOk = okCancel.ok;
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(8);
