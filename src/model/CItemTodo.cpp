@@ -13,7 +13,8 @@ CItemTodo::CItemTodo() : m_pTerm(std::make_unique<CTimeTerm>()) {
     m_strName.clear();
     m_strReference.clear();
     m_nType = kTodo;
-    m_strSizeUnit = "%";
+    // Assigning the literal here trips a false -Wrestrict warning in GCC 12.
+    m_strSizeUnit.assign(1, '%');
     CreateStatus();
 }
 

@@ -199,7 +199,7 @@ std::string_view SingleLine(std::string_view value) {
     return value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
 }
 
-bool IsUsableName(std::string_view name) {
+[[maybe_unused]] bool IsUsableName(std::string_view name) {
     return name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
