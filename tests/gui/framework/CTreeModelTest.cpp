@@ -1,5 +1,6 @@
 #include "CTreeModel.h"
 
+#include "CModelTesterFailures.h"
 #include "CTreeCtrl.h"
 #include "TextUtil.h"
 
@@ -15,23 +16,6 @@
 #include <string_view>
 
 namespace {
-// Turns every complaint of the model tester into a test failure.
-class CModelTesterFailures {
-public:
-    CModelTesterFailures() { m_previous = qInstallMessageHandler(&CModelTesterFailures::Handle); }
-    ~CModelTesterFailures() { qInstallMessageHandler(m_previous); }
-    CModelTesterFailures(const CModelTesterFailures&) = delete;
-    CModelTesterFailures& operator=(const CModelTesterFailures&) = delete;
-
-private:
-    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type != QtDebugMsg && type != QtInfoMsg && context.category &&
-            std::string_view(context.category) == "qt.modeltest")
-            ADD_FAILURE() << message.toStdString();
-    }
-    QtMessageHandler m_previous = nullptr;
-};
-
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }

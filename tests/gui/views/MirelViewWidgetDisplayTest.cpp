@@ -1,5 +1,6 @@
 #include "ViewWidgetFixture.h"
 
+#include "CModelTesterFailures.h"
 #include "CQtPainter.h"
 #include "CommandIds.h"
 
@@ -38,22 +39,6 @@ int CountDark(const QImage& image, const QRect& area) {
     return count;
 }
 
-// Turns every complaint of the model tester into a test failure.
-class CModelTesterFailures {
-public:
-    CModelTesterFailures() { m_previous = qInstallMessageHandler(&CModelTesterFailures::Handle); }
-    ~CModelTesterFailures() { qInstallMessageHandler(m_previous); }
-    CModelTesterFailures(const CModelTesterFailures&) = delete;
-    CModelTesterFailures& operator=(const CModelTesterFailures&) = delete;
-
-private:
-    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type != QtDebugMsg && type != QtInfoMsg && context.category &&
-            std::string_view(context.category) == "qt.modeltest")
-            ADD_FAILURE() << message.toStdString();
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 } // namespace
 
 TEST_F(ViewWidgetTest, ShowsTheDocumentWithIconsColoursAndHiddenRows) {
