@@ -32,6 +32,17 @@ void CDocument::UpdateAllViews(IDocumentView* sender, int hint, CObject* hintObj
     }
 }
 
+void CDocument::UpdateViewsForSelection(IDocumentView* sender) {
+    if (m_bPassingSelection)
+        return;
+    m_bPassingSelection = true;
+    struct CReset {
+        bool& flag;
+        ~CReset() { flag = false; }
+    } reset{m_bPassingSelection};
+    UpdateAllViews(sender, 0);
+}
+
 void CDocument::ReleaseItemsInViews() {
     for (IDocumentView* view : std::vector<IDocumentView*>(m_views))
         view->OnReleaseItems();

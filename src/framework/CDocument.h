@@ -43,6 +43,10 @@ public:
     void RemoveView(IDocumentView* view);
     [[nodiscard]] const std::vector<IDocumentView*>& GetViews() const { return m_views; }
     void UpdateAllViews(IDocumentView* sender, int hint = 0, CObject* hintObject = nullptr);
+    // Tells every view but `sender` that the selection moved (hint 0). A view
+    // that selects a row again while it rebuilds for this is not passed on,
+    // so two views cannot keep rebuilding each other.
+    void UpdateViewsForSelection(IDocumentView* sender);
 
     // Empties the document: path gone, title "無題", not modified.
     virtual bool OnNewDocument();
@@ -60,6 +64,7 @@ private:
     std::string m_strPathName;
     std::string m_strTitle;
     bool m_bModified = false;
+    bool m_bPassingSelection = false;
     std::vector<IDocumentView*> m_views;
     std::function<void(const std::string&)> m_titleListener;
 };

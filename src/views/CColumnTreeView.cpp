@@ -340,7 +340,7 @@ HTREEITEM CColumnTreeView::HitTestRow(CPoint point) const {
 }
 
 CItemBase* CColumnTreeView::ItemOf(HTREEITEM row) const {
-    return dynamic_cast<CItemBase*>(m_tree.GetItemData(row));
+    return ItemOfRow(m_tree, row);
 }
 
 void CColumnTreeView::TreeInput(UINT message, WPARAM wParam, LPARAM lParam) {

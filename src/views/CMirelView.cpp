@@ -9,6 +9,9 @@
 #include "CMirelDoc.h"
 #include "CPriorityTable.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
+#include "CRowBuilder.h"
+#include "CRowWriter.h"
 #include "IColumnTreeHost.h"
 #include "IItemDialogs.h"
 #include "IUIServices.h"
@@ -24,15 +27,6 @@ namespace {
 constexpr const char* kColumnWidthKey = "ListColumnWidth";
 constexpr int kStateIconCount = 7;
 constexpr int kStateIconSize = 16;
-
-// The next row after `row` and its whole subtree, in tree order.
-HTREEITEM NextSkippingSubtree(const CTreeCtrl& tree, HTREEITEM row) {
-    for (HTREEITEM current = row; current; current = tree.GetParentItem(current)) {
-        if (HTREEITEM next = tree.GetNextSiblingItem(current))
-            return next;
-    }
-    return nullptr;
-}
 
 const std::string& ReferenceTitle(UINT referenceMode) {
     return referenceMode == ID_SHOW_MEMO ? Sjis("メモ") : Sjis("参照先");
@@ -175,17 +169,6 @@ void CMirelView::RebuildAllViews(CItemBase* item) {
     m_pDocument->UpdateAllViews(nullptr, HINT_REBUILD_ROWS, item);
 }
 
-int CMirelView::IndexInList(const CDataArray& items, CItemBase* item) const {
-    const int index = item->GetIndex();
-    if (items.GetItem(index) == item)
-        return index;
-    for (int i = 0; i < items.GetCount(); ++i) {
-        if (items.GetItem(i) == item)
-            return i;
-    }
-    return -1;
-}
-
 // ---------------------------------------------------------------- rows
 
 HTREEITEM CMirelView::InsertRow(const std::string& label, int image, int selectedImage,
@@ -287,343 +270,14 @@ HTREEITEM CMirelView::MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM a
     return newRow;
 }
 
-// ---------------------------------------------------------------- rebuild
+// ---------------------------------------------------------------- rebuild and write-back
 
 void CMirelView::RebuildRows(CItemBase* start) {
-    CDataArray& items = *m_pDocument->GetItems();
-    CTreeCtrl& tree = GetTreeCtrl();
-    const int count = items.GetCount();
-    CItemBase* const trash = m_pDocument->GetTrash();
-    CItemBase* const current = m_pDocument->GetCurrentItem();
-    const bool full = start == nullptr;
-
-    int first = 0;
-    CItemBase* stopItem = nullptr;
-    HTREEITEM startRow = nullptr;
-    if (!full) {
-        startRow = start->GetTreeItem();
-        const int position = IndexInList(items, start);
-        if (!startRow || position < 0)
-            return;
-        first = position + 1;
-        stopItem = ItemOf(tree.GetNextSiblingItem(startRow));
-    }
-
-    // The start row and its ancestors stay, even when an outdated list names
-    // one of them among the items that follow.
-    std::unordered_set<HTREEITEM> keep;
-    for (HTREEITEM row = startRow; row; row = tree.GetParentItem(row))
-        keep.insert(row);
-
-    tree.BeginUpdate();
-    if (full) {
-        tree.DeleteAllItems();
-        m_liftedItems.clear();
-    } else {
-        // The rows of the items that follow, up to the start row's next sibling.
-        for (int i = first; i < count; ++i) {
-            CItemBase* item = items.GetItem(i);
-            if (!item)
-                continue;
-            if (item == stopItem)
-                break;
-            HTREEITEM row = item->GetTreeItem();
-            if (row && !keep.count(row))
-                tree.DeleteItem(row);
-        }
-    }
-
-    // The trash row is made as soon as an item stored below the trash needs
-    // it, and every later top-level row goes before it, so that it still ends
-    // as the last top-level row.
-    HTREEITEM trashRow = nullptr;
-    bool trashPlaced = false;
-    auto rowOf = [&](CItemBase* listItem) -> HTREEITEM {
-        if (full && listItem == trash && !trashPlaced) {
-            trashPlaced = true;
-            trashRow = InsertItemRow(trash, nullptr, TVI_LAST);
-        }
-        return listItem->GetTreeItem();
-    };
-
-    // Where the children of a row-less item go: under its nearest ancestor
-    // (by parent positions) that has a row, else at the top level. Answers
-    // are kept per position, so a chain is walked once.
-    std::vector<HTREEITEM> liftTarget;
-    std::vector<unsigned char> liftState; // 0 unknown, 1 on the current path, 2 known
-    std::vector<int> path;
-    auto liftedParent = [&](int position) -> HTREEITEM {
-        if (liftTarget.empty()) {
-            liftTarget.assign(static_cast<size_t>(count), nullptr);
-            liftState.assign(static_cast<size_t>(count), 0);
-        }
-        path.clear();
-        HTREEITEM result = nullptr;
-        for (int current = position; current >= 0 && current < count;) {
-            const auto at = static_cast<size_t>(current);
-            if (liftState[at] == 2) {
-                result = liftTarget[at];
-                break;
-            }
-            if (liftState[at] == 1)
-                break; // a loop of parent positions: the top level
-            CItemBase* ancestor = items.GetItem(current);
-            if (!ancestor)
-                break;
-            if ((result = rowOf(ancestor)))
-                break;
-            liftState[at] = 1;
-            path.push_back(current);
-            current = ancestor->GetParentIndex();
-        }
-        for (int entry : path) {
-            liftState[static_cast<size_t>(entry)] = 2;
-            liftTarget[static_cast<size_t>(entry)] = result;
-        }
-        return result;
-    };
-
-    HTREEITEM previousParent = nullptr;
-    bool havePrevious = false;
-    HTREEITEM selectRow = nullptr;
-    for (int i = first; i < count; ++i) {
-        CItemBase* item = items.GetItem(i);
-        if (!item)
-            continue;
-        if (item == stopItem)
-            break;
-        if (item->GetType() == CItemBase::kTrash)
-            continue;
-        if (!keep.empty() && keep.count(item->GetTreeItem()))
-            continue;
-        if (m_bApplyToAll == 1)
-            item->SetDateSelector(m_nDateModeIndex);
-
-        // Every item goes under the row of its parent when that row exists
-        // (each item knows its row, so this needs no search).
-        const int parentIndex = item->GetParentIndex();
-        CItemBase* listParent = parentIndex >= 0 && parentIndex < count && parentIndex != i
-                                    ? items.GetItem(parentIndex)
-                                    : nullptr;
-        HTREEITEM parent = nullptr;
-        bool lifted = false;
-        if (listParent) {
-            parent = rowOf(listParent);
-            if (!parent) {
-                parent = liftedParent(parentIndex);
-                lifted = true;
-            }
-        }
-
-        if (havePrevious && parent != previousParent && previousParent) {
-            if (CItemBase* previousItem = ItemOf(previousParent)) {
-                SetColumnText(previousParent, 0,
-                              Format("%s(%d)", previousItem->GetName().c_str(),
-                                     previousItem->GetChildCount()));
-                SetColumnText(previousParent, 3, previousItem->GetSizeText());
-            }
-        }
-        previousParent = parent;
-        havePrevious = true;
-
-        HTREEITEM after = TVI_LAST;
-        if (!parent && trashRow) {
-            HTREEITEM beforeTrash = tree.GetPrevSiblingItem(trashRow);
-            after = beforeTrash ? beforeTrash : TVI_FIRST;
-        }
-        HTREEITEM row = InsertItemRow(item, parent, after);
-        if (!row)
-            continue;
-        if (!liftState.empty())
-            liftState[static_cast<size_t>(i)] = 0;
-        if (lifted)
-            m_liftedItems.insert(item);
-        if (item == current)
-            selectRow = row;
-        if (parent) {
-            CItemBase* parentItem = ItemOf(parent);
-            tree.Expand(parent, parentItem && parentItem->GetExpanded() == 1);
-        }
-    }
-    if (full && trash && !trashPlaced)
-        InsertItemRow(trash, nullptr, TVI_LAST);
-    tree.EndUpdate();
-
-    if (GetHost())
-        GetHost()->SetTreeFocus();
-    if (selectRow)
-        SelectRow(selectRow);
+    CRowBuilder(*this, *m_pDocument->GetItems(), m_liftedItems).Build(start);
 }
 
-// ---------------------------------------------------------------- write-back
-
-// The list becomes the tree in pre-order. Stored items that have no row in
-// the tree (hidden, dropped by the filter, below a row that went away) keep
-// their place under their parent item instead of being lost, and items a
-// rebuild lifted over a row-less parent go back under it.
 void CMirelView::WriteBackRows() {
-    CDataArray& items = *m_pDocument->GetItems();
-    const CTreeCtrl& tree = GetTreeCtrl();
-    const int oldCount = items.GetCount();
-
-    std::vector<CItemBase*> old(static_cast<size_t>(oldCount));
-    for (int i = 0; i < oldCount; ++i) {
-        old[static_cast<size_t>(i)] = items.GetItem(i);
-        if (old[static_cast<size_t>(i)])
-            old[static_cast<size_t>(i)]->SetIndex(i);
-    }
-    auto oldPosition = [&](CItemBase* item) -> int {
-        const int index = item->GetIndex();
-        return index >= 0 && index < oldCount && old[static_cast<size_t>(index)] == item ? index
-                                                                                         : -1;
-    };
-
-    // Which stored items the rows reach (transient subtrees left out).
-    std::vector<unsigned char> reached(static_cast<size_t>(oldCount), 0);
-    for (HTREEITEM row = tree.GetRootItem(); row;) {
-        CItemBase* item = ItemOf(row);
-        if (!item || item->IsTransient()) {
-            row = NextSkippingSubtree(tree, row);
-            continue;
-        }
-        if (const int position = oldPosition(item); position >= 0)
-            reached[static_cast<size_t>(position)] = 1;
-        row = tree.GetNextItemInOrder(row);
-    }
-
-    std::vector<unsigned char> relocated(static_cast<size_t>(oldCount), 0);
-    if (!m_liftedItems.empty()) {
-        for (int i = 0; i < oldCount; ++i) {
-            CItemBase* item = old[static_cast<size_t>(i)];
-            if (!item || !reached[static_cast<size_t>(i)] || !m_liftedItems.count(item))
-                continue;
-            const int parentIndex = item->GetParentIndex();
-            if (parentIndex >= 0 && parentIndex < oldCount && parentIndex != i &&
-                old[static_cast<size_t>(parentIndex)] && !reached[static_cast<size_t>(parentIndex)])
-                relocated[static_cast<size_t>(i)] = 1;
-        }
-    }
-
-    // Items placed by parent position instead of by row, in list order per
-    // parent; slot oldCount holds the top level.
-    const size_t rootSlot = static_cast<size_t>(oldCount);
-    std::vector<int> firstOrphan(rootSlot + 1, -1);
-    std::vector<int> lastOrphan(rootSlot + 1, -1);
-    std::vector<int> nextOrphan(rootSlot, -1);
-    for (int i = 0; i < oldCount; ++i) {
-        CItemBase* item = old[static_cast<size_t>(i)];
-        if (!item || item->IsTransient())
-            continue;
-        if (reached[static_cast<size_t>(i)] && !relocated[static_cast<size_t>(i)])
-            continue;
-        const int parentIndex = item->GetParentIndex();
-        const bool hasParent = parentIndex >= 0 && parentIndex < oldCount && parentIndex != i &&
-                               old[static_cast<size_t>(parentIndex)];
-        const size_t slot = hasParent ? static_cast<size_t>(parentIndex) : rootSlot;
-        if (lastOrphan[slot] < 0)
-            firstOrphan[slot] = i;
-        else
-            nextOrphan[static_cast<size_t>(lastOrphan[slot])] = i;
-        lastOrphan[slot] = i;
-    }
-
-    items.RemoveAll();
-    int counter = 0;
-    std::vector<unsigned char> emitted(static_cast<size_t>(oldCount), 0);
-    std::unordered_set<CItemBase*> emittedOthers; // items with rows that were not in the list
-
-    struct Frame {
-        int newIndex;      // of the item whose children are being written; -1 for the top level
-        HTREEITEM nextRow; // next child row to consider
-        int nextOrphan;    // next position in the orphan chain
-    };
-    std::vector<Frame> stack;
-
-    auto emit = [&](CItemBase* item, HTREEITEM row, int parentNewIndex) {
-        const int position = oldPosition(item);
-        if (position >= 0)
-            emitted[static_cast<size_t>(position)] = 1;
-        else
-            emittedOthers.insert(item);
-        if (HTREEITEM ownRow = row ? row : item->GetTreeItem())
-            item->SetExpanded(tree.IsExpanded(ownRow) ? 1 : 0);
-        items.Add(item);
-        item->SetIndex(counter);
-        if (parentNewIndex >= 0)
-            item->SetParentIndex(parentNewIndex);
-        else
-            item->ClearParentIndex();
-        // Rows below an item found by parent position are written only when
-        // the item was lifted: its row subtree is where the tree has it.
-        HTREEITEM children = nullptr;
-        if (row)
-            children = tree.GetChildItem(row);
-        else if (position >= 0 && relocated[static_cast<size_t>(position)])
-            children = tree.GetChildItem(item->GetTreeItem());
-        stack.push_back(
-            {counter, children, position >= 0 ? firstOrphan[static_cast<size_t>(position)] : -1});
-        ++counter;
-    };
-
-    auto isDone = [&](CItemBase* item) {
-        const int position = oldPosition(item);
-        return position >= 0 ? emitted[static_cast<size_t>(position)] != 0
-                             : emittedOthers.count(item) != 0;
-    };
-
-    auto run = [&] {
-        while (!stack.empty()) {
-            Frame& frame = stack.back();
-            // Rows that are not written here: transient ones (with their
-            // subtrees) and lifted ones (written under their parent item).
-            while (frame.nextRow) {
-                CItemBase* item = ItemOf(frame.nextRow);
-                if (item && !item->IsTransient() && !isDone(item)) {
-                    const int position = oldPosition(item);
-                    if (position < 0 || !relocated[static_cast<size_t>(position)])
-                        break;
-                }
-                if (item && item->IsTransient())
-                    item->SetExpanded(tree.IsExpanded(frame.nextRow) ? 1 : 0);
-                frame.nextRow = tree.GetNextSiblingItem(frame.nextRow);
-            }
-            while (frame.nextOrphan >= 0 && emitted[static_cast<size_t>(frame.nextOrphan)])
-                frame.nextOrphan = nextOrphan[static_cast<size_t>(frame.nextOrphan)];
-
-            HTREEITEM row = frame.nextRow;
-            const int orphan = frame.nextOrphan;
-            if (!row && orphan < 0) {
-                stack.pop_back();
-                continue;
-            }
-            const int parentNewIndex = frame.newIndex;
-            // Items without rows keep their list order among the rows.
-            bool orphanFirst = !row;
-            if (row && orphan >= 0) {
-                const int rowPosition = oldPosition(ItemOf(row));
-                orphanFirst = rowPosition >= 0 && orphan < rowPosition;
-            }
-            if (orphanFirst) {
-                frame.nextOrphan = nextOrphan[static_cast<size_t>(orphan)];
-                emit(old[static_cast<size_t>(orphan)], nullptr, parentNewIndex);
-            } else {
-                frame.nextRow = tree.GetNextSiblingItem(row);
-                emit(ItemOf(row), row, parentNewIndex);
-            }
-        }
-    };
-
-    stack.push_back({-1, tree.GetRootItem(), firstOrphan[rootSlot]});
-    run();
-    // Whatever no parent led to (a loop of parent positions) goes to the top level.
-    for (int i = 0; i < oldCount; ++i) {
-        CItemBase* item = old[static_cast<size_t>(i)];
-        if (!item || item->IsTransient() || emitted[static_cast<size_t>(i)])
-            continue;
-        emit(item, nullptr, -1);
-        run();
-    }
-    m_nSaveCounter = counter;
+    m_nSaveCounter = CRowWriter(GetTreeCtrl(), *m_pDocument->GetItems(), m_liftedItems).Write();
 }
 
 // ---------------------------------------------------------------- messages
@@ -631,9 +285,11 @@ void CMirelView::WriteBackRows() {
 LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
+        // The header asks for a sort with the clicked column in lParam; the
+        // menu's sort (through the command route) sorts by name.
         if (wParam == ID_SORT) {
-            m_nSortColumn = static_cast<int>(lParam);
-            lParam = 0;
+            SortByColumn(static_cast<int>(lParam));
+            return 0;
         }
         break;
     case UM_TREE_SELCHANGED:
@@ -666,15 +322,7 @@ void CMirelView::OnTreeSelChanged(CItemBase* item) {
     if (!m_pDocument)
         return;
     m_pDocument->SetCurrentItem(item);
-    // Another item view rebuilds and selects the same row again, which would
-    // tell this view to rebuild, and so on without end: the selection that
-    // an update itself makes is not passed on again.
-    static bool updating = false;
-    if (updating)
-        return;
-    updating = true;
-    m_pDocument->UpdateAllViews(this, HINT_REBUILD_ROWS);
-    updating = false;
+    m_pDocument->UpdateViewsForSelection(this);
 }
 
 void CMirelView::OnTreeDrop(HTREEITEM target) {
@@ -751,60 +399,53 @@ void CMirelView::OnMouseMove(UINT, CPoint point) {
 // ---------------------------------------------------------------- commands
 
 bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
-    if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) || OnAddCommand(id, update))
+    if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) ||
+        OnAddCommand(id, update) || OnDisplayCommand(id, update))
         return true;
-    switch (id) {
-    case ID_DATE_APPLY_ALL:
-        if (update) {
-            update->SetCheck(m_bApplyToAll == 1 ? 1 : 0);
-            return true;
-        }
-        m_bApplyToAll = 1;
-        CIniTreeViewDate().SetDateAllSame(1);
-        return true;
-    case ID_DATE_REGISTERED:
-    case ID_DATE_LAST_ACCESS:
-    case ID_DATE_UPDATED:
-    case ID_DATE_START:
-    case ID_DATE_DUE:
-        if (update) {
-            update->SetCheck(m_nDateMode == id ? 1 : 0);
-            return true;
-        }
-        SetDateMode(id);
-        return true;
-    case ID_SHOW_REFERENCE:
-    case ID_SHOW_MEMO:
-        if (!update)
-            SetReferenceMode(id);
-        return true;
-    case ID_FILTER_ENABLE:
-        if (!update) {
-            m_bFilterOn = m_bFilterOn != 1 ? 1 : 0;
-            RebuildAllViews(nullptr);
-        }
-        return true;
-    case ID_VIEW_REFRESH:
-        if (!update)
-            RebuildAllViews(nullptr);
-        return true;
-    case ID_VIEW_REFRESH_BELOW:
-        if (!update)
-            OnRefreshBelow();
-        return true;
-    case ID_SORT:
-    case ID_SORT_ASCENDING:
-    case ID_SORT_DESCENDING:
-        if (!update)
-            SortChildren(id, GetTreeCtrl().GetSelectedItem());
-        return true;
-    case ID_SORT_FIX:
-        if (!update && m_pDocument)
-            m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
-        return true;
-    default:
-        return m_pDocument ? m_pDocument->OnCmdMsg(id, update) : false;
-    }
+    return m_pDocument ? m_pDocument->OnCmdMsg(id, update) : false;
+}
+
+bool CMirelView::OnDisplayCommand(UINT id, CCmdUI* update) {
+    using Entry = CCommandEntry<CMirelView>;
+    static const Entry kCommands[] = {
+        {ID_DATE_APPLY_ALL, ID_DATE_APPLY_ALL,
+         [](CMirelView& view, UINT) {
+             view.m_bApplyToAll = 1;
+             CIniTreeViewDate().SetDateAllSame(1);
+         },
+         [](CMirelView& view, CCmdUI& state) { state.SetCheck(view.m_bApplyToAll == 1 ? 1 : 0); }},
+        {ID_DATE_REGISTERED, ID_DATE_DUE, [](CMirelView& view, UINT id) { view.SetDateMode(id); },
+         [](CMirelView& view, CCmdUI& state) {
+             state.SetCheck(view.m_nDateMode == state.m_nID ? 1 : 0);
+         }},
+        {ID_SHOW_REFERENCE, ID_SHOW_MEMO,
+         [](CMirelView& view, UINT id) { view.SetReferenceMode(id); }},
+        {ID_FILTER_ENABLE, ID_FILTER_ENABLE,
+         [](CMirelView& view, UINT) {
+             view.m_bFilterOn = view.m_bFilterOn != 1 ? 1 : 0;
+             view.RebuildAllViews(nullptr);
+         }},
+        {ID_VIEW_REFRESH, ID_VIEW_REFRESH,
+         [](CMirelView& view, UINT) { view.RebuildAllViews(nullptr); }},
+        {ID_VIEW_REFRESH_BELOW, ID_VIEW_REFRESH_BELOW,
+         [](CMirelView& view, UINT) { view.OnRefreshBelow(); }},
+        {ID_SORT, ID_SORT, [](CMirelView& view, UINT) { view.SortByColumn(0); }},
+        {ID_SORT_ASCENDING, ID_SORT_DESCENDING,
+         [](CMirelView& view, UINT id) {
+             view.SortChildren(id, view.GetTreeCtrl().GetSelectedItem());
+         }},
+        {ID_SORT_FIX, ID_SORT_FIX,
+         [](CMirelView& view, UINT) {
+             if (view.m_pDocument)
+                 view.m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+         }},
+    };
+    return DispatchCommand<CMirelView>(kCommands, *this, id, update);
+}
+
+void CMirelView::SortByColumn(int column) {
+    m_nSortColumn = column;
+    SortChildren(ID_SORT, GetTreeCtrl().GetSelectedItem());
 }
 
 void CMirelView::SetDateMode(UINT id) {

@@ -168,6 +168,8 @@ private:
     bool OnItemCommand(UINT id, CCmdUI* update);
     bool OnFeedEntryCommand(UINT id, CCmdUI* update);
     bool OnAddCommand(UINT id, CCmdUI* update);
+    // Date and reference columns, filter, refresh and sort.
+    bool OnDisplayCommand(UINT id, CCmdUI* update);
 
     // Item commands.
     void OnExecute();
@@ -209,16 +211,17 @@ private:
     void OnTreeSelChanged(CItemBase* item);
     void OnTreeDrop(HTREEITEM target);
     void OnAddChildRow(CItemBase* item, HTREEITEM parent);
+    // Sorts the selected row's children by `column`, inverting its direction.
+    void SortByColumn(int column);
     void SetDateMode(UINT id);
     void SetReferenceMode(UINT id);
     void OnRefreshBelow();
     [[nodiscard]] std::string ColumnText(CItemBase* item, int column) const;
-    [[nodiscard]] int IndexInList(const CDataArray& items, CItemBase* item) const;
 
     CMirelDoc* m_pDocument = nullptr;
     IItemDialogs* m_pItemDialogs;
     bool m_bDestroyed = false;
     // Items a rebuild placed under an ancestor because their own parent got no
-    // row; the write-back returns them to that parent.
+    // row; the write-back returns them to that parent (CRowBuilder, CRowWriter).
     std::unordered_set<CItemBase*> m_liftedItems;
 };

@@ -7,31 +7,34 @@
 #include "CItemBase.h"
 #include "CMirelDoc.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
 #include "IColumnTreeHost.h"
 #include "IItemDialogs.h"
 #include "Messages.h"
 
 bool CMirelView::OnAddCommand(UINT id, CCmdUI* update) {
-    const bool addType = id >= ID_ADD_RSS && id <= ID_ADD_SEPARATOR;
-    const bool addTodo = id >= ID_ADD_TODO_AFTER && id <= ID_ADD_TODO_FIRST_CHILD;
-    if (!addType && !addTodo && id != ID_ADD_ITEM_DETAIL && id != ID_TASK_SPLIT)
-        return false;
-    if (update)
-        return true;
-
-    if (addType) {
-        AddItem(static_cast<int>(id - ID_ADD_RSS), std::string(), std::string());
-    } else if (addTodo) {
-        AddAtPlace(CItemBase::kTodo, static_cast<int>(id - ID_ADD_TODO_AFTER));
-    } else if (id == ID_ADD_ITEM_DETAIL) {
-        // A cancelled dialog adds nothing.
-        if (std::optional<IItemDialogs::CAddItemChoice> choice = m_pItemDialogs->AskAddItem())
-            AddAtPlace(choice->nType, choice->nPlace);
-    } else {
+    using Entry = CCommandEntry<CMirelView>;
+    static const Entry kCommands[] = {
+        {ID_ADD_RSS, ID_ADD_SEPARATOR,
+         [](CMirelView& view, UINT id) {
+             view.AddItem(static_cast<int>(id - ID_ADD_RSS), std::string(), std::string());
+         }},
+        {ID_ADD_TODO_AFTER, ID_ADD_TODO_FIRST_CHILD,
+         [](CMirelView& view, UINT id) {
+             view.AddAtPlace(CItemBase::kTodo, static_cast<int>(id - ID_ADD_TODO_AFTER));
+         }},
+        {ID_ADD_ITEM_DETAIL, ID_ADD_ITEM_DETAIL,
+         [](CMirelView& view, UINT) {
+             // A cancelled dialog adds nothing.
+             if (std::optional<IItemDialogs::CAddItemChoice> choice =
+                     view.m_pItemDialogs->AskAddItem())
+                 view.AddAtPlace(choice->nType, choice->nPlace);
+         }},
         // The split has no effect whatever the user enters.
-        (void)m_pItemDialogs->AskTaskSplit();
-    }
-    return true;
+        {ID_TASK_SPLIT, ID_TASK_SPLIT,
+         [](CMirelView& view, UINT) { (void)view.m_pItemDialogs->AskTaskSplit(); }},
+    };
+    return DispatchCommand<CMirelView>(kCommands, *this, id, update);
 }
 
 CItemBase* CMirelView::NewItem(int type) {
@@ -83,7 +86,7 @@ CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::s
     // Should the filter keep it from showing, the next write-back still
     // finds it below its parent.
     if (CItemBase* parentItem = ItemOf(parentRow)) {
-        if (const int parentIndex = IndexInList(*m_pDocument->GetItems(), parentItem);
+        if (const int parentIndex = m_pDocument->GetItems()->IndexOf(parentItem);
             parentIndex >= 0)
             item->SetParentIndex(parentIndex);
     }

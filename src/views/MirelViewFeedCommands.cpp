@@ -10,68 +10,45 @@
 #include "CMirelDoc.h"
 #include "CTagText.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
 #include "Messages.h"
 
 #include <vector>
 
+namespace {
+CItemBase* SelectedReadEntry(const CMirelView& view) {
+    CItemBase* selected = view.GetSelectedItem();
+    return selected && selected->GetType() == CItemBase::kRssContents && selected->GetHidden() == 1
+               ? selected
+               : nullptr;
+}
+} // namespace
+
 bool CMirelView::OnFeedEntryCommand(UINT id, CCmdUI* update) {
-    switch (id) {
-    case ID_ENTRY_READ:
-    case ID_ENTRY_UNREAD:
-    case ID_ENTRY_ERASE:
-    case ID_ENTRY_SHOW_READ:
-    case ID_ENTRY_DELETE_READ:
-    case ID_ENTRY_DELETE_ALL:
-        break;
-    default:
-        return false;
-    }
-    CItemBase* selected = GetSelectedItem();
-    const int type = selected ? selected->GetType() : -1;
-    const bool readEntry = type == CItemBase::kRssContents && selected->GetHidden() == 1;
-
-    if (update) {
-        switch (id) {
-        case ID_ENTRY_READ:
-            update->Enable(!readEntry);
-            break;
-        case ID_ENTRY_UNREAD:
-            update->Enable(readEntry);
-            break;
-        case ID_ENTRY_SHOW_READ:
-            if (type == CItemBase::kRss)
-                update->SetCheck(selected->TestFlag(CItemBase::kFlagShowHidden));
-            break;
-        default:
-            break;
-        }
-        return true;
-    }
-
-    switch (id) {
-    case ID_ENTRY_READ:
-        OnMarkEntry(true);
-        break;
-    case ID_ENTRY_UNREAD:
-        OnMarkEntry(false);
-        break;
-    case ID_ENTRY_ERASE:
-        if (type == CItemBase::kRssContents)
-            MoveToTrash(selected->GetTreeItem());
-        break;
-    case ID_ENTRY_SHOW_READ:
-        OnShowRead();
-        break;
-    case ID_ENTRY_DELETE_READ:
-        OnDeleteEntries(false);
-        break;
-    case ID_ENTRY_DELETE_ALL:
-        OnDeleteEntries(true);
-        break;
-    default:
-        break;
-    }
-    return true;
+    using Entry = CCommandEntry<CMirelView>;
+    static const Entry kCommands[] = {
+        {ID_ENTRY_READ, ID_ENTRY_READ, [](CMirelView& view, UINT) { view.OnMarkEntry(true); },
+         [](CMirelView& view, CCmdUI& state) { state.Enable(!SelectedReadEntry(view)); }},
+        {ID_ENTRY_UNREAD, ID_ENTRY_UNREAD, [](CMirelView& view, UINT) { view.OnMarkEntry(false); },
+         [](CMirelView& view, CCmdUI& state) { state.Enable(SelectedReadEntry(view) != nullptr); }},
+        {ID_ENTRY_ERASE, ID_ENTRY_ERASE,
+         [](CMirelView& view, UINT) {
+             CItemBase* selected = view.GetSelectedItem();
+             if (selected && selected->GetType() == CItemBase::kRssContents)
+                 view.MoveToTrash(selected->GetTreeItem());
+         }},
+        {ID_ENTRY_SHOW_READ, ID_ENTRY_SHOW_READ, [](CMirelView& view, UINT) { view.OnShowRead(); },
+         [](CMirelView& view, CCmdUI& state) {
+             CItemBase* selected = view.GetSelectedItem();
+             if (selected && selected->GetType() == CItemBase::kRss)
+                 state.SetCheck(selected->TestFlag(CItemBase::kFlagShowHidden));
+         }},
+        {ID_ENTRY_DELETE_READ, ID_ENTRY_DELETE_READ,
+         [](CMirelView& view, UINT) { view.OnDeleteEntries(false); }},
+        {ID_ENTRY_DELETE_ALL, ID_ENTRY_DELETE_ALL,
+         [](CMirelView& view, UINT) { view.OnDeleteEntries(true); }},
+    };
+    return DispatchCommand<CMirelView>(kCommands, *this, id, update);
 }
 
 void CMirelView::OnMarkEntry(bool read) {
@@ -156,7 +133,7 @@ void CMirelView::AddFeedEntries(CItemRss* feed) {
         entry->SetMemo(description);
         entry->SetUpdated(date);
         // Should the filter keep it from showing, it is still the feed's child.
-        if (const int feedIndex = items ? IndexInList(*items, feed) : -1; feedIndex >= 0)
+        if (const int feedIndex = items ? items->IndexOf(feed) : -1; feedIndex >= 0)
             entry->SetParentIndex(feedIndex);
         // An entry without a link asks for an address as it is inserted.
         InsertItemRow(entry, feedRow, TVI_LAST);
@@ -184,7 +161,7 @@ int CMirelView::IsNewEntryLink(HTREEITEM feedRow, const std::string& link) const
     const CDataArray* items = m_pDocument ? m_pDocument->GetItems() : nullptr;
     if (!feed || !items)
         return 1;
-    const int feedIndex = IndexInList(*items, feed);
+    const int feedIndex = items->IndexOf(feed);
     if (feedIndex < 0)
         return 1;
     for (int i = 0; i < items->GetCount(); ++i) {

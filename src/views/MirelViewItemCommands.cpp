@@ -14,6 +14,7 @@
 #include "CItemRss.h"
 #include "CMirelDoc.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
 #include "FileBytes.h"
 #include "IColumnTreeHost.h"
 #include "IItemDialogs.h"
@@ -30,96 +31,37 @@ void ShowFileFailure(const std::string& message) {
 } // namespace
 
 bool CMirelView::OnItemCommand(UINT id, CCmdUI* update) {
-    switch (id) {
-    case ID_ITEM_EXECUTE:
-    case ID_ITEM_RENAME:
-    case ID_ITEM_DELETE:
-    case ID_ITEM_EDIT:
-    case ID_ITEM_UPDATE:
-    case ID_ITEM_SCHEDULE:
-    case ID_MOVE_LEVEL_UP:
-    case ID_MOVE_LEVEL_DOWN:
-    case ID_MOVE_PREVIOUS:
-    case ID_MOVE_NEXT:
-    case ID_STATE_UNDEFINED:
-    case ID_STATE_WORKING:
-    case ID_STATE_DONE:
-    case ID_STATE_SUSPENDED:
-    case ID_TRASH_EMPTY:
-    case ID_ITEM_IMPORT:
-    case ID_ITEM_EXPORT:
-    case ID_EDIT_COPY:
-    case ID_EDIT_CUT:
-    case ID_EDIT_PASTE:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-        break;
-    default:
-        return false;
-    }
+    using Entry = CCommandEntry<CMirelView>;
     // All of these stay enabled; those that need a selection do nothing without one.
-    if (update)
-        return true;
-
-    switch (id) {
-    case ID_ITEM_EXECUTE:
-        OnExecute();
-        break;
-    case ID_ITEM_RENAME:
-        StartRename(GetTreeCtrl().GetSelectedItem());
-        break;
-    case ID_ITEM_DELETE:
-        OnDelete();
-        break;
-    case ID_ITEM_EDIT:
-        EditSelected(IItemDialogs::kBasicPage);
-        break;
-    case ID_ITEM_SCHEDULE:
-        EditSelected(IItemDialogs::kTodoPage);
-        break;
-    case ID_ITEM_UPDATE:
-        break;
-    case ID_MOVE_LEVEL_UP:
-    case ID_MOVE_LEVEL_DOWN:
-    case ID_MOVE_PREVIOUS:
-    case ID_MOVE_NEXT:
-        OnMove(id);
-        break;
-    case ID_STATE_UNDEFINED:
-    case ID_STATE_WORKING:
-    case ID_STATE_DONE:
-    case ID_STATE_SUSPENDED:
-        OnSetState(id);
-        break;
-    case ID_TRASH_EMPTY:
-        OnEmptyTrash();
-        break;
-    case ID_ITEM_IMPORT:
-        OnImport();
-        break;
-    case ID_ITEM_EXPORT:
-        OnExport();
-        break;
-    case ID_EDIT_COPY:
-        UIServices().MessageBox(Sjis("コピー機能：未実装"));
-        break;
-    case ID_EDIT_CUT:
-        if (HTREEITEM row = GetTreeCtrl().GetSelectedItem())
-            m_hCutRow = row;
-        break;
-    case ID_EDIT_PASTE:
-        OnPaste();
-        break;
-    case ID_FILE_PRINT:
-        m_pItemDialogs->Print();
-        break;
-    case ID_FILE_PRINT_PREVIEW:
-        m_pItemDialogs->PrintPreview();
-        break;
-    default:
-        break;
-    }
-    return true;
+    static const Entry kCommands[] = {
+        {ID_ITEM_EXECUTE, ID_ITEM_EXECUTE, [](CMirelView& view, UINT) { view.OnExecute(); }},
+        {ID_ITEM_RENAME, ID_ITEM_RENAME,
+         [](CMirelView& view, UINT) { view.StartRename(view.GetTreeCtrl().GetSelectedItem()); }},
+        {ID_ITEM_DELETE, ID_ITEM_DELETE, [](CMirelView& view, UINT) { view.OnDelete(); }},
+        {ID_ITEM_EDIT, ID_ITEM_EDIT,
+         [](CMirelView& view, UINT) { view.EditSelected(IItemDialogs::kBasicPage); }},
+        {ID_ITEM_SCHEDULE, ID_ITEM_SCHEDULE,
+         [](CMirelView& view, UINT) { view.EditSelected(IItemDialogs::kTodoPage); }},
+        {ID_ITEM_UPDATE, ID_ITEM_UPDATE, [](CMirelView&, UINT) {}},
+        {ID_MOVE_LEVEL_UP, ID_MOVE_NEXT, [](CMirelView& view, UINT id) { view.OnMove(id); }},
+        {ID_STATE_UNDEFINED, ID_STATE_SUSPENDED,
+         [](CMirelView& view, UINT id) { view.OnSetState(id); }},
+        {ID_TRASH_EMPTY, ID_TRASH_EMPTY, [](CMirelView& view, UINT) { view.OnEmptyTrash(); }},
+        {ID_ITEM_IMPORT, ID_ITEM_IMPORT, [](CMirelView& view, UINT) { view.OnImport(); }},
+        {ID_ITEM_EXPORT, ID_ITEM_EXPORT, [](CMirelView& view, UINT) { view.OnExport(); }},
+        {ID_EDIT_COPY, ID_EDIT_COPY,
+         [](CMirelView&, UINT) { UIServices().MessageBox(Sjis("コピー機能：未実装")); }},
+        {ID_EDIT_CUT, ID_EDIT_CUT,
+         [](CMirelView& view, UINT) {
+             if (HTREEITEM row = view.GetTreeCtrl().GetSelectedItem())
+                 view.m_hCutRow = row;
+         }},
+        {ID_EDIT_PASTE, ID_EDIT_PASTE, [](CMirelView& view, UINT) { view.OnPaste(); }},
+        {ID_FILE_PRINT, ID_FILE_PRINT, [](CMirelView& view, UINT) { view.m_pItemDialogs->Print(); }},
+        {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW,
+         [](CMirelView& view, UINT) { view.m_pItemDialogs->PrintPreview(); }},
+    };
+    return DispatchCommand<CMirelView>(kCommands, *this, id, update);
 }
 
 // ---------------------------------------------------------------- execute, rename, edit
@@ -302,8 +244,8 @@ void CMirelView::MoveToTrash(HTREEITEM row) {
     m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
     CDataArray& items = *m_pDocument->GetItems();
     const int count = items.GetCount();
-    const int trashIndex = IndexInList(items, trash);
-    const int itemIndex = IndexInList(items, item);
+    const int trashIndex = items.IndexOf(trash);
+    const int itemIndex = items.IndexOf(item);
     if (trashIndex < 0 || itemIndex < 0)
         return;
     for (int index = trash->GetParentIndex(), steps = 0;
@@ -335,7 +277,7 @@ void CMirelView::OnEmptyTrash() {
         // Everything whose chain of parents reaches the trash, shown or not.
         enum : unsigned char { kUnknown, kInside, kOutside, kOnPath };
         std::vector<unsigned char> state(static_cast<size_t>(count), kUnknown);
-        if (const int trashIndex = IndexInList(items, trash); trashIndex >= 0)
+        if (const int trashIndex = items.IndexOf(trash); trashIndex >= 0)
             state[static_cast<size_t>(trashIndex)] = kInside;
         std::vector<int> path;
         std::unordered_set<CItemBase*> doomed;
@@ -462,7 +404,7 @@ void CMirelView::OnImport() {
     items.AppendItem(imported);
     imported->ClearParentIndex();
     if (CItemBase* parentItem = ItemOf(parent)) {
-        if (const int parentIndex = IndexInList(items, parentItem); parentIndex >= 0)
+        if (const int parentIndex = items.IndexOf(parentItem); parentIndex >= 0)
             imported->SetParentIndex(parentIndex);
     }
     InsertItemRow(imported, parent, TVI_LAST);

@@ -132,6 +132,27 @@ TEST_F(MirelViewTest, HiddenItemsShowOnlyBelowAParentThatShowsThem) {
     EXPECT_EQ(Outline(), "Book[F[N,H[K]],Z],#trash[X]");
 }
 
+TEST_F(MirelViewTest, ALiftedRowIsWrittenOnceWhenTheListPositionsShift) {
+    Add(CItemBase::kBook, "Book", -1);                // 0
+    CItemBase* a = Add(CItemBase::kPlain, "A", 0);    // 1
+    CItemBase* f = Add(CItemBase::kFolder, "F", 0);   // 2
+    Add(CItemBase::kFolder, "H", 2)->SetHidden(1);    // 3
+    Add(CItemBase::kPlain, "K", 3);                   // 4
+    CItemBase* x = Add(CItemBase::kPlain, "X", 2);    // 5
+    Rebuild();
+    ASSERT_EQ(Outline(), "Book[A,F[K,X]]");
+
+    // X goes before K, which the hidden H lifted into F; A goes last, so the
+    // items written before K take other positions than they had.
+    ASSERT_NE(view->MoveRow(x->GetTreeItem(), f->GetTreeItem(), nullptr), nullptr);
+    ASSERT_NE(view->MoveRow(a->GetTreeItem(), Tree().GetRootItem(), f->GetTreeItem()), nullptr);
+    ASSERT_EQ(Outline(), "Book[F[X,K],A]");
+    StoreRows();
+    // K goes back below H, and nowhere else.
+    EXPECT_EQ(ListNames(),
+              (std::vector<std::string>{"Book<", "F<Book", "H<F", "K<H", "X<F", "A<Book"}));
+}
+
 TEST_F(MirelViewTest, TheFilterKeepsContainersOneRebuildLongAndLosesNothing) {
     doc.OnCmdMsg(ID_FILTER_WORKING, nullptr);            // TODO state 1 only
     CItemBase* book = Add(CItemBase::kBook, "Book", -1); // 0

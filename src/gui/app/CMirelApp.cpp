@@ -7,9 +7,11 @@
 #include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CMirelViewWidget.h"
+#include "CPrinterSetup.h"
 #include "CQtItemDialogs.h"
 #include "CommandIcons.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
 #include "JapaneseTranslations.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -48,7 +50,7 @@ QString DocumentArgument(const QStringList& arguments) {
 }
 } // namespace
 
-CMirelApp::CMirelApp() = default;
+CMirelApp::CMirelApp() : m_pPrinterSetup(std::make_unique<CPrinterSetup>()) {}
 
 CMirelApp::~CMirelApp() {
     if (m_pDocument)
@@ -88,7 +90,8 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
         auto* view = new CMirelViewWidget(*m_pDocument);
         view->SetMainFrame(m_pMainFrame.get());
         view->SetCommandRouter(&m_pMainFrame->Router());
-        view->SetItemDialogs(std::make_unique<CQtItemDialogs>(view->View(), m_pMainFrame.get()));
+        view->SetItemDialogs(std::make_unique<CQtItemDialogs>(view->View(), *m_pPrinterSetup,
+                                                              m_pMainFrame.get()));
         return {view, &view->View()};
     });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
@@ -106,30 +109,14 @@ void CMirelApp::ShowTitle(const std::string& title) {
 }
 
 bool CMirelApp::OnCmdMsg(UINT id, CCmdUI* update) {
-    switch (id) {
-    case ID_APP_ABOUT:
-    case ID_FILE_NEW:
-    case ID_APP_EXIT:
-        break;
-    default:
-        return false;
-    }
-    if (update)
-        return true;
-    switch (id) {
-    case ID_APP_ABOUT:
-        OnAppAbout();
-        break;
-    case ID_FILE_NEW:
-        OnFileNew();
-        break;
-    case ID_APP_EXIT:
-        OnAppExit();
-        break;
-    default:
-        break;
-    }
-    return true;
+    using Entry = CCommandEntry<CMirelApp>;
+    static const Entry kCommands[] = {
+        {ID_APP_ABOUT, ID_APP_ABOUT, [](CMirelApp& app, UINT) { app.OnAppAbout(); }},
+        {ID_FILE_NEW, ID_FILE_NEW, [](CMirelApp& app, UINT) { app.OnFileNew(); }},
+        {ID_FILE_PRINT_SETUP, ID_FILE_PRINT_SETUP, [](CMirelApp& app, UINT) { app.OnFilePrintSetup(); }},
+        {ID_APP_EXIT, ID_APP_EXIT, [](CMirelApp& app, UINT) { app.OnAppExit(); }},
+    };
+    return DispatchCommand<CMirelApp>(kCommands, *this, id, update);
 }
 
 void CMirelApp::OnAppAbout() {
@@ -145,6 +132,10 @@ void CMirelApp::OnFileNew() {
     // The views let go of the old items when the document replaced them;
     // now they show the empty tree.
     m_pDocument->UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+}
+
+void CMirelApp::OnFilePrintSetup() {
+    m_pPrinterSetup->ShowPageSetup(m_pMainFrame.get());
 }
 
 void CMirelApp::OnAppExit() {

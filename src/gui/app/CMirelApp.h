@@ -14,11 +14,13 @@
 
 class CMainFrame;
 class CMirelDoc;
+class CPrinterSetup;
 class QTranslator;
 
 // The application: installs the Qt services for dialogs and progress,
 // creates the one document and the main window, carries out the command line
-// and handles the application commands (about, new, exit). It is the last
+// and handles the application commands (about, new, printer set-up, exit);
+// it keeps the one printer that printing and the preview use. It is the last
 // target on the command route. Needs a QApplication.
 class CMirelApp final : public CCmdTarget {
 public:
@@ -48,6 +50,9 @@ public:
     void OnFileNew();
     // Closes the main window, which asks to save a modified document first.
     void OnAppExit();
+    // The page set-up dialog on the application's printer.
+    void OnFilePrintSetup();
+    [[nodiscard]] CPrinterSetup& PrinterSetup() const { return *m_pPrinterSetup; }
 
     // The main window's caption for a document title: "<title> - Tolvar2".
     [[nodiscard]] static QString Caption(const std::string& title);
@@ -57,6 +62,7 @@ private:
 
     CQtUIServices m_services;
     QTranslator* m_pTranslator = nullptr;
+    std::unique_ptr<CPrinterSetup> m_pPrinterSetup;
     std::unique_ptr<CMirelDoc> m_pDocument;
     // Goes before the document: its views point into it.
     std::unique_ptr<CMainFrame> m_pMainFrame;

@@ -5,6 +5,7 @@
 #include "CItemPropertyDlg.h"
 #include "CMirelDoc.h"
 #include "CMirelView.h"
+#include "CPrinterSetup.h"
 #include "CTaskSplitDlg.h"
 #include "CTreePrinter.h"
 #include "CommandIds.h"
@@ -17,8 +18,8 @@
 #include <QPrinter>
 #include <QShortcut>
 
-CQtItemDialogs::CQtItemDialogs(CMirelView& view, QWidget* parent)
-    : m_view(view), m_parent(parent) {}
+CQtItemDialogs::CQtItemDialogs(CMirelView& view, CPrinterSetup& printer, QWidget* parent)
+    : m_view(view), m_printer(printer), m_parent(parent) {}
 
 bool CQtItemDialogs::EditItemProperties(CItemBase& item, int page) {
     CItemPropertyDlg dialog(item, page, m_parent);
@@ -46,7 +47,7 @@ int CQtItemDialogs::PrintTo(QPrinter& printer) const {
 }
 
 void CQtItemDialogs::Print() {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter& printer = m_printer.Printer();
     QPrintDialog dialog(&printer, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -54,8 +55,7 @@ void CQtItemDialogs::Print() {
 }
 
 void CQtItemDialogs::PrintPreview() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, m_parent);
+    QPrintPreviewDialog preview(&m_printer.Printer(), m_parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [this](QPrinter* target) { PrintTo(*target); });
     InstallPreviewKeys(preview);

@@ -6,15 +6,18 @@
 #include <QWidget>
 
 class CMirelView;
+class CPrinterSetup;
 class QPrintPreviewDialog;
 class QPrinter;
 
 // The item view's dialogs on Qt: the item property, add-item and task split
 // dialogs, and printing the view's tree (print dialog, print preview). The
-// view must outlive this object; the dialogs are modal to `parent`.
+// view and the printer must outlive this object; the dialogs are modal to
+// `parent`. Printing and the preview use the application's printer, with the
+// page set-up the user chose for it.
 class CQtItemDialogs final : public IItemDialogs {
 public:
-    CQtItemDialogs(CMirelView& view, QWidget* parent);
+    CQtItemDialogs(CMirelView& view, CPrinterSetup& printer, QWidget* parent);
 
     bool EditItemProperties(CItemBase& item, int page) override;
     std::optional<CAddItemChoice> AskAddItem() override;
@@ -32,5 +35,6 @@ public:
 
 private:
     CMirelView& m_view;
+    CPrinterSetup& m_printer;
     QPointer<QWidget> m_parent;
 };

@@ -11,10 +11,13 @@
 #include "CQtUIServices.h"
 #include "CommandIcons.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
 #include "DownloadProgress.h"
 #include "IUIServices.h"
 #include "MenuResources.h"
 #include "Messages.h"
+#include "PointParam.h"
+#include "QtGeometry.h"
 #include "QtText.h"
 #include "TextUtil.h"
 #include "WindowPlacement.h"
@@ -33,21 +36,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdint>
 
 namespace {
-// Mouse messages carry the point in lParam: x in the low and y in the high
-// 16 bits, each a signed 16-bit number (the views pack them the same way).
-LPARAM PointParam(QPoint point) {
-    const auto x = static_cast<std::uint32_t>(static_cast<std::uint16_t>(point.x()));
-    const auto y = static_cast<std::uint32_t>(static_cast<std::uint16_t>(point.y()));
-    return static_cast<LPARAM>((y << 16) | x);
-}
-
-CPoint PointOf(LPARAM param) {
-    const auto bits = static_cast<std::uint32_t>(param);
-    return {static_cast<std::int16_t>(bits & 0xFFFF),
-            static_cast<std::int16_t>((bits >> 16) & 0xFFFF)};
+void ToggleBar(QWidget& frame, QWidget& bar) {
+    bar.setVisible(!bar.isVisibleTo(&frame));
 }
 
 // What the middle of the window shows until the main view arrives: an empty
@@ -79,7 +71,7 @@ protected:
 
 private:
     void Send(UINT message, const QMouseEvent& event) {
-        m_frame.SendMessage(message, 0, PointParam(event.position().toPoint()));
+        m_frame.SendMessage(message, 0, MakePointParam(ToCPoint(event.position().toPoint())));
     }
 
     CWnd& m_frame;
@@ -270,9 +262,15 @@ void CMainFrame::SwitchView(UINT viewCommand) {
         BlankDateBar();
     if (!m_viewFactory)
         return;
-    const CViewParts parts = m_viewFactory(viewCommand);
-    if (!parts.widget)
-        return;
+    // The old view's rows hold what the document has not seen yet (moves,
+    // deletes, folding), and it stores its column widths only as it goes:
+    // both must be kept before the new view reads them.
+    m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    SetMainView(nullptr, nullptr);
+    CViewParts parts = m_viewFactory(viewCommand);
+    // A view that cannot be made leaves the item tree in the middle.
+    if (!parts.widget && viewCommand != ID_VIEW_TREE)
+        parts = m_viewFactory(ID_VIEW_TREE);
     SetMainView(parts.widget, parts.target);
     m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
 }
@@ -295,7 +293,7 @@ CRect CMainFrame::RestoredRect() const {
     QRect rect = normalGeometry();
     if (!rect.isValid())
         rect = geometry();
-    return CRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    return ToCRect(rect);
 }
 
 void CMainFrame::OnGestureButtonDown(CPoint point) {
@@ -349,13 +347,13 @@ void CMainFrame::OnSettingsReset() {
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_RBUTTONDOWN:
-        OnGestureButtonDown(PointOf(lParam));
+        OnGestureButtonDown(PointFromParam(lParam));
         break;
     case WM_MOUSEMOVE:
-        OnGestureMove(PointOf(lParam));
+        OnGestureMove(PointFromParam(lParam));
         break;
     case WM_RBUTTONUP:
-        OnGestureButtonUp(PointOf(lParam));
+        OnGestureButtonUp(PointFromParam(lParam));
         break;
     case UM_DOWNLOAD_PROGRESS:
         OnDownloadProgress(static_cast<int>(wParam), static_cast<int>(lParam));
@@ -377,46 +375,28 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* update) {
-    switch (id) {
-    case ID_VIEW_TREE:
-    case ID_VIEW_CHART:
-    case ID_SETTINGS:
-    case ID_SETTINGS_RESET:
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-        break;
-    default:
-        return false;
-    }
-    if (update) {
-        if (id == ID_VIEW_TOOLBAR)
-            update->SetCheck(m_pToolBar->isVisibleTo(this) ? 1 : 0);
-        if (id == ID_VIEW_STATUS_BAR)
-            update->SetCheck(m_pStatusBar->isVisibleTo(this) ? 1 : 0);
-        return true;
-    }
-    switch (id) {
-    case ID_VIEW_TREE:
-    case ID_VIEW_CHART:
-        SwitchView(id);
-        break;
-    case ID_SETTINGS:
-        if (m_settingsDialog)
-            m_settingsDialog(*this);
-        break;
-    case ID_SETTINGS_RESET:
-        OnSettingsReset();
-        break;
-    case ID_VIEW_TOOLBAR:
-        m_pToolBar->setVisible(!m_pToolBar->isVisibleTo(this));
-        break;
-    case ID_VIEW_STATUS_BAR:
-        m_pStatusBar->setVisible(!m_pStatusBar->isVisibleTo(this));
-        break;
-    default:
-        break;
-    }
-    return true;
+    using Entry = CCommandEntry<CMainFrame>;
+    static const Entry kCommands[] = {
+        {ID_VIEW_TREE, ID_VIEW_CHART, [](CMainFrame& frame, UINT id) { frame.SwitchView(id); }},
+        {ID_SETTINGS, ID_SETTINGS,
+         [](CMainFrame& frame, UINT) {
+             if (frame.m_settingsDialog)
+                 frame.m_settingsDialog(frame);
+         }},
+        {ID_SETTINGS_RESET, ID_SETTINGS_RESET,
+         [](CMainFrame& frame, UINT) { frame.OnSettingsReset(); }},
+        {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBAR,
+         [](CMainFrame& frame, UINT) { ToggleBar(frame, *frame.m_pToolBar); },
+         [](CMainFrame& frame, CCmdUI& state) {
+             state.SetCheck(frame.m_pToolBar->isVisibleTo(&frame) ? 1 : 0);
+         }},
+        {ID_VIEW_STATUS_BAR, ID_VIEW_STATUS_BAR,
+         [](CMainFrame& frame, UINT) { ToggleBar(frame, *frame.m_pStatusBar); },
+         [](CMainFrame& frame, CCmdUI& state) {
+             state.SetCheck(frame.m_pStatusBar->isVisibleTo(&frame) ? 1 : 0);
+         }},
+    };
+    return DispatchCommand<CMainFrame>(kCommands, *this, id, update);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -70,9 +70,11 @@ public:
     // view while it has the focus, else the main view); null: the main view.
     void SetActiveViewTarget(CCmdTarget* target);
     void SetViewFactory(ViewFactory factory) { m_viewFactory = std::move(factory); }
-    // ID_VIEW_TREE or ID_VIEW_CHART: a new main view from the factory, then
-    // every view of the document rebuilds. The tree view also blanks the date
-    // bar. Without a factory the current view stays.
+    // ID_VIEW_TREE or ID_VIEW_CHART: the rows are written back and the old
+    // main view destroyed (storing its column widths), then a new one comes
+    // from the factory (the item tree when the factory cannot make the one
+    // asked for) and every view of the document rebuilds. The tree view also
+    // blanks the date bar. Without a factory the current view stays.
     void SwitchView(UINT viewCommand);
     void SetSettingsDialog(SettingsDialog dialog) { m_settingsDialog = std::move(dialog); }
 

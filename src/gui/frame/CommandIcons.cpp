@@ -206,7 +206,8 @@ void DrawApplication(QPainter& painter) {
 }
 } // namespace
 
-QIcon CommandIcon(UINT id) {
+namespace {
+QIcon DrawnCommandIcon(UINT id) {
     switch (id) {
     case ID_FILE_NEW:
         return MakeIcon(DrawPage);
@@ -226,6 +227,33 @@ QIcon CommandIcon(UINT id) {
         break;
     }
     return {};
+}
+
+// The standard actions look as they do in the user's other programs; the
+// freedesktop icon naming names them.
+const char* ThemeIconName(UINT id) {
+    switch (id) {
+    case ID_FILE_NEW:
+        return "document-new";
+    case ID_FILE_OPEN:
+        return "document-open";
+    case ID_FILE_SAVE:
+        return "document-save";
+    case ID_WEB_BACK:
+        return "go-previous";
+    case ID_WEB_FORWARD:
+        return "go-next";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+QIcon CommandIcon(UINT id) {
+    const char* themeName = ThemeIconName(id);
+    if (themeName && QIcon::hasThemeIcon(QString::fromLatin1(themeName)))
+        return QIcon::fromTheme(QString::fromLatin1(themeName));
+    return DrawnCommandIcon(id);
 }
 
 QIcon ApplicationIcon() {

@@ -7,6 +7,7 @@
 #include "CMenuBuilder.h"
 #include "CTreeModel.h"
 #include "MenuResources.h"
+#include "QtGeometry.h"
 #include "QtText.h"
 
 #include <QApplication>
@@ -106,12 +107,7 @@ CColumnTreeWidget::CColumnTreeWidget(std::unique_ptr<CColumnTreeView> view, QWid
 
     m_pEditTimer = new QTimer(this);
     m_pEditTimer->setSingleShot(true);
-    connect(m_pEditTimer, &QTimer::timeout, this, [this] {
-        const QModelIndex index = m_pendingEdit;
-        m_pendingEdit = QPersistentModelIndex();
-        if (HTREEITEM row = CTreeModel::RowOf(index))
-            EditLabel(row);
-    });
+    connect(m_pEditTimer, &QTimer::timeout, this, [this] { RunScheduledLabelEdit(); });
 
     CTreeModel* model = m_pModel.get();
     connect(model, &CTreeModel::CaretChanged, this, &CColumnTreeWidget::OnCaretChanged);
@@ -161,6 +157,16 @@ QWidget* CColumnTreeWidget::DragImage() const {
 
 QMenu* CColumnTreeWidget::ContextMenu() const {
     return m_pContextMenu;
+}
+
+bool CColumnTreeWidget::RunScheduledLabelEdit() {
+    const bool scheduled = m_pEditTimer->isActive() || m_pendingEdit.isValid();
+    m_pEditTimer->stop();
+    const QModelIndex index = m_pendingEdit;
+    m_pendingEdit = QPersistentModelIndex();
+    if (HTREEITEM row = CTreeModel::RowOf(index))
+        EditLabel(row);
+    return scheduled;
 }
 
 QLineEdit* CColumnTreeWidget::LabelEditor() const {
@@ -330,7 +336,7 @@ bool CColumnTreeWidget::eventFilter(QObject* watched, QEvent* event) {
                     (mouse->position().toPoint() - m_headerPressPoint).manhattanLength() >=
                     QApplication::startDragDistance();
                 if (!m_bHeaderChanged && !moved)
-                    m_pView->OnHeaderClick({m_headerPressPoint.x(), m_headerPressPoint.y()});
+                    m_pView->OnHeaderClick(ToCPoint(m_headerPressPoint));
             }
         }
         return false;
@@ -557,7 +563,7 @@ void CColumnTreeWidget::ShowContextMenu(UINT menuId, int subMenu, CPoint point) 
                       .BuildPopupMenu(resource->entries[static_cast<size_t>(subMenu)], this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_pContextMenu = menu;
-    menu->popup(m_pTree->viewport()->mapToGlobal(QPoint(point.x, point.y)));
+    menu->popup(m_pTree->viewport()->mapToGlobal(ToQPoint(point)));
 }
 
 // ---------------------------------------------------------------- row drag
@@ -604,8 +610,8 @@ bool CColumnTreeWidget::BeginDragImage(HTREEITEM row, CPoint hotSpot, CPoint sta
 void CColumnTreeWidget::MoveDragImage(CPoint point) {
     if (!m_pDragImage)
         return;
-    const QPoint pointer = m_pTree->viewport()->mapTo(this, QPoint(point.x, point.y));
-    m_pDragImage->move(pointer - QPoint(m_dragHotSpot.x, m_dragHotSpot.y));
+    const QPoint pointer = m_pTree->viewport()->mapTo(this, ToQPoint(point));
+    m_pDragImage->move(pointer - ToQPoint(m_dragHotSpot));
 }
 
 void CColumnTreeWidget::EndDragImage() {
@@ -615,10 +621,8 @@ void CColumnTreeWidget::EndDragImage() {
 // ---------------------------------------------------------------- drops
 
 void CColumnTreeWidget::dragEnterEvent(QDragEnterEvent* event) {
-    const Qt::KeyboardModifiers keys = event->modifiers();
-    event->setDropAction(QtDropAction(CColumnTreeView::GetDropEffect(
-        keys.testFlag(Qt::ControlModifier), keys.testFlag(Qt::ShiftModifier))));
-    event->accept();
+    // Entering offers the same drop as moving over the view.
+    dragMoveEvent(event);
 }
 
 void CColumnTreeWidget::dragMoveEvent(QDragMoveEvent* event) {

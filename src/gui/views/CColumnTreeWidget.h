@@ -59,6 +59,10 @@ public:
     // drag image while a row drag runs; null otherwise.
     [[nodiscard]] QMenu* ContextMenu() const;
     [[nodiscard]] QLineEdit* LabelEditor() const;
+    // A click on a row asks for a rename once the double-click interval has
+    // passed without a second click (the view then decides whether the click
+    // renames). This does it now; false when no click asked.
+    bool RunScheduledLabelEdit();
     [[nodiscard]] QWidget* DragImage() const;
 
     // The window that sees the tree's input before the view (the main frame;

@@ -6,6 +6,7 @@
 #include "CQtPainter.h"
 #include "CTreeModel.h"
 #include "PointParam.h"
+#include "QtGeometry.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -97,10 +98,6 @@ WPARAM VirtualKey(const QKeyEvent& event) {
         return 0;
     }
 }
-
-CRect ToCRect(const QRect& rect) {
-    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
-}
 } // namespace
 
 CDragTreeView::CDragTreeView(CColumnTreeWidget& owner)
@@ -178,7 +175,7 @@ void CDragTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
 
 void CDragTreeView::Forward(unsigned int message, const QMouseEvent& event) {
     const QPoint point = event.position().toPoint();
-    m_view.TreeInput(message, MouseFlags(event), MakePointParam({point.x(), point.y()}));
+    m_view.TreeInput(message, MouseFlags(event), MakePointParam(ToCPoint(point)));
 }
 
 void CDragTreeView::mousePressEvent(QMouseEvent* event) {
@@ -189,7 +186,7 @@ void CDragTreeView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_pressPoint = point;
         // A press on the outline expands or collapses; it drags nothing.
-        HTREEITEM row = m_owner.HitTest({point.x(), point.y()});
+        HTREEITEM row = m_owner.HitTest(ToCPoint(point));
         if (row && point.x() >= IconLeft(m_owner.Model().IndexOf(row)))
             m_hPressRow = row;
     }
@@ -229,10 +226,10 @@ void CDragTreeView::mouseMoveEvent(QMouseEvent* event) {
         (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
         m_hPressRow = nullptr;
         m_owner.CancelScheduledLabelEdit();
-        m_view.OnTreeBeginDrag({m_pressPoint.x(), m_pressPoint.y()});
+        m_view.OnTreeBeginDrag(ToCPoint(m_pressPoint));
         if (alive && m_view.IsDragging()) {
             setState(NoState);
-            m_owner.MoveDragImage({point.x(), point.y()});
+            m_owner.MoveDragImage(ToCPoint(point));
         }
     }
     event->accept();
@@ -261,7 +258,7 @@ void CDragTreeView::mouseReleaseEvent(QMouseEvent* event) {
     // A click that stayed on its row may rename it; the view's answer to
     // BeginLabelEdit decides.
     if (event->button() == Qt::LeftButton && pressRow && !m_bDoubleClick &&
-        m_owner.HitTest({point.x(), point.y()}) == pressRow)
+        m_owner.HitTest(ToCPoint(point)) == pressRow)
         m_owner.ScheduleLabelEdit(pressRow);
     const QScopedValueRollback input(m_bUserInput, true);
     QTreeView::mouseReleaseEvent(event);

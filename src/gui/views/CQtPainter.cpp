@@ -1,6 +1,7 @@
 #include "CQtPainter.h"
 
 #include "CItemIcons.h"
+#include "QtGeometry.h"
 #include "QtText.h"
 
 #include <QPainter>
@@ -9,10 +10,6 @@
 #include <cmath>
 
 namespace {
-QRect ToQRect(const CRect& rect) {
-    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
-
 // A cell shows one line: the line breaks a memo keeps become spaces.
 QString OneLine(std::string_view text) {
     QString line = QtTextFromCp932(text);

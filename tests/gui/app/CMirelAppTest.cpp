@@ -185,12 +185,11 @@ TEST_F(CMirelAppTest, NewDocumentAsksBeforeDiscardingChanges) {
 
 TEST_F(CMirelAppTest, ApplicationCommandsAreOnTheRoute) {
     ASSERT_TRUE(app.InitInstance({}));
-    for (const UINT id : {ID_FILE_NEW, ID_APP_ABOUT, ID_APP_EXIT}) {
+    for (const UINT id : {ID_FILE_NEW, ID_APP_ABOUT, ID_FILE_PRINT_SETUP, ID_APP_EXIT}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(Frame().Router().QueryState(id).enabled);
     }
     EXPECT_FALSE(Frame().Router().QueryState(ID_EDIT_REDO).enabled);
-    EXPECT_FALSE(Frame().Router().QueryState(ID_FILE_PRINT_SETUP).enabled);
 }
 
 TEST_F(CMirelAppTest, ExitClosesTheMainWindow) {

@@ -2,6 +2,7 @@
 // reach the item commands through the frame, and a changed tree is not lost
 // when the window closes.
 #include "CDataArray.h"
+#include "CIniList.h"
 #include "CItemFactory.h"
 #include "CMainFrame.h"
 #include "CMirelApp.h"
@@ -11,13 +12,16 @@
 #include "CScopedIniPath.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
+#include "CommandIds.h"
 #include "TextUtil.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -157,4 +161,42 @@ TEST_F(ProgramEditingTest, DeleteMovesTheRowIntoTheTrashAndCutPasteMovesItUnderT
     QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(Outline(), "sample.tdt[B[D,C]]," + Sjis("ゴミ箱") + "[A]");
     app.GetDocument()->SetModifiedFlag(false);
+}
+
+TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
+    // Changes the rows hold and the document has not been told of yet.
+    view->View().SelectRow(RowNamed("D"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
+    view->View().SelectRow(RowNamed("A"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
+    const bool bExpanded = Tree().IsExpanded(RowNamed("B"));
+    Tree().Expand(RowNamed("B"), !bExpanded);
+    const std::string outline = "sample.tdt[D,B[C]]," + Sjis("ゴミ箱") + "[A]";
+    ASSERT_EQ(Outline(), outline);
+    // As a drag on the header's divider reports it.
+    view->View().OnHeaderItemResized(2, 173);
+
+    const QPointer<CMirelViewWidget> before = view;
+    QTest::keyClick(frame, Qt::Key_F7);
+    view = qobject_cast<CMirelViewWidget*>(frame->GetMainView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(before.isNull()) << "a new view took the old one's place";
+    EXPECT_EQ(Outline(), outline);
+    EXPECT_EQ(Tree().IsExpanded(RowNamed("B")), !bExpanded);
+    EXPECT_EQ(view->View().GetHeaderItemWidth(2), 173);
+
+    ASSERT_TRUE(frame->Router().Execute(ID_FILE_SAVE));
+    CMirelDoc reread;
+    reread.OnNewDocument();
+    ASSERT_TRUE(reread.OnOpenDocument(path));
+    std::vector<std::string> names;
+    for (int i = 0; i < reread.GetItems()->GetCount(); ++i)
+        names.push_back(reread.GetItems()->GetItem(i)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"sample.tdt", "D", "B", "C", Sjis("ゴミ箱"), "A"}));
+
+    // The width outlives the program too.
+    EXPECT_TRUE(frame->close());
+    std::array<int, CMirelView::kColumnCount> widths{};
+    CIniList().LoadList("ListColumnWidth", widths.data(), CMirelView::kColumnCount);
+    EXPECT_EQ(widths[2], 173);
 }

@@ -1,5 +1,7 @@
 #include "CQtItemDialogs.h"
 
+#include "CPrinterSetup.h"
+
 #include "CAddItemDlg.h"
 #include "CItemPropertyDlg.h"
 #include "CItemTodo.h"
@@ -58,7 +60,8 @@ protected:
     CMirelDoc document;
     CMirelView view{&document};
     QWidget window;
-    CQtItemDialogs dialogs{view, &window};
+    CPrinterSetup printerSetup;
+    CQtItemDialogs dialogs{view, printerSetup, &window};
     int pagesOfTree = 0;
 };
 } // namespace

@@ -9,6 +9,7 @@
 #include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CMirelViewWidget.h"
+#include "CPrinterSetup.h"
 #include "CScopedIniPath.h"
 #include "CTempDir.h"
 #include "CommandIds.h"
@@ -19,6 +20,10 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 
@@ -93,4 +98,33 @@ TEST_F(ProgramDialogsTest, ANewWebPageAsksForItsAddressWithTheAddAddressDialog) 
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GetType(), CItemBase::kHtml);
     EXPECT_EQ(added->GetReference(), "http://");
+}
+
+TEST_F(ProgramDialogsTest, PrinterSetUpIsOnePrinterThatPrintAndPreviewUse) {
+    CCommandRouter& router = app.GetMainFrame()->Router();
+    const CCommandState state = router.QueryState(ID_FILE_PRINT_SETUP);
+    EXPECT_TRUE(state.handled && state.enabled) << "the menu entry is enabled";
+
+    QPrinter& printer = app.PrinterSetup().Printer();
+    bool seen = false;
+    WhenModalShows<QPageSetupDialog>([&](QPageSetupDialog& dialog) {
+        seen = true;
+        EXPECT_EQ(dialog.printer(), &printer);
+        EXPECT_EQ(dialog.parentWidget(), app.GetMainFrame());
+    });
+    ASSERT_TRUE(router.Execute(ID_FILE_PRINT_SETUP));
+    EXPECT_TRUE(seen);
+    // As the dialog leaves it when the user turns the page.
+    printer.setPageOrientation(QPageLayout::Landscape);
+
+    // The preview lays the pages out on that printer, landscape as set up.
+    QPrinter* previewed = nullptr;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    WhenModalShows<QPrintPreviewDialog>([&](QPrintPreviewDialog& preview) {
+        previewed = preview.printer();
+        orientation = preview.printer()->pageLayout().orientation();
+    });
+    ASSERT_TRUE(router.Execute(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(previewed, &printer);
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
 }

@@ -12,6 +12,7 @@
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
+#include "CommandIcons.h"
 #include "CommandIds.h"
 #include "FrameTestSupport.h"
 #include "Messages.h"
@@ -22,6 +23,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -191,6 +195,43 @@ TEST_F(CMainFrameTest, ToolBarHoldsItsButtonsWithPicturesAndTips) {
     EXPECT_FALSE(action(ID_WEB_FORWARD)->isEnabled());
 }
 
+TEST_F(CMainFrameTest, StandardButtonsTakeTheDesktopThemesIconsAndDrawTheRest) {
+    // A theme that has only "document-new" and "go-next".
+    CTempDir themes;
+    const QString theme = QString::fromStdString(themes.File("probe"));
+    ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/16x16/actions")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=probe\nDirectories=16x16/actions\n\n"
+                "[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    for (const char* name : {"document-new", "go-next"})
+        ASSERT_TRUE(picture.save(theme + QStringLiteral("/16x16/actions/") +
+                                 QString::fromLatin1(name) + QStringLiteral(".png")));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({QString::fromStdString(themes.Path().string())});
+    QIcon::setThemeName(QStringLiteral("probe"));
+
+    struct Row {
+        UINT id;
+        const char* themeIcon; // empty: drawn
+    };
+    const Row rows[] = {{ID_FILE_NEW, "document-new"}, {ID_FILE_OPEN, ""},
+                        {ID_FILE_SAVE, ""},            {ID_WEB_FORWARD, "go-next"},
+                        {ID_WEB_BACK, ""},             {ID_VIEW_CHART, ""}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const QIcon icon = CommandIcon(row.id);
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.name(), QString::fromLatin1(row.themeIcon));
+    }
+    QIcon::setThemeName(themeName);
+    QIcon::setThemeSearchPaths(searchPaths);
+}
+
 TEST_F(CMainFrameTest, RouteRunsViewDocumentFrameApplication) {
     CMainFrame& main = Frame();
     CViewTarget application;
@@ -243,7 +284,8 @@ TEST_F(CMainFrameTest, ViewKeysMakeANewMainViewAndRebuildTheDocumentsViews) {
     EXPECT_EQ(requested, std::vector<UINT>{ID_VIEW_CHART});
     EXPECT_TRUE(before.isNull());
     EXPECT_EQ(main.Router().Route().front(), &target);
-    EXPECT_EQ(otherView.hints, std::vector<int>{HINT_REBUILD_ROWS});
+    // The rows go back into the document before the old view goes.
+    EXPECT_EQ(otherView.hints, (std::vector<int>{HINT_STORE_ROWS, HINT_REBUILD_ROWS}));
     // The chart view fills the date bar itself; switching to it leaves it.
     EXPECT_TRUE(main.DateBar().Picker(0).isEnabled());
 

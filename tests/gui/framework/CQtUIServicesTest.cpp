@@ -210,8 +210,7 @@ TEST(CQtUIServicesTest, RunProgramPassesEachArgumentAsItIs) {
         "/bin/sh", {"-c", "printf '%s|' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"", out, "a b",
                     "$(touch x)", "'q'"}));
     QFile file(QString::fromStdString(out));
-    for (int i = 0; i < 1000 && !file.exists(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&file] { return file.exists(); }, 10000));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), "a b|$(touch x)|'q'|");
     EXPECT_FALSE(services.RunProgram("/nonexistent/program", {}));

@@ -20,10 +20,6 @@
 #include <algorithm>
 
 namespace {
-int DoubleClickInterval() {
-    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
-}
-
 // Long enough for a rename that was asked for to have started.
 constexpr int kEditorWait = 5000;
 } // namespace
@@ -38,12 +34,12 @@ TEST_F(ViewWidgetTest, AClickOnTheSelectedNameRenamesTheItemWithEnter) {
     EXPECT_EQ(Tree().GetSelectedItem(), row);
     EXPECT_EQ(doc.GetCurrentItem(), item);
     EXPECT_EQ(widget->TreeWidget().currentIndex(), widget->Model().IndexOf(row));
-    QTest::qWait(2 * DoubleClickInterval());
+    EXPECT_TRUE(widget->RunScheduledLabelEdit());
     EXPECT_EQ(widget->LabelEditor(), nullptr);
 
     // A click beside the name of the selected row does not either.
     Click(BesideNamePoint(row));
-    QTest::qWait(2 * DoubleClickInterval());
+    EXPECT_TRUE(widget->RunScheduledLabelEdit());
     EXPECT_EQ(widget->LabelEditor(), nullptr);
 
     Click(NamePoint(row));
@@ -83,7 +79,7 @@ TEST_F(ViewWidgetTest, EscapeAndDoubleClicksLeaveTheNameAlone) {
     // A double click on the selected name runs the item instead.
     recorder->commands.clear();
     DoubleClick(NamePoint(row));
-    QTest::qWait(2 * DoubleClickInterval());
+    EXPECT_FALSE(widget->RunScheduledLabelEdit()) << "a double click asks for no rename";
     EXPECT_EQ(widget->LabelEditor(), nullptr);
     EXPECT_EQ(item->GetName(), Sjis("読書"));
     EXPECT_FALSE(doc.IsModified());
@@ -176,6 +172,15 @@ TEST_F(ViewWidgetTest, HeaderClicksSortTheSelectedRowsChildrenEachColumnToggling
     // Qt shows the rows in the new order.
     EXPECT_EQ(CTreeModel::RowOf(widget->Model().index(0, 0, widget->Model().IndexOf(work))),
               sample["会議の準備"]->GetTreeItem());
+
+    // The menu's sort goes by name whatever column was clicked last.
+    CCommandRouter router;
+    router.SetRoute({&widget->View()});
+    ASSERT_TRUE(router.Execute(ID_SORT));
+    EXPECT_EQ(widget->View().GetSortColumn(), 0);
+    std::stable_sort(expected.begin(), expected.end(), byName(true));
+    EXPECT_EQ(ChildNames(work), expected);
+    EXPECT_EQ(widget->View().GetHeaderItemValue(3), 1) << "the size column keeps its direction";
 }
 
 TEST_F(ViewWidgetTest, ResizingAColumnWidensItsCellsWithoutSorting) {
@@ -273,7 +278,8 @@ TEST_F(ViewWidgetTest, ADragEndingOnItsOwnRowOrOnNothingMovesNothing) {
     EXPECT_EQ(ChildNames(RowOf("仕事")), before);
     EXPECT_FALSE(doc.IsModified());
     // No rename follows the drag.
-    QTest::qWait(2 * DoubleClickInterval());
+    EXPECT_FALSE(widget->RunScheduledLabelEdit());
+    EXPECT_EQ(widget->LabelEditor(), nullptr);
     EXPECT_EQ(widget->LabelEditor(), nullptr);
 }
 

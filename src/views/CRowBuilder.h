@@ -1,0 +1,71 @@
+#pragma once
+
+#include "CTreeCtrl.h"
+
+#include <unordered_set>
+#include <vector>
+
+class CDataArray;
+class CItemBase;
+class CMirelView;
+
+// Builds an item view's rows from its document's item list, either all of
+// them or those after one item up to that item's next sibling. Every item
+// goes under the row of its parent when that row exists; an item whose
+// parent got no row goes under the nearest ancestor that has one (else the
+// top level) and is recorded in `liftedItems`, so that the write-back can
+// return it to its parent. The trash row always ends as the last top-level
+// row of a full build.
+//
+// One builder serves one build; it borrows the view, the list and the set.
+class CRowBuilder final {
+public:
+    CRowBuilder(CMirelView& view, CDataArray& items, std::unordered_set<CItemBase*>& liftedItems);
+
+    // Rebuilds every row (`start` null) or the rows following `start`. The
+    // document's current item is selected when it got a row.
+    void Build(CItemBase* start);
+
+private:
+    // Finds where a partial build begins and ends; false when `start` has no
+    // row or is not in the list.
+    bool LocatePartialBuild(CItemBase* start);
+    void DeleteRowsToRebuild();
+    void PlaceItem(int index, CItemBase* item);
+    // The item's row; the trash row is made the first time it is asked for.
+    HTREEITEM RowOf(CItemBase* item);
+    // Where the children of a row-less item at `position` go.
+    HTREEITEM LiftedParent(int position);
+    // The parent's first field and size once its last child is placed.
+    void FinishParentTexts(HTREEITEM parent);
+    // Top-level rows go before the trash row once it exists.
+    HTREEITEM TopLevelInsertAfter() const;
+
+    CMirelView& m_view;
+    CTreeCtrl& m_tree;
+    CDataArray& m_items;
+    std::unordered_set<CItemBase*>& m_liftedItems;
+    const int m_nCount;
+    CItemBase* const m_pTrash;
+    CItemBase* const m_pCurrent;
+
+    bool m_bFull = true;
+    int m_nFirst = 0;
+    CItemBase* m_pStopItem = nullptr;
+    // The start row and its ancestors stay, even when an outdated list names
+    // one of them among the items that follow.
+    std::unordered_set<HTREEITEM> m_keep;
+
+    HTREEITEM m_hTrashRow = nullptr;
+    bool m_bTrashPlaced = false;
+
+    // Lift answers per list position, so that a chain of row-less ancestors is
+    // walked once: 0 unknown, 1 on the path being walked, 2 known.
+    std::vector<HTREEITEM> m_liftTarget;
+    std::vector<unsigned char> m_liftState;
+    std::vector<int> m_path;
+
+    HTREEITEM m_hPreviousParent = nullptr;
+    bool m_bHavePrevious = false;
+    HTREEITEM m_hSelectRow = nullptr;
+};
