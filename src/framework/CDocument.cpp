@@ -19,7 +19,9 @@ void CDocument::SetTitle(const std::string& title) {
         m_titleListener(m_strTitle);
 }
 
-void CDocument::AddView(IDocumentView* view) { m_views.push_back(view); }
+void CDocument::AddView(IDocumentView* view) {
+    m_views.push_back(view);
+}
 
 void CDocument::RemoveView(IDocumentView* view) {
     m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());

@@ -8,8 +8,7 @@
 // `lastId` included), what runs it and what decides its menu state. Each id
 // of a group appears in exactly one row, so running and describing a command
 // can never disagree on whether the group has it.
-template <class Target>
-struct CCommandEntry {
+template <class Target> struct CCommandEntry {
     UINT firstId;
     UINT lastId;
     void (*run)(Target& target, UINT id);

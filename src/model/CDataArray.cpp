@@ -9,7 +9,9 @@
 
 IMPLEMENT_SERIAL(CDataArray, CLappedArray, 1)
 
-CDataArray::~CDataArray() { DeleteAll(); }
+CDataArray::~CDataArray() {
+    DeleteAll();
+}
 
 void CDataArray::Serialize(CArchive& archive) {
     if (archive.IsStoring()) {
@@ -26,7 +28,8 @@ void CDataArray::Serialize(CArchive& archive) {
     for (CArchive::DWORD i = 0; i < count; ++i) {
         std::unique_ptr<CObject> object = archive.ReadObject(RUNTIME_CLASS(CItemBase));
         if (!object)
-            throw CArchiveException(CArchiveException::Cause::badIndex, "null item in the collection");
+            throw CArchiveException(CArchiveException::Cause::badIndex,
+                                    "null item in the collection");
         AppendItem(static_cast<CItemBase*>(object.release()));
     }
 }
@@ -42,7 +45,9 @@ int CDataArray::AppendItem(CItemBase* item) {
     return index;
 }
 
-CItemBase* CDataArray::GetItem(int index) const { return static_cast<CItemBase*>(GetAt(index)); }
+CItemBase* CDataArray::GetItem(int index) const {
+    return static_cast<CItemBase*>(GetAt(index));
+}
 
 int CDataArray::IndexOf(const CItemBase* item) const {
     if (!item)

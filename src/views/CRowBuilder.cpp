@@ -15,10 +15,7 @@ constexpr unsigned char kLiftKnown = 2;
 
 CRowBuilder::CRowBuilder(CMirelView& view, CDataArray& items,
                          std::unordered_set<CItemBase*>& liftedItems)
-    : m_view(view),
-      m_tree(view.GetTreeCtrl()),
-      m_items(items),
-      m_liftedItems(liftedItems),
+    : m_view(view), m_tree(view.GetTreeCtrl()), m_items(items), m_liftedItems(liftedItems),
       m_nCount(items.GetCount()),
       m_pTrash(view.GetDocument() ? view.GetDocument()->GetTrash() : nullptr),
       m_pCurrent(view.GetDocument() ? view.GetDocument()->GetCurrentItem() : nullptr) {}
@@ -30,14 +27,7 @@ void CRowBuilder::Build(CItemBase* start) {
 
     m_tree.BeginUpdate();
     DeleteRowsToRebuild();
-    for (int i = m_nFirst; i < m_nCount; ++i) {
-        CItemBase* item = m_items.GetItem(i);
-        if (!item)
-            continue;
-        if (item == m_pStopItem)
-            break;
-        PlaceItem(i, item);
-    }
+    ForEachItemToBuild([this](int index, CItemBase* item) { PlaceItem(index, item); });
     if (m_bFull && m_pTrash && !m_bTrashPlaced)
         m_view.InsertItemRow(m_pTrash, nullptr, TVI_LAST);
     m_tree.EndUpdate();
@@ -66,15 +56,21 @@ void CRowBuilder::DeleteRowsToRebuild() {
         m_liftedItems.clear();
         return;
     }
+    ForEachItemToBuild([this](int, CItemBase* item) {
+        HTREEITEM row = item->GetTreeItem();
+        if (row && !m_keep.count(row))
+            m_tree.DeleteItem(row);
+    });
+}
+
+template <class Visit> void CRowBuilder::ForEachItemToBuild(Visit visit) {
     for (int i = m_nFirst; i < m_nCount; ++i) {
         CItemBase* item = m_items.GetItem(i);
         if (!item)
             continue;
         if (item == m_pStopItem)
             break;
-        HTREEITEM row = item->GetTreeItem();
-        if (row && !m_keep.count(row))
-            m_tree.DeleteItem(row);
+        visit(i, item);
     }
 }
 

@@ -31,6 +31,8 @@ private:
     // row or is not in the list.
     bool LocatePartialBuild(CItemBase* start);
     void DeleteRowsToRebuild();
+    // The list items this build covers, in list order, with their positions.
+    template <class Visit> void ForEachItemToBuild(Visit visit);
     void PlaceItem(int index, CItemBase* item);
     // The item's row; the trash row is made the first time it is asked for.
     HTREEITEM RowOf(CItemBase* item);

@@ -89,8 +89,7 @@ void CRowWriter::MarkRelocatedItems() {
         if (!item || !m_reached[static_cast<size_t>(i)] || !m_liftedItems.count(item))
             continue;
         // Back under its parent only when the parent has no row of its own.
-        if (HasStoredParent(item, i) &&
-            !m_reached[static_cast<size_t>(item->GetParentIndex())])
+        if (HasStoredParent(item, i) && !m_reached[static_cast<size_t>(item->GetParentIndex())])
             m_relocated[static_cast<size_t>(i)] = 1;
     }
 }

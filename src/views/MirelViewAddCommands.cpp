@@ -86,8 +86,7 @@ CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::s
     // Should the filter keep it from showing, the next write-back still
     // finds it below its parent.
     if (CItemBase* parentItem = ItemOf(parentRow)) {
-        if (const int parentIndex = m_pDocument->GetItems()->IndexOf(parentItem);
-            parentIndex >= 0)
+        if (const int parentIndex = m_pDocument->GetItems()->IndexOf(parentItem); parentIndex >= 0)
             item->SetParentIndex(parentIndex);
     }
     MarkModified();

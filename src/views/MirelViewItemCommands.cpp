@@ -57,7 +57,8 @@ bool CMirelView::OnItemCommand(UINT id, CCmdUI* update) {
                  view.m_hCutRow = row;
          }},
         {ID_EDIT_PASTE, ID_EDIT_PASTE, [](CMirelView& view, UINT) { view.OnPaste(); }},
-        {ID_FILE_PRINT, ID_FILE_PRINT, [](CMirelView& view, UINT) { view.m_pItemDialogs->Print(); }},
+        {ID_FILE_PRINT, ID_FILE_PRINT,
+         [](CMirelView& view, UINT) { view.m_pItemDialogs->Print(); }},
         {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW,
          [](CMirelView& view, UINT) { view.m_pItemDialogs->PrintPreview(); }},
     };

@@ -133,12 +133,12 @@ TEST_F(MirelViewTest, HiddenItemsShowOnlyBelowAParentThatShowsThem) {
 }
 
 TEST_F(MirelViewTest, ALiftedRowIsWrittenOnceWhenTheListPositionsShift) {
-    Add(CItemBase::kBook, "Book", -1);                // 0
-    CItemBase* a = Add(CItemBase::kPlain, "A", 0);    // 1
-    CItemBase* f = Add(CItemBase::kFolder, "F", 0);   // 2
-    Add(CItemBase::kFolder, "H", 2)->SetHidden(1);    // 3
-    Add(CItemBase::kPlain, "K", 3);                   // 4
-    CItemBase* x = Add(CItemBase::kPlain, "X", 2);    // 5
+    Add(CItemBase::kBook, "Book", -1);              // 0
+    CItemBase* a = Add(CItemBase::kPlain, "A", 0);  // 1
+    CItemBase* f = Add(CItemBase::kFolder, "F", 0); // 2
+    Add(CItemBase::kFolder, "H", 2)->SetHidden(1);  // 3
+    Add(CItemBase::kPlain, "K", 3);                 // 4
+    CItemBase* x = Add(CItemBase::kPlain, "X", 2);  // 5
     Rebuild();
     ASSERT_EQ(Outline(), "Book[A,F[K,X]]");
 

@@ -90,8 +90,8 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
         auto* view = new CMirelViewWidget(*m_pDocument);
         view->SetMainFrame(m_pMainFrame.get());
         view->SetCommandRouter(&m_pMainFrame->Router());
-        view->SetItemDialogs(std::make_unique<CQtItemDialogs>(view->View(), *m_pPrinterSetup,
-                                                              m_pMainFrame.get()));
+        view->SetItemDialogs(
+            std::make_unique<CQtItemDialogs>(view->View(), *m_pPrinterSetup, m_pMainFrame.get()));
         return {view, &view->View()};
     });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
@@ -113,7 +113,8 @@ bool CMirelApp::OnCmdMsg(UINT id, CCmdUI* update) {
     static const Entry kCommands[] = {
         {ID_APP_ABOUT, ID_APP_ABOUT, [](CMirelApp& app, UINT) { app.OnAppAbout(); }},
         {ID_FILE_NEW, ID_FILE_NEW, [](CMirelApp& app, UINT) { app.OnFileNew(); }},
-        {ID_FILE_PRINT_SETUP, ID_FILE_PRINT_SETUP, [](CMirelApp& app, UINT) { app.OnFilePrintSetup(); }},
+        {ID_FILE_PRINT_SETUP, ID_FILE_PRINT_SETUP,
+         [](CMirelApp& app, UINT) { app.OnFilePrintSetup(); }},
         {ID_APP_EXIT, ID_APP_EXIT, [](CMirelApp& app, UINT) { app.OnAppExit(); }},
     };
     return DispatchCommand<CMirelApp>(kCommands, *this, id, update);

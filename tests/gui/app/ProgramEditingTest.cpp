@@ -61,7 +61,8 @@ protected:
     // The rows as "sample.tdt[A,B[C],D]"; the rebuild's "(n)" suffixes left out.
     std::string Outline(HTREEITEM parent = nullptr) {
         std::string text;
-        for (HTREEITEM row = Tree().GetChildItem(parent); row; row = Tree().GetNextSiblingItem(row)) {
+        for (HTREEITEM row = Tree().GetChildItem(parent); row;
+             row = Tree().GetNextSiblingItem(row)) {
             if (!text.empty())
                 text += ",";
             text += ItemOfRow(Tree(), row)->GetName();
@@ -77,6 +78,17 @@ protected:
                 return row;
         }
         return nullptr;
+    }
+
+    // The names in the file, in its order.
+    std::vector<std::string> SavedNames() const {
+        CMirelDoc reread;
+        reread.OnNewDocument();
+        EXPECT_TRUE(reread.OnOpenDocument(path));
+        std::vector<std::string> names;
+        for (int i = 0; i < reread.GetItems()->GetCount(); ++i)
+            names.push_back(reread.GetItems()->GetItem(i)->GetName());
+        return names;
     }
 
     CTempDir dir;
@@ -102,11 +114,12 @@ TEST_F(ProgramEditingTest, MoveKeysRearrangeTheSelectedRow) {
          "sample.tdt[D,A,B[C]],ゴミ箱"},
         {"earlier on the first child does nothing", "D", Qt::ControlModifier, Qt::Key_Up,
          "sample.tdt[D,A,B[C]],ゴミ箱"},
-        {"earlier moves one place up", "B", Qt::ControlModifier, Qt::Key_Up, "sample.tdt[D,B[C],A],ゴミ箱"},
-        {"down makes the first child of the previous sibling", "B", Qt::ControlModifier | Qt::ShiftModifier,
-         Qt::Key_Down, "sample.tdt[D[B[C]],A],ゴミ箱"},
-        {"up goes right after the former parent", "C", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Up,
-         "sample.tdt[D[B,C],A],ゴミ箱"},
+        {"earlier moves one place up", "B", Qt::ControlModifier, Qt::Key_Up,
+         "sample.tdt[D,B[C],A],ゴミ箱"},
+        {"down makes the first child of the previous sibling", "B",
+         Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Down, "sample.tdt[D[B[C]],A],ゴミ箱"},
+        {"up goes right after the former parent", "C", Qt::ControlModifier | Qt::ShiftModifier,
+         Qt::Key_Up, "sample.tdt[D[B,C],A],ゴミ箱"},
         {"up on a child of a root row does nothing", "A", Qt::ControlModifier | Qt::ShiftModifier,
          Qt::Key_Up, "sample.tdt[D[B,C],A],ゴミ箱"},
     };
@@ -136,13 +149,8 @@ TEST_F(ProgramEditingTest, ClosingAfterAChangeAsksAndSavingKeepsTheNewShape) {
     ASSERT_EQ(ui.Messages().size(), 2u);
     EXPECT_EQ(ui.Messages()[0], path + Sjis(" への変更を保存しますか?"));
 
-    CMirelDoc reread;
-    reread.OnNewDocument();
-    ASSERT_TRUE(reread.OnOpenDocument(path));
-    std::vector<std::string> names;
-    for (int i = 0; i < reread.GetItems()->GetCount(); ++i)
-        names.push_back(reread.GetItems()->GetItem(i)->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", Sjis("ゴミ箱")}));
+    EXPECT_EQ(SavedNames(),
+              (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", Sjis("ゴミ箱")}));
 }
 
 TEST_F(ProgramEditingTest, DeleteMovesTheRowIntoTheTrashAndCutPasteMovesItUnderTheSelection) {
@@ -186,13 +194,8 @@ TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
     EXPECT_EQ(view->View().GetHeaderItemWidth(2), 173);
 
     ASSERT_TRUE(frame->Router().Execute(ID_FILE_SAVE));
-    CMirelDoc reread;
-    reread.OnNewDocument();
-    ASSERT_TRUE(reread.OnOpenDocument(path));
-    std::vector<std::string> names;
-    for (int i = 0; i < reread.GetItems()->GetCount(); ++i)
-        names.push_back(reread.GetItems()->GetItem(i)->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"sample.tdt", "D", "B", "C", Sjis("ゴミ箱"), "A"}));
+    EXPECT_EQ(SavedNames(),
+              (std::vector<std::string>{"sample.tdt", "D", "B", "C", Sjis("ゴミ箱"), "A"}));
 
     // The width outlives the program too.
     EXPECT_TRUE(frame->close());

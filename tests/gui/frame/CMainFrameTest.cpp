@@ -219,9 +219,8 @@ TEST_F(CMainFrameTest, StandardButtonsTakeTheDesktopThemesIconsAndDrawTheRest) {
         UINT id;
         const char* themeIcon; // empty: drawn
     };
-    const Row rows[] = {{ID_FILE_NEW, "document-new"}, {ID_FILE_OPEN, ""},
-                        {ID_FILE_SAVE, ""},            {ID_WEB_FORWARD, "go-next"},
-                        {ID_WEB_BACK, ""},             {ID_VIEW_CHART, ""}};
+    const Row rows[] = {{ID_FILE_NEW, "document-new"}, {ID_FILE_OPEN, ""}, {ID_FILE_SAVE, ""},
+                        {ID_WEB_FORWARD, "go-next"},   {ID_WEB_BACK, ""},  {ID_VIEW_CHART, ""}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         const QIcon icon = CommandIcon(row.id);
