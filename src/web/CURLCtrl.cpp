@@ -7,54 +7,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <strings.h>
+#include <cstdio>
 
 namespace {
 constexpr std::size_t kChunkBytes = 127;
 constexpr const char* kUserAgent = "Tolvar2/2.0";
 constexpr const char* kProtocols = "http,https";
 constexpr long kMaxRedirects = 10;
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           ::strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-// A Content-Length value as an int; -1 when it is not a plain number that
-// fits.
-int ParseLength(std::string_view value) {
-    value = Trimmed(value);
-    if (value.empty())
-        return -1;
-    long long length = 0;
-    for (const char digit : value) {
-        if (digit < '0' || digit > '9')
-            return -1;
-        length = length * 10 + (digit - '0');
-        if (length > INT_MAX)
-            return -1;
-    }
-    return static_cast<int>(length);
-}
-
-// The status code of a status line ("HTTP/1.1 200 OK", "HTTP/2 404").
-int ParseStatus(std::string_view line) {
-    const std::size_t space = line.find(' ');
-    if (space == std::string_view::npos)
-        return 0;
-    int status = 0;
-    for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-        status = status * 10 + (line[i] - '0');
-    return status;
-}
 
 // The address as libcurl takes it: UTF-8, with non-ASCII bytes and spaces
 // after the host percent-encoded the way browsers send them. The host is left
@@ -80,10 +39,10 @@ std::string AddressForLibcurl(std::string_view cp932) {
 }
 } // namespace
 
-// What one Fetch learns while libcurl runs: the headers of the answer being
-// received (a redirect is followed by another answer), whether the final
-// answer has begun, the bytes received but not yet read in chunks, and when
-// anything last arrived. Its callbacks are the ones libcurl calls.
+// What one Fetch learns while libcurl runs: whether the final answer has
+// begun and been announced, the bytes received but not yet read in chunks,
+// when anything last arrived, and why it was given up. Its callbacks are the
+// ones libcurl calls.
 struct CURLCtrl::CTransfer {
     explicit CTransfer(CURLCtrl& owner)
         : owner(owner), lastArrival(std::chrono::steady_clock::now()) {}
@@ -92,16 +51,47 @@ struct CURLCtrl::CTransfer {
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
     static int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
+    // libcurl's words for a failure; a callback of ours that gives up says
+    // why in abortReason instead, since libcurl would only say it was told to.
+    [[nodiscard]] std::string FailureText(CURLcode result) const;
+
     CURLCtrl& owner;
-    int status = 0;
-    bool hasLocation = false;
-    int length = -1;
+    CURL* handle = nullptr;
+    // The final answer's headers are in: from here on the user sees the
+    // download, also when it then fails.
     bool opened = false;
+    // Its length was asked for and the first read announced.
+    bool announced = false;
     std::string pending;
     std::size_t received = 0;
     int done = 0;
     std::chrono::steady_clock::time_point lastArrival;
+    std::string abortReason;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
 };
+
+namespace {
+// Whether libcurl leaves the answer whose headers it just read for the one
+// its Location names: it follows 3xx answers with a Location that says
+// something.
+bool WillBeFollowed(CURL* handle, long status) {
+    if (status < 300 || status >= 400)
+        return false;
+    curl_header* location = nullptr;
+    return curl_easy_header(handle, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK &&
+           location->value[0] != '\0';
+}
+
+// A log line cannot be made to move the cursor or clear the terminal by an
+// address taken from a page.
+std::string Printable(std::string text) {
+    for (char& byte : text) {
+        if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F)
+            byte = '?';
+    }
+    return text;
+}
+} // namespace
 
 CURLCtrl::CURLCtrl(std::string url) : m_strURL(std::move(url)) {}
 
@@ -111,6 +101,7 @@ int CURLCtrl::Fetch() {
     m_strTitle.clear();
     m_strText.clear();
     m_strPageText.clear();
+    m_strLastError.clear();
     m_nEncoding = TextEncoding::ShiftJis;
     m_nLength = -1;
 
@@ -120,19 +111,18 @@ int CURLCtrl::Fetch() {
 
     const CURLcode result = curl_easy_perform(m_pSession->Get());
     // A 3xx answer that libcurl did not follow after all is the final one.
-    if (result == CURLE_OK && !transfer.opened) {
+    if (result == CURLE_OK)
         transfer.opened = true;
-        QueryLength(transfer.length);
-        ReadFullChunks(transfer);
-    }
-    if (!transfer.opened) {
-        CloseUrl();
-        return 0;
-    }
+    // An answer without a body, or one that broke off before its body, is
+    // announced only now: until a body arrives libcurl need not know the
+    // length yet.
+    if (transfer.opened && !transfer.announced)
+        QueryLength(transfer);
     if (result != CURLE_OK) {
         // Half a page or half a feed would pass for the whole; the caller
         // reports the failure instead.
         m_strText.clear();
+        Fail(transfer.FailureText(result));
         CloseUrl();
         return 0;
     }
@@ -155,50 +145,67 @@ int CURLCtrl::OpenUrl(CTransfer& transfer) {
     m_pSession = std::make_unique<CCurlHandle>();
     if (!m_pSession->IsValid()) {
         CloseUrl();
+        Fail("libcurl could not make a transfer handle");
         return 0;
     }
     CURL* handle = m_pSession->Get();
+    transfer.handle = handle;
     const std::string address = AddressForLibcurl(m_strURL);
     const auto stallSeconds = std::max<long>(
         1,
         static_cast<long>(std::chrono::ceil<std::chrono::seconds>(m_limits.stallTimeout).count()));
-    const bool configured =
-        curl_easy_setopt(handle, CURLOPT_URL, address.c_str()) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_DEFAULT_PROTOCOL, "http") == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
-        // No signals for timeouts: the program has other threads (the GUI's).
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(m_limits.connectTimeout.count())) == CURLE_OK &&
-        // libcurl's own speed check averages over several seconds, so it
-        // catches a trickle; a silence is caught sooner by OnTransferInfo.
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stallSeconds) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnTransferInfo) ==
-            CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(MaxBodyBytes())) == CURLE_OK &&
-        // A proxy's answer to CONNECT is not the page's.
-        curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CTransfer::OnHeader) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CTransfer::OnBody) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
-    if (!configured) {
+    CURLcode result = CURLE_OK;
+    // The first option refused is the one worth reporting.
+    const auto keepFirstFailure = [&result](CURLcode code) {
+        if (result == CURLE_OK)
+            result = code;
+    };
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.errorBuffer));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_URL, address.c_str()));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kProtocols));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_DEFAULT_PROTOCOL, "http"));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent));
+    // No signals for timeouts: the program has other threads (the GUI's).
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                                      static_cast<long>(m_limits.connectTimeout.count())));
+    // libcurl's own speed check averages over several seconds, so it catches
+    // a trickle; a silence is caught sooner by OnTransferInfo.
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stallSeconds));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L));
+    keepFirstFailure(
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnTransferInfo));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                                      static_cast<curl_off_t>(MaxBodyBytes())));
+    // A proxy's answer to CONNECT is not the page's.
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CTransfer::OnHeader));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CTransfer::OnBody));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer));
+    if (result != CURLE_OK) {
         CloseUrl();
+        Fail(transfer.FailureText(result));
         return 0;
     }
     return 1;
 }
 
-void CURLCtrl::QueryLength(int length) {
-    m_nLength = length;
+// Takes the length libcurl read from the final answer's headers (-1 when
+// there was none or an int cannot hold it) and announces the download.
+void CURLCtrl::QueryLength(CTransfer& transfer) {
+    transfer.opened = true;
+    transfer.announced = true;
+    curl_off_t length = -1;
+    const bool known = curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                                         &length) == CURLE_OK &&
+                       length >= 0 && length <= INT_MAX;
+    m_nLength = known ? static_cast<int>(length) : -1;
     UIServices().ReportProgress(0, m_nLength);
     // The first read of the body is announced at once, so the status bar
     // shows the download while the first bytes are on their way.
@@ -237,9 +244,26 @@ void CURLCtrl::CloseUrl() {
     m_pSession.reset();
 }
 
+// The user is told of a failed download in the program's own words; the
+// log keeps libcurl's, which say what went wrong.
+void CURLCtrl::Fail(std::string text) {
+    m_strLastError = std::move(text);
+    const std::string line =
+        Printable("tolvar2: download of " + Cp932ToUtf8(m_strURL) + " failed: " + m_strLastError);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // Progress counts are ints, so no limit goes beyond what they can count.
 std::size_t CURLCtrl::MaxBodyBytes() const {
     return std::min<std::size_t>(m_limits.maxBodyBytes, INT_MAX);
+}
+
+std::string CURLCtrl::CTransfer::FailureText(CURLcode result) const {
+    if (!abortReason.empty())
+        return abortReason;
+    if (errorBuffer[0] != '\0')
+        return errorBuffer;
+    return curl_easy_strerror(result);
 }
 
 std::size_t CURLCtrl::CTransfer::OnHeader(char* data, std::size_t size, std::size_t count,
@@ -247,37 +271,18 @@ std::size_t CURLCtrl::CTransfer::OnHeader(char* data, std::size_t size, std::siz
     auto& transfer = *static_cast<CTransfer*>(user);
     const std::size_t bytes = size * count;
     transfer.lastArrival = std::chrono::steady_clock::now();
-    // Trailers after a chunked body change nothing.
-    if (transfer.opened)
+    // libcurl ends every answer's headers with the blank line, and knows the
+    // answer by then. Trailers after a chunked body change nothing.
+    const std::string_view line(data, bytes);
+    if (transfer.opened || (line != "\r\n" && line != "\n"))
         return bytes;
-    const std::string_view line = Trimmed(std::string_view(data, bytes));
-    if (StartsWithNoCase(line, "HTTP/")) {
-        transfer.status = ParseStatus(line);
-        transfer.hasLocation = false;
-        transfer.length = -1;
-        transfer.pending.clear();
-        transfer.received = 0;
-        return bytes;
-    }
-    if (StartsWithNoCase(line, "Content-Length:")) {
-        transfer.length = ParseLength(line.substr(15));
-        return bytes;
-    }
-    if (StartsWithNoCase(line, "Location:")) {
-        transfer.hasLocation = !Trimmed(line.substr(9)).empty();
-        return bytes;
-    }
-    if (!line.empty())
-        return bytes;
-
-    // The end of one answer's headers. Interim answers and redirects that
-    // libcurl follows are not the page; anything else is.
-    const bool interim = transfer.status >= 100 && transfer.status < 200;
-    const bool redirect = transfer.status >= 300 && transfer.status < 400 && transfer.hasLocation;
-    if (interim || redirect)
-        return bytes;
-    transfer.opened = true;
-    transfer.owner.QueryLength(transfer.length);
+    long status = 0;
+    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    // Interim answers and redirects that libcurl follows are not the page;
+    // anything else is.
+    const bool interim = status >= 100 && status < 200;
+    if (!interim && !WillBeFollowed(transfer.handle, status))
+        transfer.opened = true;
     return bytes;
 }
 
@@ -287,12 +292,18 @@ std::size_t CURLCtrl::CTransfer::OnBody(char* data, std::size_t size, std::size_
     const std::size_t bytes = size * count;
     transfer.lastArrival = std::chrono::steady_clock::now();
     transfer.received += bytes;
-    // Returning less than was handed over makes libcurl give up.
-    if (transfer.received > transfer.owner.MaxBodyBytes())
+    if (transfer.received > transfer.owner.MaxBodyBytes()) {
+        transfer.abortReason =
+            "the answer is larger than " + std::to_string(transfer.owner.MaxBodyBytes()) + " bytes";
+        // Returning less than was handed over makes libcurl give up.
         return 0;
+    }
+    // Only the final answer's body gets here (libcurl drops the bodies of the
+    // redirects it follows), and its headers, length included, are in.
+    if (!transfer.announced)
+        transfer.owner.QueryLength(transfer);
     transfer.pending.append(data, bytes);
-    if (transfer.opened)
-        transfer.owner.ReadFullChunks(transfer);
+    transfer.owner.ReadFullChunks(transfer);
     return bytes;
 }
 
@@ -300,7 +311,10 @@ std::size_t CURLCtrl::CTransfer::OnBody(char* data, std::size_t size, std::size_
 // non-zero answer makes it give up.
 int CURLCtrl::CTransfer::OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t,
                                         curl_off_t) {
-    const auto& transfer = *static_cast<const CTransfer*>(user);
-    const auto silence = std::chrono::steady_clock::now() - transfer.lastArrival;
-    return silence > transfer.owner.m_limits.stallTimeout ? 1 : 0;
+    auto& transfer = *static_cast<CTransfer*>(user);
+    const auto limit = transfer.owner.m_limits.stallTimeout;
+    if (std::chrono::steady_clock::now() - transfer.lastArrival <= limit)
+        return 0;
+    transfer.abortReason = "nothing arrived for " + std::to_string(limit.count()) + " ms";
+    return 1;
 }

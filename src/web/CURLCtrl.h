@@ -44,7 +44,14 @@ public:
     // connection, TLS failure, no answer in time), in which case no progress
     // was reported, and 0 when the answer broke off (connection lost, stalled,
     // larger than the limit), in which case text and title are left empty.
+    // A failure also leaves its reason in LastErrorText and writes one line
+    // naming the address and the reason to stderr.
     [[nodiscard]] int Fetch();
+
+    // Why the last Fetch failed, in libcurl's words (English, ASCII) or,
+    // where the download was given up here, in ours; empty after a success.
+    // For the log, not for the user.
+    [[nodiscard]] const std::string& LastErrorText() const { return m_strLastError; }
 
     // The downloaded text in Shift_JIS with its tags upper-cased, as the
     // markup scanner reads it.
@@ -71,11 +78,12 @@ private:
     struct CTransfer;
 
     [[nodiscard]] int OpenUrl(CTransfer& transfer);
-    void QueryLength(int length);
+    void QueryLength(CTransfer& transfer);
     void ReadFullChunks(CTransfer& transfer);
     void ReadChunk(CTransfer& transfer, std::string_view chunk);
     void ReadRest(CTransfer& transfer);
     void CloseUrl();
+    void Fail(std::string text);
     [[nodiscard]] std::size_t MaxBodyBytes() const;
 
     std::string m_strTitle;
@@ -85,5 +93,6 @@ private:
     int m_nLength = -1;
     const std::string m_strURL;
     std::string m_strPageText;
+    std::string m_strLastError;
     CFetchLimits m_limits;
 };

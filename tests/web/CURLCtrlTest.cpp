@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,42 @@ TEST_F(CURLCtrlTest, RedirectsAreFollowedToThePage) {
     EXPECT_EQ(m_server.Requests()[2].target, "/final");
 }
 
+TEST_F(CURLCtrlTest, OnlyTheFinalAnswerAfterRedirectsIsReported) {
+    // The redirect's own body has a length; the page's answer may have none.
+    struct Row {
+        const char* name;
+        Response page;
+        int length;
+    };
+    const Row rows[] = {
+        {"page with a length", CHttpTestServer::Page(Filler(300)), 300},
+        {"chunked page", WithFraming(CHttpTestServer::Page(Filler(300)), Framing::Chunked), -1},
+        {"page ended by closing",
+         WithFraming(CHttpTestServer::Page(Filler(300)), Framing::CloseDelimited), -1},
+    };
+    const auto start = m_server.Serve("/start", CHttpTestServer::Redirect("/final"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_ui.ClearCalls();
+        const auto final = m_server.Serve("/final", row.page);
+        CURLCtrl download(m_server.Url("/start"));
+        ASSERT_EQ(download.Fetch(), 1);
+        EXPECT_EQ(download.GetLength(), row.length);
+        EXPECT_EQ(download.GetText(), row.page.body);
+        const int length = row.length;
+        EXPECT_EQ(
+            Reported(),
+            (Progress{{0, length}, {0, length}, {127, length}, {254, length}, {300, length}}));
+    }
+
+    // A redirect that names no place to go is not followed: it is the page.
+    const auto nowhere = m_server.Serve("/nowhere", CHttpTestServer::Redirect(""));
+    CURLCtrl download(m_server.Url("/nowhere"));
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.GetTitle(), "Moved");
+    EXPECT_GT(download.GetLength(), 0);
+}
+
 TEST_F(CURLCtrlTest, RedirectsOutsideHttpAreRefused) {
     const std::string port = std::to_string(m_server.Port());
     struct Row {
@@ -247,7 +284,10 @@ TEST_F(CURLCtrlTest, AnswerThatBreaksOffIsAFailure) {
     Response cut = stalled;
     cut.stallAfterBodyBytes.reset();
     cut.closeAfterBodyBytes = 300;
+    Response headersOnly = stalled;
+    headersOnly.stallAfterBodyBytes = 0;
     const Row rows[] = {
+        {"stalls after its headers, before the first body byte", headersOnly},
         {"stalls after 300 of 1016 bytes", stalled},
         {"closes after 300 of 1016 bytes", cut},
         {"chunked, stalls after 300 bytes", WithFraming(stalled, Framing::Chunked)},
@@ -267,6 +307,86 @@ TEST_F(CURLCtrlTest, AnswerThatBreaksOffIsAFailure) {
         ASSERT_GE(progress.size(), 2U);
         EXPECT_EQ(progress[0].first, 0);
     }
+}
+
+TEST_F(CURLCtrlTest, FailureIsLoggedWithWhatWentWrong) {
+    const CRefusingPort refusing;
+    const std::string refusedPort = std::to_string(refusing.Port());
+    Response cut = CHttpTestServer::Page(Filler(1000));
+    cut.closeAfterBodyBytes = 300;
+    Response headersOnly = CHttpTestServer::Page(Filler(1000));
+    headersOnly.stallAfterBodyBytes = 0;
+    Response silent;
+    silent.silent = true;
+    struct Row {
+        const char* name;
+        std::optional<Response> response; // served at /fail; none: the address is refused
+        std::string named;                // a word the reason must contain
+        bool begun;                       // whether the user saw the download start
+    };
+    const Row rows[] = {
+        {"nobody listens", std::nullopt, refusedPort, false},
+        {"redirect to a port nobody listens on", CHttpTestServer::Redirect(refusing.Url("/page")),
+         refusedPort, false},
+        {"redirect to ftp", CHttpTestServer::Redirect("ftp://127.0.0.1/page"), "ftp", false},
+        {"redirect to a local file", CHttpTestServer::Redirect("file:///etc/hostname"), "file",
+         false},
+        {"redirect loop", CHttpTestServer::Redirect("/fail"), "redirects", false},
+        {"never answers", silent, "500 ms", false},
+        // 1000 bytes announced, 300 sent.
+        {"cut off after 300 bytes", cut, "700", true},
+        {"stalls after its headers", headersOnly, "500 ms", true},
+        {"chunked body over the limit",
+         WithFraming(CHttpTestServer::Page(Filler(5000)), Framing::Chunked), "4000", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_ui.ClearCalls();
+        std::optional<CHttpTestServer::CEndpoint> endpoint;
+        if (row.response)
+            endpoint.emplace(m_server.Serve("/fail", *row.response));
+        const std::string url = row.response ? m_server.Url("/fail") : refusing.Url("/page");
+        CURLCtrl download(url);
+        CFetchLimits limits = ShortLimits();
+        limits.maxBodyBytes = 4000;
+        download.SetLimits(limits);
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(download.Fetch(), 0);
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_NE(download.LastErrorText().find(row.named), std::string::npos)
+            << download.LastErrorText();
+        EXPECT_EQ(logged,
+                  "tolvar2: download of " + url + " failed: " + download.LastErrorText() + "\n");
+        const Progress progress = Reported();
+        EXPECT_EQ(!progress.empty(), row.begun);
+        if (!progress.empty()) {
+            EXPECT_EQ(progress.front().first, 0);
+        }
+    }
+}
+
+TEST_F(CURLCtrlTest, SuccessLeavesNoErrorAndLogsNothing) {
+    Response silent;
+    silent.silent = true;
+    CURLCtrl download(m_server.Url("/page"));
+    download.SetLimits(ShortLimits());
+    {
+        const auto endpoint = m_server.Serve("/page", silent);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(download.Fetch(), 0);
+        EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_NE(download.LastErrorText(), "");
+    }
+    // The same download tried again, now that the server answers, forgets
+    // the earlier failure.
+    const auto endpoint = m_server.Serve("/page", CHttpTestServer::Page("<title>Back</title>"));
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(download.LastErrorText(), "");
+    EXPECT_EQ(download.GetTitle(), "Back");
 }
 
 TEST_F(CURLCtrlTest, ServerThatNeverAnswersTimesOutWithoutProgress) {
