@@ -2,11 +2,13 @@
 
 #include "CArchive.h"
 #include "CDataArray.h"
+#include "CFileException.h"
 #include "CIniDocument.h"
 #include "CItemFactory.h"
 #include "CItemTodo.h"
 #include "CScopedIniPath.h"
 #include "CScopedFileSizeLimit.h"
+#include "CScopedFileStepFailure.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
@@ -16,8 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace {
 [[maybe_unused]] ::testing::Environment* const g_iniEnvironment =
@@ -47,6 +50,15 @@ std::string ItemRecord(int index, int parent, const std::string& reference, cons
     return Le32(1) + Le32(static_cast<std::uint32_t>(index)) + Le32(static_cast<std::uint32_t>(parent)) +
            static_cast<char>(reference.size()) + reference + static_cast<char>(name.size()) + name +
            Le32(time) + Le32(time) + Le32(time) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
+}
+
+// Names of the files in a folder, to show that no temporary file was left.
+std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class CMirelDocTest : public ::testing::Test {
@@ -227,10 +239,8 @@ TEST_F(CMirelDocTest, SaveOntoAFullDiskKeepsTheOldFile) {
     EXPECT_EQ(ReadWholeFile(dir.File("full.tdt")), before);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], ReplaceAll(Sjis("%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"), "%1", path));
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        ++files;
-    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"full.tdt"})
+        << "no temporary file is left behind";
 }
 
 TEST_F(CMirelDocTest, FailedSaveKeepsTheOldFile) {
@@ -238,15 +248,70 @@ TEST_F(CMirelDocTest, FailedSaveKeepsTheOldFile) {
     doc.CreateItem(CItemBase::kFolder);
     ASSERT_TRUE(doc.OnSaveDocument(path));
     const std::string before = ReadWholeFile(dir.File("keep.tdt"));
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into a read-only folder";
-    chmod(dir.Path().c_str(), 0555);
     doc.CreateItem(CItemBase::kTodo);
-    EXPECT_FALSE(doc.OnSaveDocument(path));
-    chmod(dir.Path().c_str(), 0755);
+    {
+        // A read-only folder, made so because permissions do not stop root.
+        CScopedFileStepFailure readOnlyFolder(FileStep::create, EACCES, dir.File("keep.tdt"));
+        EXPECT_FALSE(doc.OnSaveDocument(path));
+    }
     EXPECT_EQ(ReadWholeFile(dir.File("keep.tdt")), before);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], ReplaceAll(Sjis("%1 へのｱｸｾｽは拒否されました。"), "%1", path));
+}
+
+TEST_F(CMirelDocTest, AFailedSaveOrSaveAsShowsItsCauseAndKeepsTheOldFile) {
+    using Cause = CFileException::Cause;
+    struct Row {
+        const char* name;
+        FileStep step;
+        int error;
+        Cause cause;
+    };
+    const Row rows[] = {
+        {"read-only file", FileStep::open, EACCES, Cause::accessDenied},
+        {"read-only folder", FileStep::create, EACCES, Cause::accessDenied},
+        {"name too long", FileStep::create, ENAMETOOLONG, Cause::badPath},
+        {"no room for another file", FileStep::create, ENOSPC, Cause::diskFull},
+        {"disk full while writing", FileStep::write, ENOSPC, Cause::diskFull},
+        {"failing disk while writing", FileStep::write, EIO, Cause::hardIO},
+        {"failing disk when closing", FileStep::flush, EIO, Cause::hardIO},
+        {"quota reached when syncing", FileStep::sync, EDQUOT, Cause::diskFull},
+        {"rename refused", FileStep::rename, EPERM, Cause::accessDenied},
+    };
+    CItemBase* book = doc.CreateItem(CItemBase::kBook);
+    book->SetParentIndex(-1);
+    doc.CreateItem(CItemBase::kTodo)->SetParentIndex(0);
+    const std::string saved = Path("saved.tdt");
+    ui.QueueSaveFile(saved);
+    doc.OnCmdMsg(ID_FILE_SAVE_AS, nullptr);
+    ASSERT_EQ(doc.GetPathName(), saved);
+    const std::string other = Path("other.tdt");
+    dir.WriteFile("other.tdt", "someone else's file");
+
+    for (const Row& row : rows) {
+        for (UINT command : {ID_FILE_SAVE, ID_FILE_SAVE_AS}) {
+            const bool saveAs = command == ID_FILE_SAVE_AS;
+            SCOPED_TRACE(std::string(row.name) + (saveAs ? ", save as" : ", save"));
+            ui.ClearCalls();
+            doc.CreateItem(CItemBase::kFolder)->SetParentIndex(0);
+            doc.SetModifiedFlag(true);
+            const std::string savedBytes = ReadWholeFile(dir.File("saved.tdt"));
+            const std::string target = saveAs ? other : saved;
+            {
+                CScopedFileStepFailure failure(row.step, row.error, Cp932ToUtf8(target));
+                if (saveAs)
+                    ui.QueueSaveFile(target);
+                doc.OnCmdMsg(command, nullptr);
+            }
+            EXPECT_EQ(ui.Messages(),
+                      std::vector<std::string>{CFileException::MessageFor(row.cause, target)});
+            EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::MessageBox)[0].icon,
+                      MessageBoxIcon::Exclamation);
+            EXPECT_EQ(ReadWholeFile(dir.File("saved.tdt")), savedBytes);
+            EXPECT_EQ(ReadWholeFile(dir.File("other.tdt")), "someone else's file");
+            EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"other.tdt", "saved.tdt"}));
+        }
+    }
 }
 
 TEST_F(CMirelDocTest, NewDocumentKeepsItsTrashEmpty) {
