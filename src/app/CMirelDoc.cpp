@@ -3,12 +3,13 @@
 #include "CArchive.h"
 #include "CArchiveException.h"
 #include "CDataArray.h"
-#include "CFileException.h"
 #include "CFilterArray.h"
 #include "CIniDocument.h"
 #include "CItemBase.h"
+#include "CItemFactory.h"
 #include "CommandIds.h"
 #include "FileBytes.h"
+#include "FileOperation.h"
 #include "IUIServices.h"
 #include "Messages.h"
 #include "TextUtil.h"
@@ -16,7 +17,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <new>
 
 namespace {
 constexpr const char* kLastUsedPath = "Last Used Path";
@@ -29,10 +29,6 @@ std::string RunningExecutable() {
     if (length <= 0)
         return {};
     return Utf8ToCp932(std::string(buffer, static_cast<size_t>(length)));
-}
-
-void ShowFailure(const std::string& message) {
-    UIServices().MessageBox(message, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
 }
 
 // Reads one object of `runtimeClass` that must be present.
@@ -119,22 +115,14 @@ bool CMirelDoc::OnOpenDocument(const std::string& path) {
         OnNewDocument();
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
-    try {
+    const bool loaded = RunFileOperation(FileDirection::load, [&] {
         CArchive archive(ReadFileBytes(Cp932ToUtf8(path)));
         archive.SetFilePath(path);
         SetModifiedFlag(true);
         Serialize(archive);
         SetModifiedFlag(false);
-    } catch (const CFileException& error) {
-        ShowFailure(error.GetUserMessage());
-        OnNewDocument();
-        return false;
-    } catch (const CArchiveException& error) {
-        ShowFailure(error.GetUserMessage(false));
-        OnNewDocument();
-        return false;
-    } catch (const std::bad_alloc&) {
-        ShowFailure(CArchiveException::OpenFailedText());
+    });
+    if (!loaded) {
         OnNewDocument();
         return false;
     }
@@ -147,23 +135,46 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
     UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
-    try {
+    const bool saved = RunFileOperation(FileDirection::store, [&] {
         CArchive archive;
         archive.SetFilePath(path);
         Serialize(archive);
         WriteFileBytesSafely(Cp932ToUtf8(path), archive.GetBuffer());
-    } catch (const CFileException& error) {
-        ShowFailure(error.GetUserMessage());
+    });
+    if (!saved)
         return false;
-    } catch (const CArchiveException& error) {
-        ShowFailure(error.GetUserMessage(true));
-        return false;
-    } catch (const std::bad_alloc&) {
-        ShowFailure(CArchiveException::SaveFailedText());
-        return false;
-    }
     SetModifiedFlag(false);
     return true;
+}
+
+bool CMirelDoc::ExportItem(CItemBase& item) {
+    return RunFileOperation(FileDirection::store, [&] {
+        // No file path: a book keeps its name instead of taking the exchange file's.
+        CArchive archive;
+        item.Serialize(archive);
+        WriteFileBytesSafely(kExchangeFileName, archive.GetBuffer());
+    });
+}
+
+CItemBase* CMirelDoc::ImportItem(CItemBase* parent) {
+    if (!m_pItems)
+        return nullptr;
+    std::unique_ptr<CItemBase> item = NewItemOfType(CItemBase::kPlain);
+    const bool loaded = RunFileOperation(FileDirection::load, [&] {
+        // Only the common item record, whatever class wrote it.
+        CArchive archive(ReadFileBytes(kExchangeFileName));
+        item->CItemBase::Serialize(archive);
+    });
+    if (!loaded)
+        return nullptr;
+    // The record's positions are the exporting document's.
+    CItemBase* imported = item.release();
+    const int parentIndex = m_pItems->IndexOf(parent);
+    m_pItems->AppendItem(imported);
+    imported->ClearParentIndex();
+    if (parentIndex >= 0)
+        imported->SetParentIndex(parentIndex);
+    return imported;
 }
 
 CItemBase* CMirelDoc::CreateItem(int type) {

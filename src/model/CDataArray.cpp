@@ -44,6 +44,20 @@ int CDataArray::AppendItem(CItemBase* item) {
 
 CItemBase* CDataArray::GetItem(int index) const { return static_cast<CItemBase*>(GetAt(index)); }
 
+int CDataArray::IndexOf(const CItemBase* item) const {
+    if (!item)
+        return -1; // a removed item leaves a null behind, which is no item
+    // The index the item keeps is right unless the collection was changed
+    // behind its back.
+    if (const int index = item->GetIndex(); GetItem(index) == item)
+        return index;
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetItem(i) == item)
+            return i;
+    }
+    return -1;
+}
+
 std::unique_ptr<CItemBase> CDataArray::ReleaseItem(CItemBase* item) {
     for (auto it = m_arrElements.begin(); it != m_arrElements.end(); ++it) {
         if (*it == item) {

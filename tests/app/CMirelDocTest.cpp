@@ -1,6 +1,7 @@
 #include "CMirelDoc.h"
 
 #include "CArchive.h"
+#include "CArchiveException.h"
 #include "CDataArray.h"
 #include "CFileException.h"
 #include "CIniDocument.h"
@@ -312,6 +313,71 @@ TEST_F(CMirelDocTest, AFailedSaveOrSaveAsShowsItsCauseAndKeepsTheOldFile) {
             EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"other.tdt", "saved.tdt"}));
         }
     }
+}
+
+TEST_F(CMirelDocTest, ImportAppendsTheExportedRecordBelowItsParent) {
+    CScopedCurrentDir cwd(dir.Path());
+    CItemBase* folder = doc.CreateItem(CItemBase::kFolder);
+    auto* todo = static_cast<CItemTodo*>(doc.CreateItem(CItemBase::kTodo));
+    todo->SetName("Task");
+    todo->SetReference("some/where");
+    todo->SetParentIndex(0);
+    ASSERT_TRUE(doc.ExportItem(*todo));
+    EXPECT_TRUE(ui.Messages().empty());
+
+    CItemBase outside;
+    struct Row {
+        const char* name;
+        CItemBase* parent;
+        int parentIndex;
+    };
+    const Row rows[] = {
+        {"below an item of the document", folder, 0},
+        {"no parent: top level", nullptr, -1},
+        {"a parent outside the document: top level", &outside, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int count = doc.GetItems()->GetCount();
+        CItemBase* imported = doc.ImportItem(row.parent);
+        ASSERT_NE(imported, nullptr);
+        ASSERT_EQ(doc.GetItems()->GetCount(), count + 1);
+        EXPECT_EQ(doc.GetItems()->GetItem(count), imported) << "owned by the collection";
+        EXPECT_EQ(imported->GetType(), CItemBase::kPlain) << "only the common record is read";
+        EXPECT_EQ(imported->GetName(), "Task");
+        EXPECT_EQ(imported->GetReference(), "some/where");
+        EXPECT_EQ(imported->GetParentIndex(), row.parentIndex);
+    }
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(CMirelDocTest, FailedExportOrImportShowsTheCauseAndChangesNothing) {
+    using Cause = CFileException::Cause;
+    CScopedCurrentDir cwd(dir.Path());
+    CItemBase* folder = doc.CreateItem(CItemBase::kFolder);
+    folder->SetName("F");
+    CItemBase* todo = doc.CreateItem(CItemBase::kTodo);
+    ASSERT_TRUE(doc.ExportItem(*folder));
+    const std::string exported = ReadWholeFile(dir.File("test.dat"));
+    const int count = doc.GetItems()->GetCount();
+    {
+        CScopedFileStepFailure fullDisk(FileStep::write, ENOSPC, "test.dat");
+        EXPECT_FALSE(doc.ExportItem(*todo));
+    }
+    EXPECT_EQ(ReadWholeFile(dir.File("test.dat")), exported);
+    {
+        CScopedFileStepFailure unreadable(FileStep::open, EACCES, "test.dat");
+        EXPECT_EQ(doc.ImportItem(folder), nullptr);
+    }
+    dir.WriteFile("test.dat", exported.substr(0, exported.size() - 1));
+    EXPECT_EQ(doc.ImportItem(folder), nullptr);
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{
+                                 CFileException::MessageFor(Cause::diskFull, "test.dat"),
+                                 CFileException::MessageFor(Cause::accessDenied, "test.dat"),
+                                 CArchiveException::UnexpectedFileFormatText(),
+                             }));
+    EXPECT_EQ(doc.GetItems()->GetCount(), count);
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"test.dat"});
 }
 
 TEST_F(CMirelDocTest, NewDocumentKeepsItsTrashEmpty) {
