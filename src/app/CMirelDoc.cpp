@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr const char* kLastUsedPath = "Last Used Path";
@@ -30,6 +32,34 @@ std::string RunningExecutable() {
         return {};
     return Utf8ToCp932(std::string(buffer, static_cast<size_t>(length)));
 }
+
+// Books take the name and path of the file they are written to as they are
+// stored; a save that fails gives them back what they had, so that the tree
+// never names a file that was not written.
+class CBookNames final {
+public:
+    explicit CBookNames(const CDataArray& items) {
+        for (int i = 0; i < items.GetCount(); ++i) {
+            CItemBase* item = items.GetItem(i);
+            if (item && item->GetType() == CItemBase::kBook)
+                m_books.push_back({item, item->GetName(), item->GetReference()});
+        }
+    }
+    void Restore() const {
+        for (const Book& book : m_books) {
+            book.item->SetName(book.name);
+            book.item->SetReference(book.reference);
+        }
+    }
+
+private:
+    struct Book {
+        CItemBase* item;
+        std::string name;
+        std::string reference;
+    };
+    std::vector<Book> m_books;
+};
 
 // Reads one object of `runtimeClass` that must be present.
 template <typename T> std::unique_ptr<T> ReadRequired(CArchive& archive, const CRuntimeClass* runtimeClass) {
@@ -83,7 +113,6 @@ void CMirelDoc::FindTrash() {
 }
 
 void CMirelDoc::Serialize(CArchive& archive) {
-    CIniDocument().SetString(kLastUsedPath, archive.GetFilePath());
     if (archive.IsStoring()) {
         archive.WriteDword(static_cast<CArchive::DWORD>(m_nReserved));
         archive.WriteObject(m_pItems.get());
@@ -91,6 +120,8 @@ void CMirelDoc::Serialize(CArchive& archive) {
         FindTrash();
         return;
     }
+    // A save remembers its path only once the file is written (OnSaveDocument).
+    CIniDocument().SetString(kLastUsedPath, archive.GetFilePath());
     // Everything is read before anything is replaced, so a damaged file
     // leaves the document as it was.
     const int reserved = static_cast<int>(archive.ReadDword());
@@ -135,14 +166,18 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
     UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    const CBookNames bookNames(*m_pItems);
     const bool saved = RunFileOperation(FileDirection::store, [&] {
         CArchive archive;
         archive.SetFilePath(path);
         Serialize(archive);
         WriteFileBytesSafely(Cp932ToUtf8(path), archive.GetBuffer());
     });
-    if (!saved)
+    if (!saved) {
+        bookNames.Restore();
         return false;
+    }
+    CIniDocument().SetString(kLastUsedPath, path);
     SetModifiedFlag(false);
     return true;
 }

@@ -33,8 +33,10 @@ public:
     // document is left new and empty, and false comes back.
     bool OnOpenDocument(const std::string& path);
     // Writes the tree as displayed to `path`. The previous file is replaced
-    // only once the new one is complete; on failure it is untouched, the user
-    // is told why, and false comes back.
+    // only once the new one is complete; then the books name `path` and it
+    // becomes the remembered path. On failure the user is told why, false
+    // comes back, and neither the old file nor the document nor the settings
+    // have changed.
     bool OnSaveDocument(const std::string& path);
 
     // Writes the item's record, with its class, to the exchange file. The

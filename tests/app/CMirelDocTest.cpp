@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 
 namespace {
 [[maybe_unused]] ::testing::Environment* const g_iniEnvironment =
@@ -60,6 +61,31 @@ std::vector<std::string> FileNames(const std::filesystem::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Everything a save may change besides the file: the document's path, title
+// and modified flag, the book's name and path, and the remembered path.
+struct CSaveState {
+    std::string pathName;
+    std::string title;
+    bool modified = false;
+    std::string bookName;
+    std::string bookReference;
+    std::string lastUsedPath;
+    bool operator==(const CSaveState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CSaveState& state) {
+    return out << "{path " << state.pathName << ", title " << state.title << ", modified "
+               << state.modified << ", book " << state.bookName << " / " << state.bookReference
+               << ", last used " << state.lastUsedPath << "}";
+}
+
+CSaveState SaveStateOf(const CMirelDoc& doc, const CItemBase& book) {
+    CSaveState state{doc.GetPathName(), doc.GetTitle(),      doc.IsModified(),
+                     book.GetName(),    book.GetReference(), {}};
+    CIniDocument().GetString("Last Used Path", state.lastUsedPath);
+    return state;
 }
 
 class CMirelDocTest : public ::testing::Test {
@@ -260,7 +286,7 @@ TEST_F(CMirelDocTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(ui.Messages()[0], ReplaceAll(Sjis("%1 へのｱｸｾｽは拒否されました。"), "%1", path));
 }
 
-TEST_F(CMirelDocTest, AFailedSaveOrSaveAsShowsItsCauseAndKeepsTheOldFile) {
+TEST_F(CMirelDocTest, AFailedSaveOrSaveAsShowsItsCauseAndChangesNothing) {
     using Cause = CFileException::Cause;
     struct Row {
         const char* name;
@@ -297,6 +323,7 @@ TEST_F(CMirelDocTest, AFailedSaveOrSaveAsShowsItsCauseAndKeepsTheOldFile) {
             doc.CreateItem(CItemBase::kFolder)->SetParentIndex(0);
             doc.SetModifiedFlag(true);
             const std::string savedBytes = ReadWholeFile(dir.File("saved.tdt"));
+            const CSaveState before = SaveStateOf(doc, *book);
             const std::string target = saveAs ? other : saved;
             {
                 CScopedFileStepFailure failure(row.step, row.error, Cp932ToUtf8(target));
@@ -311,8 +338,48 @@ TEST_F(CMirelDocTest, AFailedSaveOrSaveAsShowsItsCauseAndKeepsTheOldFile) {
             EXPECT_EQ(ReadWholeFile(dir.File("saved.tdt")), savedBytes);
             EXPECT_EQ(ReadWholeFile(dir.File("other.tdt")), "someone else's file");
             EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"other.tdt", "saved.tdt"}));
+            EXPECT_EQ(SaveStateOf(doc, *book), before);
         }
     }
+}
+
+TEST_F(CMirelDocTest, ASaveAsToAPlaceThatCannotHoldTheFileChangesNothing) {
+    using Cause = CFileException::Cause;
+    CItemBase* book = doc.CreateItem(CItemBase::kBook);
+    book->SetParentIndex(-1);
+    const std::string saved = Path("saved.tdt");
+    ui.QueueSaveFile(saved);
+    doc.OnCmdMsg(ID_FILE_SAVE_AS, nullptr);
+    ASSERT_EQ(doc.GetPathName(), saved);
+    std::filesystem::create_directory(dir.Path() / "folder.tdt");
+
+    struct Row {
+        const char* name;
+        std::string target;
+        Cause cause;
+    };
+    const Row rows[] = {
+        {"a missing folder", Path("missing/new.tdt"), Cause::badPath},
+        {"a folder by that name", Path("folder.tdt"), Cause::accessDenied},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui.ClearCalls();
+        doc.CreateItem(CItemBase::kFolder)->SetParentIndex(0);
+        doc.SetModifiedFlag(true);
+        const CSaveState before = SaveStateOf(doc, *book);
+        ui.QueueSaveFile(row.target);
+        doc.OnCmdMsg(ID_FILE_SAVE_AS, nullptr);
+        EXPECT_EQ(ui.Messages(),
+                  std::vector<std::string>{CFileException::MessageFor(row.cause, row.target)});
+        EXPECT_EQ(SaveStateOf(doc, *book), before);
+        EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"folder.tdt", "saved.tdt"}));
+    }
+
+    // The document is still whole: the next save goes where it went before.
+    doc.OnCmdMsg(ID_FILE_SAVE, nullptr);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(book->GetReference(), saved);
 }
 
 TEST_F(CMirelDocTest, ImportAppendsTheExportedRecordBelowItsParent) {
