@@ -3,12 +3,13 @@
 #include "CArchive.h"
 #include "CArchiveException.h"
 #include "CDataArray.h"
-#include "CFileException.h"
 #include "CFilterArray.h"
 #include "CIniDocument.h"
 #include "CItemBase.h"
+#include "CItemFactory.h"
 #include "CommandIds.h"
 #include "FileBytes.h"
+#include "FileOperation.h"
 #include "IUIServices.h"
 #include "Messages.h"
 #include "TextUtil.h"
@@ -16,7 +17,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <new>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr const char* kLastUsedPath = "Last Used Path";
@@ -31,9 +33,33 @@ std::string RunningExecutable() {
     return Utf8ToCp932(std::string(buffer, static_cast<size_t>(length)));
 }
 
-void ShowFailure(const std::string& message) {
-    UIServices().MessageBox(message, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
-}
+// Books take the name and path of the file they are written to as they are
+// stored; a save that fails gives them back what they had, so that the tree
+// never names a file that was not written.
+class CBookNames final {
+public:
+    explicit CBookNames(const CDataArray& items) {
+        for (int i = 0; i < items.GetCount(); ++i) {
+            CItemBase* item = items.GetItem(i);
+            if (item && item->GetType() == CItemBase::kBook)
+                m_books.push_back({item, item->GetName(), item->GetReference()});
+        }
+    }
+    void Restore() const {
+        for (const Book& book : m_books) {
+            book.item->SetName(book.name);
+            book.item->SetReference(book.reference);
+        }
+    }
+
+private:
+    struct Book {
+        CItemBase* item;
+        std::string name;
+        std::string reference;
+    };
+    std::vector<Book> m_books;
+};
 
 // Reads one object of `runtimeClass` that must be present.
 template <typename T> std::unique_ptr<T> ReadRequired(CArchive& archive, const CRuntimeClass* runtimeClass) {
@@ -87,7 +113,6 @@ void CMirelDoc::FindTrash() {
 }
 
 void CMirelDoc::Serialize(CArchive& archive) {
-    CIniDocument().SetString(kLastUsedPath, archive.GetFilePath());
     if (archive.IsStoring()) {
         archive.WriteDword(static_cast<CArchive::DWORD>(m_nReserved));
         archive.WriteObject(m_pItems.get());
@@ -95,6 +120,8 @@ void CMirelDoc::Serialize(CArchive& archive) {
         FindTrash();
         return;
     }
+    // A save remembers its path only once the file is written (OnSaveDocument).
+    CIniDocument().SetString(kLastUsedPath, archive.GetFilePath());
     // Everything is read before anything is replaced, so a damaged file
     // leaves the document as it was.
     const int reserved = static_cast<int>(archive.ReadDword());
@@ -119,22 +146,14 @@ bool CMirelDoc::OnOpenDocument(const std::string& path) {
         OnNewDocument();
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
-    try {
+    const bool loaded = RunFileOperation(FileDirection::load, [&] {
         CArchive archive(ReadFileBytes(Cp932ToUtf8(path)));
         archive.SetFilePath(path);
         SetModifiedFlag(true);
         Serialize(archive);
         SetModifiedFlag(false);
-    } catch (const CFileException& error) {
-        ShowFailure(error.GetUserMessage());
-        OnNewDocument();
-        return false;
-    } catch (const CArchiveException& error) {
-        ShowFailure(error.GetUserMessage(false));
-        OnNewDocument();
-        return false;
-    } catch (const std::bad_alloc&) {
-        ShowFailure(CArchiveException::OpenFailedText());
+    });
+    if (!loaded) {
         OnNewDocument();
         return false;
     }
@@ -147,23 +166,50 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
     UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
-    try {
+    const CBookNames bookNames(*m_pItems);
+    const bool saved = RunFileOperation(FileDirection::store, [&] {
         CArchive archive;
         archive.SetFilePath(path);
         Serialize(archive);
         WriteFileBytesSafely(Cp932ToUtf8(path), archive.GetBuffer());
-    } catch (const CFileException& error) {
-        ShowFailure(error.GetUserMessage());
-        return false;
-    } catch (const CArchiveException& error) {
-        ShowFailure(error.GetUserMessage(true));
-        return false;
-    } catch (const std::bad_alloc&) {
-        ShowFailure(CArchiveException::SaveFailedText());
+    });
+    if (!saved) {
+        bookNames.Restore();
         return false;
     }
+    CIniDocument().SetString(kLastUsedPath, path);
     SetModifiedFlag(false);
     return true;
+}
+
+bool CMirelDoc::ExportItem(CItemBase& item) {
+    return RunFileOperation(FileDirection::store, [&] {
+        // No file path: a book keeps its name instead of taking the exchange file's.
+        CArchive archive;
+        item.Serialize(archive);
+        WriteFileBytesSafely(kExchangeFileName, archive.GetBuffer());
+    });
+}
+
+CItemBase* CMirelDoc::ImportItem(CItemBase* parent) {
+    if (!m_pItems)
+        return nullptr;
+    std::unique_ptr<CItemBase> item = NewItemOfType(CItemBase::kPlain);
+    const bool loaded = RunFileOperation(FileDirection::load, [&] {
+        // Only the common item record, whatever class wrote it.
+        CArchive archive(ReadFileBytes(kExchangeFileName));
+        item->CItemBase::Serialize(archive);
+    });
+    if (!loaded)
+        return nullptr;
+    // The record's positions are the exporting document's.
+    CItemBase* imported = item.release();
+    const int parentIndex = m_pItems->IndexOf(parent);
+    m_pItems->AppendItem(imported);
+    imported->ClearParentIndex();
+    if (parentIndex >= 0)
+        imported->SetParentIndex(parentIndex);
+    return imported;
 }
 
 CItemBase* CMirelDoc::CreateItem(int type) {

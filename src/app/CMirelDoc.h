@@ -14,11 +14,16 @@ class CItemBase;
 
 // The program's one document: every item of the tree (in the item
 // collection), the stored filter collection, the active filter, the trash and
-// the current item. Loads and stores itself in the .tdt format and handles the
-// file commands, the filter commands and the desktop launcher command. The
-// item view builds the tree from the collection and writes it back.
+// the current item. Loads and stores itself in the .tdt format, exports and
+// imports one item, and handles the file commands, the filter commands and
+// the desktop launcher command. The item view builds the tree from the
+// collection and writes it back.
 class CMirelDoc final : public CDocument {
 public:
+    // The file one item is exported to and imported from, relative to the
+    // process's current directory.
+    static constexpr const char* kExchangeFileName = "test.dat";
+
     CMirelDoc();
     ~CMirelDoc() override;
 
@@ -28,9 +33,22 @@ public:
     // document is left new and empty, and false comes back.
     bool OnOpenDocument(const std::string& path);
     // Writes the tree as displayed to `path`. The previous file is replaced
-    // only once the new one is complete; on failure it is untouched, the user
-    // is told why, and false comes back.
+    // only once the new one is complete; then the books name `path` and it
+    // becomes the remembered path. On failure the user is told why, false
+    // comes back, and neither the old file nor the document nor the settings
+    // have changed.
     bool OnSaveDocument(const std::string& path);
+
+    // Writes the item's record, with its class, to the exchange file. The
+    // item keeps its name (a book is not renamed after the file). On failure
+    // the user is told why and false comes back.
+    bool ExportItem(CItemBase& item);
+    // Reads the common item record from the exchange file, whatever class
+    // wrote it, into a new plain item appended to the collection, which owns
+    // it, as a child of `parent` (null, or an item outside the collection:
+    // top level). Null, the user told why, when the file could not be read;
+    // nothing is added then.
+    CItemBase* ImportItem(CItemBase* parent);
 
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 

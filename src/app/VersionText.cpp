@@ -6,15 +6,32 @@
 
 namespace {
 constexpr const char* kProduct = "Tolvar2";
+
+// The last folder or file name in `path` that holds `key`; empty when none
+// does.
+std::string_view LastComponentWith(std::string_view path, std::string_view key) {
+    std::string_view match;
+    for (;;) {
+        const size_t slash = path.find('/');
+        const std::string_view component = path.substr(0, slash);
+        if (component.find(key) != std::string_view::npos)
+            match = component;
+        if (slash == std::string_view::npos)
+            return match;
+        path.remove_prefix(slash + 1);
+    }
 }
+} // namespace
 
 std::string VersionFromSourcePath(std::string_view sourcePath) {
     const std::string key = Format("%s_r", kProduct);
-    size_t found = sourcePath.find(key);
-    if (found == std::string_view::npos)
+    // The version folder is the one nearest the file: folders further up
+    // belong to wherever the source was checked out, and their names may
+    // hold the key as well.
+    const std::string_view folder = LastComponentWith(sourcePath, key);
+    if (folder.empty())
         return "-.-(build -)";
-    std::string_view rest = sourcePath.substr(found + key.size());
-    rest = rest.substr(0, rest.find('/'));
+    const std::string_view rest = folder.substr(folder.find(key) + key.size());
     const std::string text(rest);
     int major = 0, minor = 0, build = 0;
     const int read = std::sscanf(text.c_str(), "%d_%d_%d", &major, &minor, &build);

@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 
 #include "CFileException.h"
+#include "CScopedFileStepFailure.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,15 @@
 #include <utility>
 
 namespace {
+// True, with errno set, when a test hook makes this step fail for `path`.
+bool Refused(FileStep step, const std::string& path) {
+    if (int error = InjectedFileFailure(step, path); error != 0) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
+
 // A file descriptor closed with its owner.
 class CFileDescriptor final {
 public:
@@ -35,12 +45,14 @@ private:
     int m_descriptor;
 };
 
-// Removes the temporary file unless the rename took it.
+// Removes the temporary file unless the rename took it. `requestedPath` is
+// the file the caller asked to replace.
 class CTemporaryFile final {
 public:
-    explicit CTemporaryFile(std::string path) : m_path(std::move(path)) {}
+    CTemporaryFile(std::string path, std::string requestedPath)
+        : m_path(std::move(path)), m_requestedPath(std::move(requestedPath)) {}
     ~CTemporaryFile() {
-        if (!m_path.empty())
+        if (!m_path.empty() && !Refused(FileStep::remove, m_requestedPath))
             ::unlink(m_path.c_str());
     }
     CTemporaryFile(const CTemporaryFile&) = delete;
@@ -51,6 +63,7 @@ public:
 
 private:
     std::string m_path;
+    std::string m_requestedPath;
 };
 
 std::string FolderOf(const std::string& path) {
@@ -83,7 +96,10 @@ std::string ResolveTarget(const std::string& path) {
 
 // Creates a new file beside `target` with a name nobody else uses. Mode 0666
 // lets the umask decide the permissions as for any new file.
-int CreateTemporary(const std::string& target, std::string& temporaryPath) {
+int CreateTemporary(const std::string& target, const std::string& requestedPath,
+                    std::string& temporaryPath) {
+    if (Refused(FileStep::create, requestedPath))
+        return -1;
     // Shortened so that a target name near the length limit still leaves room
     // for the prefix and suffix.
     std::string stem = FolderOf(target) + "/." + NameOf(target).substr(0, 200) + ".";
@@ -111,9 +127,11 @@ CFileException Failure(int error, const std::string& path) {
     return CFileException::FromErrno(error, path);
 }
 
-int WriteAll(int descriptor, std::string_view bytes) {
+int WriteAll(int descriptor, std::string_view bytes, const std::string& requestedPath) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        ssize_t written = Refused(FileStep::write, requestedPath)
+                              ? -1
+                              : ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -126,7 +144,8 @@ int WriteAll(int descriptor, std::string_view bytes) {
 } // namespace
 
 std::string ReadFileBytes(const std::string& path) {
-    CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    CFileDescriptor file(
+        Refused(FileStep::open, path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.IsOpen())
         throw Failure(errno, path);
     struct stat info;
@@ -153,30 +172,39 @@ std::string ReadFileBytes(const std::string& path) {
     return contents;
 }
 
+bool CanCreateFilesIn(const std::string& folder) {
+    const std::string& name = folder.empty() ? std::string(".") : folder;
+    return !Refused(FileStep::create, folder) && ::access(name.c_str(), W_OK) == 0;
+}
+
 void WriteFileBytesSafely(const std::string& path, std::string_view bytes) {
     std::string target = ResolveTarget(path);
     // A file the user made read-only stays as it is, as it would when written
     // in place.
-    if (::access(target.c_str(), W_OK) != 0 && errno != ENOENT)
+    if ((Refused(FileStep::open, path) || ::access(target.c_str(), W_OK) != 0) && errno != ENOENT)
         throw Failure(errno, path);
 
     std::string temporaryPath;
-    CFileDescriptor file(CreateTemporary(target, temporaryPath));
+    CFileDescriptor file(CreateTemporary(target, path, temporaryPath));
     if (!file.IsOpen())
         throw Failure(errno, path);
-    CTemporaryFile temporary(temporaryPath);
+    CTemporaryFile temporary(temporaryPath, path);
 
     struct stat old;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(file.Get(), old.st_mode & 07777); // best effort: the contents matter more
 
-    if (int error = WriteAll(file.Get(), bytes); error != 0)
+    if (int error = WriteAll(file.Get(), bytes, path); error != 0)
         throw Failure(error, path);
-    if (::fsync(file.Get()) != 0)
+    if (Refused(FileStep::sync, path) || ::fsync(file.Get()) != 0)
         throw Failure(errno, path);
-    if (int error = file.Close(); error != 0)
-        throw Failure(error, path);
-    if (::rename(temporary.Path().c_str(), target.c_str()) != 0)
+    // Closed whatever a hook says, so that a refused close leaks nothing.
+    int closeError = file.Close();
+    if (int injected = InjectedFileFailure(FileStep::flush, path); injected != 0)
+        closeError = injected;
+    if (closeError != 0)
+        throw Failure(closeError, path);
+    if (Refused(FileStep::rename, path) || ::rename(temporary.Path().c_str(), target.c_str()) != 0)
         throw Failure(errno, path);
     temporary.Release();
 

@@ -5,10 +5,15 @@
 
 // Whole-file reading and writing for documents. Paths are file-system paths
 // (UTF-8 bytes). Failures are thrown as CFileException with the path and the
-// cause taken from errno.
+// cause taken from errno. Each step can be made to fail in tests through
+// CScopedFileStepFailure.
 
 // The whole contents of the file at `path`.
 [[nodiscard]] std::string ReadFileBytes(const std::string& path);
+
+// Whether this process may create files in `folder` (empty: the current
+// folder). False also when the folder is missing.
+[[nodiscard]] bool CanCreateFilesIn(const std::string& folder);
 
 // Replaces the file at `path` with `bytes` so that a failure can never cost
 // the previous contents: the bytes go to a new file in the same folder, are

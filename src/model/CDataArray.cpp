@@ -51,9 +51,10 @@ CItemBase* CDataArray::GetItem(int index) const {
 
 int CDataArray::IndexOf(const CItemBase* item) const {
     if (!item)
-        return -1;
-    const int index = item->GetIndex();
-    if (GetItem(index) == item)
+        return -1; // a removed item leaves a null behind, which is no item
+    // The index the item keeps is right unless the collection was changed
+    // behind its back.
+    if (const int index = item->GetIndex(); GetItem(index) == item)
         return index;
     for (int i = 0; i < GetCount(); ++i) {
         if (GetItem(i) == item)

@@ -22,8 +22,7 @@ public:
     // Appends the item (taking ownership) and stores its index in it.
     int AppendItem(CItemBase* item);
     [[nodiscard]] CItemBase* GetItem(int index) const;
-    // The item's position: its own index when that still holds, else found
-    // by a search; -1 when the item is not in the collection.
+    // The item's position in the collection, -1 when it is not in it.
     [[nodiscard]] int IndexOf(const CItemBase* item) const;
     // Creates the item of the type code (a plain item for codes outside 0..9),
     // appends it and calls its OnCreated. Null, with nothing added, when the

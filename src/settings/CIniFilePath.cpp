@@ -1,5 +1,7 @@
 #include "CIniFilePath.h"
 
+#include "FileBytes.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -69,7 +71,7 @@ std::string CIniFilePath::ForExecutable(const std::string& executablePath) {
     if (beside.empty())
         return PerUser();
     std::string folder = std::filesystem::path(beside).parent_path().string();
-    if (::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0)
+    if (CanCreateFilesIn(folder))
         return beside;
     return PerUser();
 }

@@ -35,9 +35,6 @@ class CMirelView : public CColumnTreeView, public IDocumentView {
 public:
     static constexpr int kColumnCount = 5;
     static constexpr UINT kItemMenu = 158;
-    // The file one item is exported to and imported from, relative to the
-    // process's current directory.
-    static constexpr const char* kExchangeFileName = "test.dat";
 
     // Registers with the document (may be null, see SetDocument).
     explicit CMirelView(CMirelDoc* document = nullptr);

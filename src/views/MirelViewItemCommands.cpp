@@ -5,17 +5,12 @@
 
 #include "CMirelView.h"
 
-#include "CArchive.h"
-#include "CArchiveException.h"
 #include "CDataArray.h"
-#include "CFileException.h"
 #include "CItemBase.h"
-#include "CItemFactory.h"
 #include "CItemRss.h"
 #include "CMirelDoc.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
-#include "FileBytes.h"
 #include "IColumnTreeHost.h"
 #include "IItemDialogs.h"
 #include "IUIServices.h"
@@ -23,12 +18,6 @@
 #include "TextUtil.h"
 
 #include <memory>
-
-namespace {
-void ShowFileFailure(const std::string& message) {
-    UIServices().MessageBox(message, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
-}
-} // namespace
 
 bool CMirelView::OnItemCommand(UINT id, CCmdUI* update) {
     using Entry = CCommandEntry<CMirelView>;
@@ -367,47 +356,17 @@ void CMirelView::DestroyItems(const std::unordered_set<CItemBase*>& doomed) {
 // ---------------------------------------------------------------- export and import
 
 void CMirelView::OnExport() {
-    CItemBase* item = GetSelectedItem();
-    if (!item)
-        return;
-    try {
-        // No file path: a book keeps its name instead of taking the exchange file's.
-        CArchive archive;
-        item->Serialize(archive);
-        WriteFileBytesSafely(kExchangeFileName, archive.GetBuffer());
-    } catch (const CFileException& error) {
-        ShowFileFailure(error.GetUserMessage());
-    } catch (const CArchiveException& error) {
-        ShowFileFailure(error.GetUserMessage(true));
-    }
+    if (CItemBase* item = GetSelectedItem(); item && m_pDocument)
+        m_pDocument->ExportItem(*item);
 }
 
 void CMirelView::OnImport() {
-    if (!m_pDocument || !m_pDocument->GetItems())
+    if (!m_pDocument)
         return;
     HTREEITEM parent = GetTreeCtrl().GetSelectedItem();
-    std::unique_ptr<CItemBase> item = NewItemOfType(CItemBase::kPlain);
-    try {
-        // Only the common item record, whatever class wrote it.
-        CArchive archive(ReadFileBytes(kExchangeFileName));
-        item->CItemBase::Serialize(archive);
-    } catch (const CFileException& error) {
-        ShowFileFailure(error.GetUserMessage());
+    CItemBase* imported = m_pDocument->ImportItem(ItemOf(parent));
+    if (!imported)
         return;
-    } catch (const CArchiveException& error) {
-        ShowFileFailure(error.GetUserMessage(false));
-        return;
-    }
-    // The document's collection owns it from here, for as long as any row
-    // shows it; the record's positions are the exporting document's.
-    CDataArray& items = *m_pDocument->GetItems();
-    CItemBase* imported = item.release();
-    items.AppendItem(imported);
-    imported->ClearParentIndex();
-    if (CItemBase* parentItem = ItemOf(parent)) {
-        if (const int parentIndex = items.IndexOf(parentItem); parentIndex >= 0)
-            imported->SetParentIndex(parentIndex);
-    }
     InsertItemRow(imported, parent, TVI_LAST);
     MarkModified();
 }

@@ -1,12 +1,15 @@
 #include "CMirelDoc.h"
 
 #include "CArchive.h"
+#include "CArchiveException.h"
 #include "CDataArray.h"
+#include "CFileException.h"
 #include "CIniDocument.h"
 #include "CItemFactory.h"
 #include "CItemTodo.h"
 #include "CScopedIniPath.h"
 #include "CScopedFileSizeLimit.h"
+#include "CScopedFileStepFailure.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
@@ -16,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <sys/stat.h>
+#include <ostream>
 
 namespace {
 [[maybe_unused]] ::testing::Environment* const g_iniEnvironment =
@@ -47,6 +52,40 @@ std::string ItemRecord(int index, int parent, const std::string& reference, cons
     return Le32(1) + Le32(static_cast<std::uint32_t>(index)) + Le32(static_cast<std::uint32_t>(parent)) +
            static_cast<char>(reference.size()) + reference + static_cast<char>(name.size()) + name +
            Le32(time) + Le32(time) + Le32(time) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);
+}
+
+// Names of the files in a folder, to show that no temporary file was left.
+std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Everything a save may change besides the file: the document's path, title
+// and modified flag, the book's name and path, and the remembered path.
+struct CSaveState {
+    std::string pathName;
+    std::string title;
+    bool modified = false;
+    std::string bookName;
+    std::string bookReference;
+    std::string lastUsedPath;
+    bool operator==(const CSaveState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CSaveState& state) {
+    return out << "{path " << state.pathName << ", title " << state.title << ", modified "
+               << state.modified << ", book " << state.bookName << " / " << state.bookReference
+               << ", last used " << state.lastUsedPath << "}";
+}
+
+CSaveState SaveStateOf(const CMirelDoc& doc, const CItemBase& book) {
+    CSaveState state{doc.GetPathName(), doc.GetTitle(),      doc.IsModified(),
+                     book.GetName(),    book.GetReference(), {}};
+    CIniDocument().GetString("Last Used Path", state.lastUsedPath);
+    return state;
 }
 
 class CMirelDocTest : public ::testing::Test {
@@ -227,10 +266,8 @@ TEST_F(CMirelDocTest, SaveOntoAFullDiskKeepsTheOldFile) {
     EXPECT_EQ(ReadWholeFile(dir.File("full.tdt")), before);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], ReplaceAll(Sjis("%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"), "%1", path));
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        ++files;
-    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"full.tdt"})
+        << "no temporary file is left behind";
 }
 
 TEST_F(CMirelDocTest, FailedSaveKeepsTheOldFile) {
@@ -238,15 +275,176 @@ TEST_F(CMirelDocTest, FailedSaveKeepsTheOldFile) {
     doc.CreateItem(CItemBase::kFolder);
     ASSERT_TRUE(doc.OnSaveDocument(path));
     const std::string before = ReadWholeFile(dir.File("keep.tdt"));
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into a read-only folder";
-    chmod(dir.Path().c_str(), 0555);
     doc.CreateItem(CItemBase::kTodo);
-    EXPECT_FALSE(doc.OnSaveDocument(path));
-    chmod(dir.Path().c_str(), 0755);
+    {
+        // A read-only folder, made so because permissions do not stop root.
+        CScopedFileStepFailure readOnlyFolder(FileStep::create, EACCES, dir.File("keep.tdt"));
+        EXPECT_FALSE(doc.OnSaveDocument(path));
+    }
     EXPECT_EQ(ReadWholeFile(dir.File("keep.tdt")), before);
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], ReplaceAll(Sjis("%1 へのｱｸｾｽは拒否されました。"), "%1", path));
+}
+
+TEST_F(CMirelDocTest, AFailedSaveOrSaveAsShowsItsCauseAndChangesNothing) {
+    using Cause = CFileException::Cause;
+    struct Row {
+        const char* name;
+        FileStep step;
+        int error;
+        Cause cause;
+    };
+    const Row rows[] = {
+        {"read-only file", FileStep::open, EACCES, Cause::accessDenied},
+        {"read-only folder", FileStep::create, EACCES, Cause::accessDenied},
+        {"name too long", FileStep::create, ENAMETOOLONG, Cause::badPath},
+        {"no room for another file", FileStep::create, ENOSPC, Cause::diskFull},
+        {"disk full while writing", FileStep::write, ENOSPC, Cause::diskFull},
+        {"failing disk while writing", FileStep::write, EIO, Cause::hardIO},
+        {"failing disk when closing", FileStep::flush, EIO, Cause::hardIO},
+        {"quota reached when syncing", FileStep::sync, EDQUOT, Cause::diskFull},
+        {"rename refused", FileStep::rename, EPERM, Cause::accessDenied},
+    };
+    CItemBase* book = doc.CreateItem(CItemBase::kBook);
+    book->SetParentIndex(-1);
+    doc.CreateItem(CItemBase::kTodo)->SetParentIndex(0);
+    const std::string saved = Path("saved.tdt");
+    ui.QueueSaveFile(saved);
+    doc.OnCmdMsg(ID_FILE_SAVE_AS, nullptr);
+    ASSERT_EQ(doc.GetPathName(), saved);
+    const std::string other = Path("other.tdt");
+    dir.WriteFile("other.tdt", "someone else's file");
+
+    for (const Row& row : rows) {
+        for (UINT command : {ID_FILE_SAVE, ID_FILE_SAVE_AS}) {
+            const bool saveAs = command == ID_FILE_SAVE_AS;
+            SCOPED_TRACE(std::string(row.name) + (saveAs ? ", save as" : ", save"));
+            ui.ClearCalls();
+            doc.CreateItem(CItemBase::kFolder)->SetParentIndex(0);
+            doc.SetModifiedFlag(true);
+            const std::string savedBytes = ReadWholeFile(dir.File("saved.tdt"));
+            const CSaveState before = SaveStateOf(doc, *book);
+            const std::string target = saveAs ? other : saved;
+            {
+                CScopedFileStepFailure failure(row.step, row.error, Cp932ToUtf8(target));
+                if (saveAs)
+                    ui.QueueSaveFile(target);
+                doc.OnCmdMsg(command, nullptr);
+            }
+            EXPECT_EQ(ui.Messages(),
+                      std::vector<std::string>{CFileException::MessageFor(row.cause, target)});
+            EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::MessageBox)[0].icon,
+                      MessageBoxIcon::Exclamation);
+            EXPECT_EQ(ReadWholeFile(dir.File("saved.tdt")), savedBytes);
+            EXPECT_EQ(ReadWholeFile(dir.File("other.tdt")), "someone else's file");
+            EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"other.tdt", "saved.tdt"}));
+            EXPECT_EQ(SaveStateOf(doc, *book), before);
+        }
+    }
+}
+
+TEST_F(CMirelDocTest, ASaveAsToAPlaceThatCannotHoldTheFileChangesNothing) {
+    using Cause = CFileException::Cause;
+    CItemBase* book = doc.CreateItem(CItemBase::kBook);
+    book->SetParentIndex(-1);
+    const std::string saved = Path("saved.tdt");
+    ui.QueueSaveFile(saved);
+    doc.OnCmdMsg(ID_FILE_SAVE_AS, nullptr);
+    ASSERT_EQ(doc.GetPathName(), saved);
+    std::filesystem::create_directory(dir.Path() / "folder.tdt");
+
+    struct Row {
+        const char* name;
+        std::string target;
+        Cause cause;
+    };
+    const Row rows[] = {
+        {"a missing folder", Path("missing/new.tdt"), Cause::badPath},
+        {"a folder by that name", Path("folder.tdt"), Cause::accessDenied},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui.ClearCalls();
+        doc.CreateItem(CItemBase::kFolder)->SetParentIndex(0);
+        doc.SetModifiedFlag(true);
+        const CSaveState before = SaveStateOf(doc, *book);
+        ui.QueueSaveFile(row.target);
+        doc.OnCmdMsg(ID_FILE_SAVE_AS, nullptr);
+        EXPECT_EQ(ui.Messages(),
+                  std::vector<std::string>{CFileException::MessageFor(row.cause, row.target)});
+        EXPECT_EQ(SaveStateOf(doc, *book), before);
+        EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"folder.tdt", "saved.tdt"}));
+    }
+
+    // The document is still whole: the next save goes where it went before.
+    doc.OnCmdMsg(ID_FILE_SAVE, nullptr);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(book->GetReference(), saved);
+}
+
+TEST_F(CMirelDocTest, ImportAppendsTheExportedRecordBelowItsParent) {
+    CScopedCurrentDir cwd(dir.Path());
+    CItemBase* folder = doc.CreateItem(CItemBase::kFolder);
+    auto* todo = static_cast<CItemTodo*>(doc.CreateItem(CItemBase::kTodo));
+    todo->SetName("Task");
+    todo->SetReference("some/where");
+    todo->SetParentIndex(0);
+    ASSERT_TRUE(doc.ExportItem(*todo));
+    EXPECT_TRUE(ui.Messages().empty());
+
+    CItemBase outside;
+    struct Row {
+        const char* name;
+        CItemBase* parent;
+        int parentIndex;
+    };
+    const Row rows[] = {
+        {"below an item of the document", folder, 0},
+        {"no parent: top level", nullptr, -1},
+        {"a parent outside the document: top level", &outside, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int count = doc.GetItems()->GetCount();
+        CItemBase* imported = doc.ImportItem(row.parent);
+        ASSERT_NE(imported, nullptr);
+        ASSERT_EQ(doc.GetItems()->GetCount(), count + 1);
+        EXPECT_EQ(doc.GetItems()->GetItem(count), imported) << "owned by the collection";
+        EXPECT_EQ(imported->GetType(), CItemBase::kPlain) << "only the common record is read";
+        EXPECT_EQ(imported->GetName(), "Task");
+        EXPECT_EQ(imported->GetReference(), "some/where");
+        EXPECT_EQ(imported->GetParentIndex(), row.parentIndex);
+    }
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(CMirelDocTest, FailedExportOrImportShowsTheCauseAndChangesNothing) {
+    using Cause = CFileException::Cause;
+    CScopedCurrentDir cwd(dir.Path());
+    CItemBase* folder = doc.CreateItem(CItemBase::kFolder);
+    folder->SetName("F");
+    CItemBase* todo = doc.CreateItem(CItemBase::kTodo);
+    ASSERT_TRUE(doc.ExportItem(*folder));
+    const std::string exported = ReadWholeFile(dir.File("test.dat"));
+    const int count = doc.GetItems()->GetCount();
+    {
+        CScopedFileStepFailure fullDisk(FileStep::write, ENOSPC, "test.dat");
+        EXPECT_FALSE(doc.ExportItem(*todo));
+    }
+    EXPECT_EQ(ReadWholeFile(dir.File("test.dat")), exported);
+    {
+        CScopedFileStepFailure unreadable(FileStep::open, EACCES, "test.dat");
+        EXPECT_EQ(doc.ImportItem(folder), nullptr);
+    }
+    dir.WriteFile("test.dat", exported.substr(0, exported.size() - 1));
+    EXPECT_EQ(doc.ImportItem(folder), nullptr);
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{
+                                 CFileException::MessageFor(Cause::diskFull, "test.dat"),
+                                 CFileException::MessageFor(Cause::accessDenied, "test.dat"),
+                                 CArchiveException::UnexpectedFileFormatText(),
+                             }));
+    EXPECT_EQ(doc.GetItems()->GetCount(), count);
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"test.dat"});
 }
 
 TEST_F(CMirelDocTest, NewDocumentKeepsItsTrashEmpty) {

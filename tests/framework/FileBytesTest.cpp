@@ -3,10 +3,12 @@
 #include "CScopedFileSizeLimit.h"
 
 #include "CFileException.h"
+#include "CScopedFileStepFailure.h"
 #include "CTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -68,10 +70,12 @@ TEST(FileBytesTest, ReadFailuresCarryTheirCause) {
     EXPECT_EQ(ReadFailure(file + "/a.tdt"), Cause::badPath);
     EXPECT_EQ(ReadFailure(folder.Path().string()), Cause::accessDenied);
     EXPECT_EQ(ReadFailure(folder.File(std::string(300, 'n'))), Cause::badPath);
-    if (geteuid() != 0) {
-        chmod(file.c_str(), 0);
+    {
+        // As for a file its owner made unreadable (permissions do not stop root).
+        CScopedFileStepFailure unreadable(FileStep::open, EACCES, file);
         EXPECT_EQ(ReadFailure(file), Cause::accessDenied);
     }
+    EXPECT_EQ(ReadFileBytes(file), "x") << "the failure ends with its hook";
 }
 
 TEST(FileBytesTest, SafeWriteReplacesTheFileAndLeavesNothingBehind) {
@@ -129,16 +133,85 @@ TEST(FileBytesTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"doc.tdt", "taken.tdt"}));
 
     EXPECT_EQ(WriteFailure(folder.File("no-folder/doc.tdt"), "x"), Cause::badPath);
-
-    if (geteuid() == 0)
-        return; // root writes anywhere; the permission cases need an ordinary user
-    chmod(path.c_str(), 0444);
-    EXPECT_EQ(WriteFailure(path, "new"), Cause::accessDenied);
-    EXPECT_EQ(ReadFileBytes(path), "old contents");
-    chmod(path.c_str(), 0644);
-    chmod(folder.Path().c_str(), 0555);
-    EXPECT_EQ(WriteFailure(path, "new"), Cause::accessDenied);
-    chmod(folder.Path().c_str(), 0755);
-    EXPECT_EQ(ReadFileBytes(path), "old contents");
     EXPECT_EQ(Listing(folder.Path()), (std::vector<std::string>{"doc.tdt", "taken.tdt"}));
+}
+
+TEST(FileBytesTest, AFailureAtAnyStepKeepsTheOldFileAndLeavesNothingBehind) {
+    using Cause = CFileException::Cause;
+    struct Row {
+        const char* name;
+        FileStep step;
+        int error;
+        Cause cause;
+    };
+    const Row rows[] = {
+        {"read-only file", FileStep::open, EACCES, Cause::accessDenied},
+        {"read-only folder", FileStep::create, EACCES, Cause::accessDenied},
+        {"read-only file system", FileStep::create, EROFS, Cause::accessDenied},
+        {"no room for another file", FileStep::create, ENOSPC, Cause::diskFull},
+        {"too many open files", FileStep::create, EMFILE, Cause::tooManyOpenFiles},
+        {"disk full while writing", FileStep::write, ENOSPC, Cause::diskFull},
+        {"failing disk while writing", FileStep::write, EIO, Cause::hardIO},
+        {"quota reached when closing", FileStep::flush, EDQUOT, Cause::diskFull},
+        {"failing disk when closing", FileStep::flush, EIO, Cause::hardIO},
+        {"failing disk when syncing", FileStep::sync, EIO, Cause::hardIO},
+        {"rename refused", FileStep::rename, EACCES, Cause::accessDenied},
+        {"rename across file systems", FileStep::rename, EXDEV, Cause::generic},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CTempDir folder;
+        const std::string path = folder.WriteFile("doc.tdt", "old contents");
+        {
+            CScopedFileStepFailure failure(row.step, row.error, path);
+            EXPECT_EQ(WriteFailure(path, std::string(100000, 'n')), row.cause);
+        }
+        EXPECT_EQ(ReadFileBytes(path), "old contents");
+        EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"doc.tdt"});
+        // Nothing stays armed: the same write now goes through.
+        WriteFileBytesSafely(path, "new contents");
+        EXPECT_EQ(ReadFileBytes(path), "new contents");
+    }
+}
+
+TEST(FileBytesTest, StepHooksApplyOnlyToTheirFileAndTheNewestWins) {
+    using Cause = CFileException::Cause;
+    CTempDir folder;
+    const std::string chosen = folder.WriteFile("chosen.tdt", "old");
+    const std::string other = folder.WriteFile("other.tdt", "old");
+    CScopedFileStepFailure anyFile(FileStep::rename, EACCES);
+    {
+        CScopedFileStepFailure oneFile(FileStep::rename, ENOSPC, chosen);
+        EXPECT_EQ(WriteFailure(chosen, "new"), Cause::diskFull);
+        EXPECT_EQ(WriteFailure(other, "new"), Cause::accessDenied);
+    }
+    EXPECT_EQ(WriteFailure(chosen, "new"), Cause::accessDenied) << "the older hook is back";
+    EXPECT_EQ(ReadFileBytes(other), "old");
+}
+
+TEST(FileBytesTest, ATemporaryFileThatCannotBeRemovedDoesNotHideTheFirstFailure) {
+    using Cause = CFileException::Cause;
+    CTempDir folder;
+    const std::string path = folder.WriteFile("doc.tdt", "old contents");
+    {
+        CScopedFileStepFailure renameRefused(FileStep::rename, EACCES, path);
+        CScopedFileStepFailure removeRefused(FileStep::remove, EIO, path);
+        EXPECT_EQ(WriteFailure(path, "new contents"), Cause::accessDenied);
+    }
+    EXPECT_EQ(ReadFileBytes(path), "old contents");
+
+    // A successful replacement removes nothing, so a removal that would fail
+    // does not stand in its way.
+    CScopedFileStepFailure removeRefused(FileStep::remove, EIO, path);
+    WriteFileBytesSafely(path, "new contents");
+    EXPECT_EQ(ReadFileBytes(path), "new contents");
+}
+
+TEST(FileBytesTest, CreatingFilesInAFolderCanBeRefused) {
+    CTempDir folder;
+    const std::string path = folder.Path().string();
+    EXPECT_TRUE(CanCreateFilesIn(path));
+    EXPECT_FALSE(CanCreateFilesIn(folder.File("missing")));
+    CScopedFileStepFailure readOnly(FileStep::create, EACCES, path);
+    EXPECT_FALSE(CanCreateFilesIn(path));
 }

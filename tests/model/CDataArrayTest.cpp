@@ -107,3 +107,18 @@ TEST(CDataArrayTest, AppendReplacesTheStoredIndexByThePosition) {
     EXPECT_EQ(collection.AppendItem(item), 0);
     EXPECT_EQ(item->GetIndex(), 0);
 }
+
+TEST(CDataArrayTest, IndexOfFindsTheItemEvenWhenItsStoredIndexIsStale) {
+    CDataArray collection;
+    CItemBase* first = collection.CreateItem(CItemBase::kFolder);
+    CItemBase* second = collection.CreateItem(CItemBase::kTodo);
+    CItemBase outside;
+    EXPECT_EQ(collection.IndexOf(second), 1);
+    second->SetIndex(0); // as after a change the item was not told of
+    EXPECT_EQ(collection.IndexOf(second), 1);
+    first->SetIndex(7);
+    EXPECT_EQ(collection.IndexOf(first), 0);
+    EXPECT_EQ(collection.IndexOf(&outside), -1);
+    collection.OnRemove(0); // leaves a gap, which no null item may match
+    EXPECT_EQ(collection.IndexOf(nullptr), -1);
+}

@@ -1,11 +1,13 @@
 #include "CIniFilePath.h"
 
 #include "CIniDocument.h"
+#include "CScopedFileStepFailure.h"
 #include "CScopedIniPath.h"
 #include "CTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <unistd.h>
 
@@ -65,12 +67,13 @@ TEST(IniFilePathTest, UsesThePerUserFileWhenTheExecutablesFolderCannotBeWritten)
 
     EXPECT_EQ(CIniFilePath::ForExecutable(folder.File("missing/tolvar2")),
               folder.File("config/Tolvar2/tolvar2.ini"));
-    if (geteuid() != 0) {
-        fs::permissions(folder.Path() / "bin", fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        // A folder only the administrator may write to; permissions do not stop root.
+        CScopedFileStepFailure readOnly(FileStep::create, EACCES, folder.File("bin"));
         EXPECT_EQ(CIniFilePath::ForExecutable(executable),
                   folder.File("config/Tolvar2/tolvar2.ini"));
-        fs::permissions(folder.Path() / "bin", fs::perms::owner_all);
     }
+    EXPECT_EQ(CIniFilePath::ForExecutable(executable), folder.File("bin/tolvar2.ini"));
 }
 
 TEST(IniFilePathTest, PerUserFolderIsCreatedByTheFirstWrite) {

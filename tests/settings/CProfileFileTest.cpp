@@ -1,12 +1,13 @@
 #include "CProfileFile.h"
 
 #include "CScopedFileSizeLimit.h"
-
+#include "CScopedFileStepFailure.h"
 #include "CTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -194,13 +195,42 @@ TEST_F(ProfileFileTest, AFailedRenameLeavesNoTemporaryFile) {
 }
 
 TEST_F(ProfileFileTest, ReadOnlyFolderFailsWithoutHarm) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
     m_folder.WriteFile("tolvar2.ini", "[S]\nk=old\n");
-    fs::permissions(m_folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(m_file.WriteValue("S", "k", "new"));
-    fs::permissions(m_folder.Path(), fs::perms::owner_all);
+    {
+        // Permissions do not stop root, so the refusal is made as the folder would.
+        CScopedFileStepFailure readOnlyFolder(FileStep::create, EACCES, m_path);
+        EXPECT_FALSE(m_file.WriteValue("S", "k", "new"));
+    }
     EXPECT_EQ(ReadWholeFile(m_path), "[S]\nk=old\n");
+    EXPECT_EQ(FileNames(m_folder.Path()), std::vector<std::string>{"tolvar2.ini"});
+}
+
+TEST_F(ProfileFileTest, AFailureAtAnyStepOfAWriteKeepsTheOldFile) {
+    struct Row {
+        const char* name;
+        FileStep step;
+        int error;
+    };
+    const Row rows[] = {
+        {"unreadable file", FileStep::open, EACCES},
+        {"read-only folder", FileStep::create, EACCES},
+        {"disk full while writing", FileStep::write, ENOSPC},
+        {"failing disk when closing", FileStep::flush, EIO},
+        {"failing disk when syncing", FileStep::sync, EIO},
+        {"rename refused", FileStep::rename, EPERM},
+    };
+    const std::string old = "; keep me\r\n[S]\r\nk=old\r\n[T]\r\nother=1\r\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_folder.WriteFile("tolvar2.ini", old);
+        {
+            CScopedFileStepFailure failure(row.step, row.error, m_path);
+            EXPECT_FALSE(m_file.WriteValue("S", "k", "new"));
+            EXPECT_FALSE(m_file.WriteValue("New", "k", "new"));
+        }
+        EXPECT_EQ(ReadWholeFile(m_path), old);
+        EXPECT_EQ(FileNames(m_folder.Path()), std::vector<std::string>{"tolvar2.ini"});
+    }
 }
 
 TEST_F(ProfileFileTest, RewritingKeepsTheFilesPermissions) {

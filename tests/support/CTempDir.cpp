@@ -45,6 +45,16 @@ CScopedEnv::~CScopedEnv() {
         unsetenv(m_name.c_str());
 }
 
+CScopedCurrentDir::CScopedCurrentDir(const std::filesystem::path& path)
+    : m_previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+}
+
+CScopedCurrentDir::~CScopedCurrentDir() {
+    std::error_code ignored; // a folder removed meanwhile must not end the test program
+    std::filesystem::current_path(m_previous, ignored);
+}
+
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream contents;

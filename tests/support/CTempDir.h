@@ -35,5 +35,17 @@ private:
     std::string m_oldValue;
 };
 
+// Makes `path` the process's current directory and restores the previous one.
+class CScopedCurrentDir final {
+public:
+    explicit CScopedCurrentDir(const std::filesystem::path& path);
+    ~CScopedCurrentDir();
+    CScopedCurrentDir(const CScopedCurrentDir&) = delete;
+    CScopedCurrentDir& operator=(const CScopedCurrentDir&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 // Reads a whole file; empty when it cannot be read.
 [[nodiscard]] std::string ReadWholeFile(const std::string& path);

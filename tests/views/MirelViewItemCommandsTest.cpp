@@ -7,35 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 namespace {
-// Runs the test in another current directory, restored afterwards.
-class CScopedCurrentDir final {
-public:
-    explicit CScopedCurrentDir(const std::string& path) {
-        char buffer[PATH_MAX];
-        if (::getcwd(buffer, sizeof buffer))
-            m_previous = buffer;
-        EXPECT_EQ(::chdir(path.c_str()), 0) << path;
-    }
-    ~CScopedCurrentDir() {
-        if (!m_previous.empty())
-            (void)::chdir(m_previous.c_str());
-    }
-    CScopedCurrentDir(const CScopedCurrentDir&) = delete;
-    CScopedCurrentDir& operator=(const CScopedCurrentDir&) = delete;
-
-private:
-    std::string m_previous;
-};
-
 // A view that keeps pointers to every stored item and reads them whenever
 // it is told to update, as a view showing items would; reading an item
 // destroyed without a release first is what the address checker catches.
@@ -394,7 +371,7 @@ TEST_F(MirelViewItemCommandsTest, EditAndRescheduleOpenThePropertyDialogAndRecre
 
 TEST_F(MirelViewItemCommandsTest, ExportThenImportCopiesTheItemRecordIntoTheDocument) {
     CTempDir dir;
-    CScopedCurrentDir cwd(dir.Path().string());
+    CScopedCurrentDir cwd(dir.Path());
     CItemBase* book = Add(CItemBase::kBook, "Book", -1); // 0
     CItemTodo* todo = AddTodo("Task", 0);                // 1
     todo->SetReference("some/where");

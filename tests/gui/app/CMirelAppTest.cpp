@@ -41,20 +41,6 @@ QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// Makes the current folder `path` for as long as it lives.
-class CScopedCurrentDir final {
-public:
-    explicit CScopedCurrentDir(const QString& path) : m_previous(QDir::currentPath()) {
-        QDir::setCurrent(path);
-    }
-    ~CScopedCurrentDir() { QDir::setCurrent(m_previous); }
-    CScopedCurrentDir(const CScopedCurrentDir&) = delete;
-    CScopedCurrentDir& operator=(const CScopedCurrentDir&) = delete;
-
-private:
-    QString m_previous;
-};
-
 class CMirelAppTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterStoredClasses(); }
@@ -108,7 +94,7 @@ TEST_F(CMirelAppTest, OpensTheFileNamedOnTheCommandLine) {
         std::unique_ptr<CScopedCurrentDir> cwd;
         QString argument = QString::fromStdString(path);
         if (row.relative) {
-            cwd = std::make_unique<CScopedCurrentDir>(QString::fromStdString(dir.Path().string()));
+            cwd = std::make_unique<CScopedCurrentDir>(dir.Path());
             argument = QString::fromUtf8(row.file);
         }
         ASSERT_TRUE(started.InitInstance({argument}));
