@@ -8,6 +8,7 @@
 #include "CItemBase.h"
 #include "CItemFactory.h"
 #include "CommandIds.h"
+#include "CommandTable.h"
 #include "FileBytes.h"
 #include "FileOperation.h"
 #include "IUIServices.h"
@@ -62,7 +63,8 @@ private:
 };
 
 // Reads one object of `runtimeClass` that must be present.
-template <typename T> std::unique_ptr<T> ReadRequired(CArchive& archive, const CRuntimeClass* runtimeClass) {
+template <typename T>
+std::unique_ptr<T> ReadRequired(CArchive& archive, const CRuntimeClass* runtimeClass) {
     std::unique_ptr<CObject> object = archive.ReadObject(runtimeClass);
     if (!object)
         throw CArchiveException(CArchiveException::Cause::badIndex, "missing collection");
@@ -70,7 +72,9 @@ template <typename T> std::unique_ptr<T> ReadRequired(CArchive& archive, const C
 }
 } // namespace
 
-CMirelDoc::CMirelDoc() { SetModulePath(RunningExecutable()); }
+CMirelDoc::CMirelDoc() {
+    SetModulePath(RunningExecutable());
+}
 
 CMirelDoc::~CMirelDoc() {
     ReleaseItemsInViews();
@@ -251,8 +255,9 @@ bool CMirelDoc::SaveModified() {
     if (!IsModified())
         return true;
     const std::string& name = GetPathName().empty() ? GetTitle() : GetPathName();
-    const DialogResult answer = UIServices().MessageBox(
-        name + Sjis(" への変更を保存しますか?"), MessageBoxButtons::YesNoCancel, MessageBoxIcon::Question);
+    const DialogResult answer =
+        UIServices().MessageBox(name + Sjis(" への変更を保存しますか?"),
+                                MessageBoxButtons::YesNoCancel, MessageBoxIcon::Question);
     switch (answer) {
     case DialogResult::Yes:
         OnFileSave();
@@ -272,7 +277,8 @@ void CMirelDoc::OnFileOpen() {
     // Tree changes are not lost by opening another file.
     if (!SaveModified())
         return;
-    std::optional<std::string> path = UIServices().GetOpenFileName(DocumentDialogOptions(m_strModuleDir));
+    std::optional<std::string> path =
+        UIServices().GetOpenFileName(DocumentDialogOptions(m_strModuleDir));
     if (!path)
         return;
     if (OnOpenDocument(*path))
@@ -280,7 +286,8 @@ void CMirelDoc::OnFileOpen() {
 }
 
 void CMirelDoc::OnFileSaveAs() {
-    std::optional<std::string> path = UIServices().GetSaveFileName(DocumentDialogOptions(m_strModuleDir));
+    std::optional<std::string> path =
+        UIServices().GetSaveFileName(DocumentDialogOptions(m_strModuleDir));
     if (!path)
         return;
     if (!OnSaveDocument(*path))
@@ -305,48 +312,21 @@ void CMirelDoc::OnDesktopShortcut() {
 }
 
 bool CMirelDoc::OnCmdMsg(UINT id, CCmdUI* update) {
-    switch (id) {
-    case ID_FILE_OPEN:
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-    case ID_FILTER_UNFINISHED:
-    case ID_FILTER_WORKING:
-    case ID_FILTER_NOT_WORKING:
-    case ID_FILTER_OVERDUE:
-    case ID_FILTER_DUE_TODAY:
-    case ID_FILTER_DETAIL:
-    case ID_DESKTOP_SHORTCUT:
-        break;
-    default:
-        return false;
-    }
-    if (update)
-        return true;
-    switch (id) {
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        break;
-    case ID_FILE_SAVE:
-        OnFileSave();
-        break;
-    case ID_FILE_SAVE_AS:
-        OnFileSaveAs();
-        break;
-    case ID_FILTER_UNFINISHED:
-        m_filter.SetMask(-5);
-        break;
-    case ID_FILTER_WORKING:
-        m_filter.SetMask(2);
-        break;
-    case ID_FILTER_NOT_WORKING:
-        m_filter.SetMask(-3);
-        break;
-    case ID_DESKTOP_SHORTCUT:
-        OnDesktopShortcut();
-        break;
-    default:
-        UIServices().MessageBox(Sjis("未実装"));
-        break;
-    }
-    return true;
+    using Entry = CCommandEntry<CMirelDoc>;
+    static const Entry kCommands[] = {
+        {ID_FILE_OPEN, ID_FILE_OPEN, [](CMirelDoc& doc, UINT) { doc.OnFileOpen(); }},
+        {ID_FILE_SAVE, ID_FILE_SAVE, [](CMirelDoc& doc, UINT) { doc.OnFileSave(); }},
+        {ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, [](CMirelDoc& doc, UINT) { doc.OnFileSaveAs(); }},
+        {ID_FILTER_UNFINISHED, ID_FILTER_UNFINISHED,
+         [](CMirelDoc& doc, UINT) { doc.m_filter.SetMask(-5); }},
+        {ID_FILTER_WORKING, ID_FILTER_WORKING,
+         [](CMirelDoc& doc, UINT) { doc.m_filter.SetMask(2); }},
+        {ID_FILTER_NOT_WORKING, ID_FILTER_NOT_WORKING,
+         [](CMirelDoc& doc, UINT) { doc.m_filter.SetMask(-3); }},
+        {ID_FILTER_OVERDUE, ID_FILTER_DETAIL,
+         [](CMirelDoc&, UINT) { UIServices().MessageBox(Sjis("未実装")); }},
+        {ID_DESKTOP_SHORTCUT, ID_DESKTOP_SHORTCUT,
+         [](CMirelDoc& doc, UINT) { doc.OnDesktopShortcut(); }},
+    };
+    return DispatchCommand<CMirelDoc>(kCommands, *this, id, update);
 }
