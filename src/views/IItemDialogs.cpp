@@ -1,5 +1,7 @@
 #include "IItemDialogs.h"
 
+#include "IChartDialogs.h"
+
 namespace {
 class CSilentItemDialogs final : public IItemDialogs {
 public:
@@ -13,5 +15,20 @@ public:
 
 IItemDialogs& SilentItemDialogs() {
     static CSilentItemDialogs silent;
+    return silent;
+}
+
+namespace {
+class CSilentChartDialogs final : public IChartDialogs {
+public:
+    std::optional<CTime> AskDisplayDate(CTime, int) override { return std::nullopt; }
+    void OpenResizePopup(CWnd&, CItemBase&, const CRect&) override {}
+    bool CloseResizePopup() override { return true; }
+    bool IsResizePopupOpen() const override { return false; }
+};
+} // namespace
+
+IChartDialogs& SilentChartDialogs() {
+    static CSilentChartDialogs silent;
     return silent;
 }
