@@ -1,10 +1,13 @@
 #pragma once
 
+#include "IPainter.h"
 #include "TimeUtil.h"
 #include "Types.h"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CTimeTerm;
@@ -67,6 +70,8 @@ public:
 protected:
     // The colour of even columns, or of odd ones.
     [[nodiscard]] COLORREF AlternatingColor(int column) const;
+    // Whether `unit` is an entry of the unit table (the terminator is not).
+    [[nodiscard]] bool IsInUnitTable(int unit) const;
 
     int m_nUnit = 1;
     std::vector<int> m_unitTable;
@@ -78,6 +83,15 @@ protected:
     COLORREF m_colorOffTime = 0;
     COLORREF m_colorSaturday = 0;
     COLORREF m_colorSunday = 0;
+
+private:
+    struct ColorSetting {
+        std::string_view key;
+        COLORREF* color;
+    };
+    // The five colour fields with their settings keys, so that reading and
+    // writing them back cannot drift apart.
+    [[nodiscard]] std::array<ColorSetting, 5> ColorSettings();
 };
 
 // The scale of a display mode (32815 hours, 32816 days, 32817 weeks, 32818
