@@ -9,6 +9,7 @@
 #include "TextUtil.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 namespace {
@@ -452,12 +453,18 @@ LRESULT CColumnTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYDOWN:
         OnKeyDown(flags);
         return 0;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(static_cast<UINT>(wParam & 0xFFFF),
+                     static_cast<std::int16_t>(static_cast<std::uint16_t>(wParam >> 16)),
+                     PointFromParam(lParam));
+        return 0;
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }
 }
 
 void CColumnTreeView::OnLButtonDown(UINT, CPoint) {}
+void CColumnTreeView::OnMouseWheel(UINT, int, CPoint) {}
 void CColumnTreeView::OnLButtonUp(UINT, CPoint) {}
 void CColumnTreeView::OnLButtonDblClk(UINT, CPoint) {}
 void CColumnTreeView::OnRButtonDown(UINT, CPoint) {}

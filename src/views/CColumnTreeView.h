@@ -77,6 +77,7 @@ public:
     [[nodiscard]] IColumnTreeHost* GetHost() const { return m_pHost; }
     // The window that sees the tree's input before the view (the main frame).
     void SetMainFrame(CWnd* frame) { m_pMainFrame = frame; }
+    [[nodiscard]] CWnd* GetMainFrame() const { return m_pMainFrame; }
 
     // Creates the header and the tree the first time (later calls do nothing
     // here); `fontHeight` is the height of "A" in the tree's font.
@@ -116,6 +117,7 @@ public:
     [[nodiscard]] int GetColumnWidth(int column) const;
     [[nodiscard]] int GetTotalWidth() const { return m_nTotalWidth; }
     [[nodiscard]] int GetScrollOffset() const { return m_nScrollOffset; }
+    [[nodiscard]] int GetClientWidth() const { return m_nClientWidth; }
     [[nodiscard]] int GetCellMargin() const { return m_nCellMargin; }
     [[nodiscard]] int GetHeaderHeight() const { return m_nHeaderHeight; }
     [[nodiscard]] const CScrollBarState& GetScrollBarState() const { return m_scrollBar; }
@@ -189,6 +191,9 @@ protected:
     virtual void OnRButtonUp(UINT flags, CPoint point);
     virtual void OnMouseMove(UINT flags, CPoint point);
     virtual void OnKeyDown(UINT key);
+    // A wheel turn over the tree (delta 120 per notch away from the user);
+    // the widget scrolls as usual afterwards.
+    virtual void OnMouseWheel(UINT flags, int delta, CPoint point);
 
     // After an in-place rename was stored in the row and its item.
     virtual void OnLabelEdited(HTREEITEM row);

@@ -2,7 +2,8 @@
 
 #include "CAcceleratorTable.h"
 #include "CAddressBar.h"
-#include "CDateBar.h"
+#include "CChartScale.h"
+#include "CDatePickerPair.h"
 #include "CIniSection.h"
 #include "CMenuBuilder.h"
 #include "CMirelDoc.h"
@@ -185,8 +186,13 @@ void CMainFrame::CreateBands() {
     m_pDateBand = new QToolBar(QString::fromUtf8("日付バー"), this);
     m_pDateBand->setObjectName(QStringLiteral("dateBand"));
     m_pDateBand->setFloatable(false);
-    m_pDateBar = new CDateBar(m_pDateBand);
+    m_pDateBar = new CDatePickerPair(m_pDateBand);
     m_pDateBand->addWidget(m_pDateBar);
+    // A date picked by the user becomes the chart's left edge.
+    connect(m_pDateBar, &CDatePickerPair::FirstTimeChanged, this, [this](CTime time) {
+        if (m_dateBarChanged)
+            m_dateBarChanged(time);
+    });
     addToolBar(Qt::TopToolBarArea, m_pDateBand);
 
     // The address field takes the whole width of its own row.
@@ -210,6 +216,10 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::BlankDateBar() {
     m_pDateBar->SetLabels(QString(), QString());
     m_pDateBar->SetTimes(0, 0);
+}
+
+void CMainFrame::LabelChartDateBar() {
+    m_pDateBar->SetLabels(QString::fromUtf8("チャート左端"), QString::fromUtf8("カーソル位置"));
 }
 
 void CMainFrame::SetApplicationTarget(CCmdTarget* application) {
@@ -239,6 +249,7 @@ void CMainFrame::SetMainView(QWidget* view, CCmdTarget* viewTarget) {
     }
     // Nothing on the route may point at the old view once it is gone.
     m_pMainViewTarget = viewTarget;
+    m_dateBarChanged = nullptr;
     m_pActiveViewTarget = nullptr;
     UpdateRoute();
     QWidget* previous = takeCentralWidget();
@@ -272,6 +283,7 @@ void CMainFrame::SwitchView(UINT viewCommand) {
     if (!parts.widget && viewCommand != ID_VIEW_TREE)
         parts = m_viewFactory(ID_VIEW_TREE);
     SetMainView(parts.widget, parts.target);
+    m_dateBarChanged = std::move(parts.dateBarChanged);
     m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
 }
 
@@ -363,6 +375,17 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case UM_OPEN_URL:
         OnOpenUrl();
+        break;
+    case UM_CHART_ORIGIN:
+        if (const auto* scale = reinterpret_cast<const CChartScale*>(wParam)) {
+            m_pDateBar->SetTimes(scale->GetOrigin(), 0);
+            LabelChartDateBar();
+        }
+        break;
+    case UM_CHART_CURSOR:
+        // Minutes from the chart's left edge, which may lie before it.
+        m_pDateBar->SetCursorOffset(static_cast<CTime>(static_cast<LPARAM>(wParam)) * 60);
+        LabelChartDateBar();
         break;
     case ID_WEB_BACK:
     case ID_WEB_FORWARD:

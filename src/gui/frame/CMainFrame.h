@@ -4,6 +4,7 @@
 #include "CCommandRouter.h"
 #include "CRect.h"
 #include "CWnd.h"
+#include "TimeUtil.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,7 +14,7 @@
 
 class CAcceleratorTable;
 class CAddressBar;
-class CDateBar;
+class CDatePickerPair;
 class CMirelDoc;
 class CMouseGesture;
 class CProgressStatusBar;
@@ -39,6 +40,8 @@ public:
     struct CViewParts {
         QWidget* widget = nullptr;
         CCmdTarget* target = nullptr;
+        // Takes a date picked in the date bar (the chart's left edge).
+        std::function<void(CTime)> dateBarChanged;
     };
     // Makes the main view for ID_VIEW_TREE or ID_VIEW_CHART; a null widget
     // when it cannot.
@@ -90,7 +93,7 @@ public:
     [[nodiscard]] CMirelDoc& Document() const { return m_document; }
     [[nodiscard]] CProgressStatusBar& StatusBar() const { return *m_pStatusBar; }
     [[nodiscard]] QToolBar& ToolBar() const { return *m_pToolBar; }
-    [[nodiscard]] CDateBar& DateBar() const { return *m_pDateBar; }
+    [[nodiscard]] CDatePickerPair& DateBar() const { return *m_pDateBar; }
     [[nodiscard]] CAddressBar& AddressBar() const { return *m_pAddressBar; }
     // Asks the route for the tool bar buttons' state; runs on its own every
     // few tenths of a second and whenever the route changes.
@@ -121,6 +124,7 @@ private:
     void OnOpenUrl();
     void OnSettingsReset();
     void BlankDateBar();
+    void LabelChartDateBar();
 
     CMirelDoc& m_document;
     CCommandRouter m_router;
@@ -129,7 +133,7 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QToolBar* m_pDateBand = nullptr;
     QToolBar* m_pAddressBand = nullptr;
-    CDateBar* m_pDateBar = nullptr;
+    CDatePickerPair* m_pDateBar = nullptr;
     CAddressBar* m_pAddressBar = nullptr;
     QTimer* m_pStateTimer = nullptr;
     QPointer<QWidget> m_pMainView;
@@ -139,5 +143,6 @@ private:
     CQtUIServices* m_pServices = nullptr;
     std::unique_ptr<CMouseGesture> m_pGesture;
     ViewFactory m_viewFactory;
+    std::function<void(CTime)> m_dateBarChanged;
     SettingsDialog m_settingsDialog;
 };

@@ -18,15 +18,9 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
-// Button and key state of a mouse message.
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_RBUTTON = 0x0002;
-constexpr WPARAM MK_SHIFT = 0x0004;
-constexpr WPARAM MK_CONTROL = 0x0008;
-constexpr WPARAM MK_MBUTTON = 0x0010;
-
 WPARAM MouseFlags(const QMouseEvent& event) {
     WPARAM flags = 0;
     if (event.buttons() & Qt::LeftButton)
@@ -302,8 +296,21 @@ void CDragTreeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void CDragTreeView::wheelEvent(QWheelEvent* event) {
-    // Sideways turns scroll the whole view, header and all, as its bar does.
     const QPoint delta = event->angleDelta();
+    if (delta.y() != 0) {
+        WPARAM flags = 0;
+        if (event->modifiers() & Qt::ShiftModifier)
+            flags |= MK_SHIFT;
+        if (event->modifiers() & Qt::ControlModifier)
+            flags |= MK_CONTROL;
+        const auto turn = static_cast<std::uint16_t>(static_cast<std::int16_t>(delta.y()));
+        const QPointer<CDragTreeView> alive(this);
+        m_view.SendMessage(WM_MOUSEWHEEL, flags | (static_cast<WPARAM>(turn) << 16),
+                           MakePointParam(ToCPoint(event->position().toPoint())));
+        if (!alive)
+            return;
+    }
+    // Sideways turns scroll the whole view, header and all, as its bar does.
     if (qAbs(delta.x()) > qAbs(delta.y())) {
         QApplication::sendEvent(&m_owner.HorizontalBar(), event);
         return;

@@ -3,7 +3,7 @@
 #include "CAboutDlg.h"
 #include "CAddressBar.h"
 #include "CArchiveException.h"
-#include "CDateBar.h"
+#include "CDatePickerPair.h"
 #include "CItemFactory.h"
 #include "CMainFrame.h"
 #include "CMirelDoc.h"

@@ -1,7 +1,7 @@
 #include "CMainFrame.h"
 
 #include "CAddressBar.h"
-#include "CDateBar.h"
+#include "CDatePickerPair.h"
 #include "CIniWindow.h"
 #include "CItemBase.h"
 #include "CItemFactory.h"
@@ -298,7 +298,7 @@ TEST_F(CMainFrameTest, ViewKeysMakeANewMainViewAndRebuildTheDocumentsViews) {
 
 TEST_F(CMainFrameTest, DateBarStartsBlankAndAddressBarEmpty) {
     CMainFrame& main = Frame();
-    for (int index = 0; index < CDateBar::kPairCount; ++index) {
+    for (int index = 0; index < CDatePickerPair::kPairCount; ++index) {
         SCOPED_TRACE(index);
         EXPECT_TRUE(main.DateBar().Label(index).text().isEmpty());
         EXPECT_FALSE(main.DateBar().Picker(index).isEnabled());

@@ -14,13 +14,13 @@ class QLabel;
 // main view the first pair shows the chart's left edge and the second the
 // time under the mouse; otherwise both pairs are unlabelled and disabled.
 // A picker starts blank; a time of 0 means "no date" throughout.
-class CDateBar final : public QWidget {
+class CDatePickerPair final : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kPairCount = 2;
 
-    explicit CDateBar(QWidget* parent = nullptr);
+    explicit CDatePickerPair(QWidget* parent = nullptr);
 
     void SetLabels(const QString& first, const QString& second);
     // For each pair, a time other than 0 goes into the picker and enables the

@@ -1,4 +1,4 @@
-#include "CDateBar.h"
+#include "CDatePickerPair.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@ const QDateTime& BlankDateTime() {
 const char* const kWidestLabels[] = {"チャート左端", "カーソル位置"};
 } // namespace
 
-CDateBar::CDateBar(QWidget* parent) : QWidget(parent) {
+CDatePickerPair::CDatePickerPair(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 1, 4, 1);
     layout->setSpacing(6);
@@ -56,12 +56,12 @@ CDateBar::CDateBar(QWidget* parent) : QWidget(parent) {
     SetTimes(0, 0);
 }
 
-void CDateBar::SetLabels(const QString& first, const QString& second) {
+void CDatePickerPair::SetLabels(const QString& first, const QString& second) {
     m_labels[0]->setText(first);
     m_labels[1]->setText(second);
 }
 
-void CDateBar::SetTimes(CTime first, CTime second) {
+void CDatePickerPair::SetTimes(CTime first, CTime second) {
     const CTime times[kPairCount] = {first, second};
     for (int index = 0; index < kPairCount; ++index) {
         const CTime time = times[index];
@@ -74,26 +74,26 @@ void CDateBar::SetTimes(CTime first, CTime second) {
     }
 }
 
-void CDateBar::SetCursorOffset(CTime offset) {
+void CDatePickerPair::SetCursorOffset(CTime offset) {
     const CTime first = GetFirstTime();
     // Without a left edge there is nothing to measure the offset from.
     SetTimes(first, first == 0 ? 0 : first + offset);
 }
 
-CTime CDateBar::GetFirstTime() const {
+CTime CDatePickerPair::GetFirstTime() const {
     if (IsBlank(0))
         return 0;
     return m_pickers[0]->dateTime().toSecsSinceEpoch();
 }
 
-void CDateBar::EnablePair(int index, bool enable) {
+void CDatePickerPair::EnablePair(int index, bool enable) {
     if (index < 0 || index >= kPairCount)
         return;
     m_labels[static_cast<size_t>(index)]->setEnabled(enable);
     m_pickers[static_cast<size_t>(index)]->setEnabled(enable);
 }
 
-bool CDateBar::IsBlank(int index) const {
+bool CDatePickerPair::IsBlank(int index) const {
     if (index < 0 || index >= kPairCount)
         return true;
     return m_pickers[static_cast<size_t>(index)]->dateTime() == BlankDateTime();

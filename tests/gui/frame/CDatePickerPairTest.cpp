@@ -1,4 +1,4 @@
-#include "CDateBar.h"
+#include "CDatePickerPair.h"
 
 #include "TimeUtil.h"
 
@@ -14,9 +14,9 @@ QString Shown(const QDateTimeEdit& picker) {
 }
 } // namespace
 
-TEST(CDateBarTest, StartsUnlabelledBlankAndDisabled) {
-    CDateBar bar;
-    for (int index = 0; index < CDateBar::kPairCount; ++index) {
+TEST(CDatePickerPairTest, StartsUnlabelledBlankAndDisabled) {
+    CDatePickerPair bar;
+    for (int index = 0; index < CDatePickerPair::kPairCount; ++index) {
         SCOPED_TRACE(index);
         EXPECT_TRUE(bar.Label(index).text().isEmpty());
         EXPECT_FALSE(bar.Label(index).isEnabled());
@@ -28,8 +28,8 @@ TEST(CDateBarTest, StartsUnlabelledBlankAndDisabled) {
     EXPECT_EQ(bar.GetFirstTime(), 0);
 }
 
-TEST(CDateBarTest, TimesEnableTheirPairAndZeroOnlyDisables) {
-    CDateBar bar;
+TEST(CDatePickerPairTest, TimesEnableTheirPairAndZeroOnlyDisables) {
+    CDatePickerPair bar;
     const CTime leftEdge = MakeLocalTime(2024, 3, 5, 15, 30);
     bar.SetLabels(QString::fromUtf8("チャート左端"), QString::fromUtf8("カーソル位置"));
     bar.SetTimes(leftEdge, 0);
@@ -53,16 +53,16 @@ TEST(CDateBarTest, TimesEnableTheirPairAndZeroOnlyDisables) {
     EXPECT_TRUE(bar.Label(0).text().isEmpty());
 }
 
-TEST(CDateBarTest, CursorOffsetWithoutLeftEdgeShowsNothing) {
-    CDateBar bar;
+TEST(CDatePickerPairTest, CursorOffsetWithoutLeftEdgeShowsNothing) {
+    CDatePickerPair bar;
     bar.SetCursorOffset(3600);
     EXPECT_FALSE(bar.Picker(1).isEnabled());
     EXPECT_TRUE(bar.IsBlank(1));
 }
 
-TEST(CDateBarTest, OnlyTheUsersEditOfTheFirstPickerIsReported) {
-    CDateBar bar;
-    QSignalSpy changes(&bar, &CDateBar::FirstTimeChanged);
+TEST(CDatePickerPairTest, OnlyTheUsersEditOfTheFirstPickerIsReported) {
+    CDatePickerPair bar;
+    QSignalSpy changes(&bar, &CDatePickerPair::FirstTimeChanged);
     const CTime leftEdge = MakeLocalTime(2024, 3, 5, 0, 0);
     bar.SetTimes(leftEdge, leftEdge);
     EXPECT_EQ(changes.count(), 0);

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "CMirelView.h"
+
+#include <memory>
+#include <vector>
+
+class CChartScale;
+class CItemTodo;
+class CTimeTerm;
+class IChartDialogs;
+
+// The item tree as a schedule chart: the name column followed by equal-width
+// chart columns, each standing for a span of time decided by the chart time
+// scale of the chosen display mode. Every row shows the column backgrounds
+// and a band at the present; a TODO's row carries a bar from its start to its
+// end with its progress filled in.
+//
+// The user scrolls the chart, changes the unit and the number of columns,
+// sets a TODO's span by double-clicking a column, stretches a bar with the
+// resize popup and changes a TODO's progress with Shift and the wheel. Each
+// such edit marks the document modified and updates the other views.
+//
+// The display mode, the column count and the three bar colours are read
+// from the settings at construction and written back at destruction; the
+// name column's width is kept with the other column widths.
+class CMirelChartView : public CMirelView {
+public:
+    static constexpr int kDefaultColumnCount = 7;
+
+    explicit CMirelChartView(CMirelDoc* document = nullptr);
+    ~CMirelChartView() override;
+
+    bool OnCmdMsg(UINT id, CCmdUI* update) override;
+    void OnReleaseItems() override;
+
+    // The dialogs the chart opens (not owned; null restores the silent
+    // ones). An open resize popup is closed first.
+    void SetChartDialogs(IChartDialogs* dialogs);
+
+    void SortChildren(UINT id, HTREEITEM row) override;
+    void OnDateBarChanged(CTime time) override;
+    HTREEITEM InsertRow(const std::string& label, int image, int selectedImage, HTREEITEM parent,
+                        HTREEITEM after) override;
+    void SaveColumnWidths() override;
+    void InsertColumns() override;
+    void OnSize(int width, int height) override;
+
+    // Columns: the chart columns from the scale (the frame hears of the new
+    // left edge), the count changed by `delta` (the count stays at least 1),
+    // and every chart column sized to fill `width` (-1: the view's width).
+    void RebuildColumns();
+    void RemoveColumns();
+    void ChangeColumnCount(int delta);
+    void ResizeColumns(int width);
+    // A new scale for the display mode, its left edge at the present.
+    void CreateScale();
+
+    // Pixels per minute: chart column 1's width over its length; 0 when the
+    // column has no width or no length.
+    [[nodiscard]] double GetPixelsPerMinute() const;
+    // The end of the chart column under x, or 0 over no chart column. Tells
+    // the frame the minutes from the left edge to that time while no resize
+    // popup is open.
+    CTime GetTimeAtPoint(CPoint point);
+
+    [[nodiscard]] int GetColumnCount() const { return m_nColumnCount; }
+    [[nodiscard]] int GetDisplayMode() const { return m_nDisplayMode; }
+    [[nodiscard]] CChartScale& GetScale() const { return *m_pScale; }
+    // The span of chart column k (1 based); null outside the columns.
+    [[nodiscard]] const CTimeTerm* GetColumnTerm(int column) const;
+    [[nodiscard]] CItemBase* GetCurrentChartItem() const { return m_pCurrentChartItem; }
+    [[nodiscard]] const CTimeTerm* GetClickedColumnTerm() const { return m_pClickedTerm; }
+    [[nodiscard]] COLORREF GetEdgeColor() const { return m_colorEdge; }
+    [[nodiscard]] COLORREF GetProgressColor() const { return m_colorProgress; }
+    [[nodiscard]] COLORREF GetCurrentColor() const { return m_colorCurrent; }
+
+    // The frame of the bar the user is stretching.
+    static constexpr COLORREF kCurrentItemColor = RGB(255, 0, 255);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DrawRowOverlay(IPainter& painter, const CRect& rowRect, HTREEITEM row,
+                        int selectedFlag) override;
+    // Only the name is drawn as text; the chart columns show the overlay.
+    void DrawCell(IPainter& painter, int column, CRect rect, const std::string& text,
+                  HTREEITEM row, int selectedFlag) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnMouseWheel(UINT flags, int delta, CPoint point) override;
+    void OnRowDeleted(HTREEITEM row) override;
+
+private:
+    // The left edge of the chart area: just right of the name column.
+    [[nodiscard]] int ChartLeft() const;
+    void DrawColumnBackgrounds(IPainter& painter, const CRect& area, int selectedFlag);
+    void DrawScheduleBar(IPainter& painter, const CRect& area, CItemTodo& item, int selectedFlag);
+    void OpenResizePopup(CItemTodo& item);
+    void OnBarResized(int side, CPoint point);
+    void CloseResizePopup();
+    // A TODO's span or progress changed in the chart.
+    void OnScheduleEdited();
+    void OnSetDisplayDate();
+    void SetDisplayMode(UINT id);
+
+    COLORREF m_colorEdge;
+    COLORREF m_colorProgress;
+    COLORREF m_colorCurrent;
+    IChartDialogs* m_pChartDialogs;
+    CItemBase* m_pCurrentChartItem = nullptr;
+    // The TODO whose bar the open resize popup stretches.
+    CItemTodo* m_pResizeItem = nullptr;
+    const CTimeTerm* m_pClickedTerm = nullptr;
+    int m_nColumnCount = kDefaultColumnCount;
+    std::unique_ptr<CChartScale> m_pScale;
+    int m_nDisplayMode;
+    // The spans of the chart columns, in column order; the header items'
+    // values point at them.
+    std::vector<std::unique_ptr<CTimeTerm>> m_columnTerms;
+};
