@@ -78,8 +78,10 @@ std::optional<std::string> CScriptedUIServices::BrowseForFolder(const std::strin
     return Next(m_folderAnswers);
 }
 
-std::optional<std::uint32_t> CScriptedUIServices::ChooseColor(std::uint32_t) {
-    m_calls.push_back(MakeCall(Kind::Color, {}));
+std::optional<std::uint32_t> CScriptedUIServices::ChooseColor(std::uint32_t initial) {
+    Call call = MakeCall(Kind::Color, {});
+    call.initialColor = initial;
+    m_calls.push_back(std::move(call));
     return Next(m_colorAnswers);
 }
 

@@ -2,6 +2,7 @@
 
 #include "IUIServices.h"
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ public:
         MessageBoxIcon icon = MessageBoxIcon::None;
         std::string caption;
         std::vector<std::string> arguments; // of RunProgram
+        std::uint32_t initialColor = 0;     // of ChooseColor
         int received = 0;
         int total = 0;
     };
