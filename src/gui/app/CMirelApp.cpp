@@ -5,6 +5,8 @@
 #include "CItemFactory.h"
 #include "CMainFrame.h"
 #include "CMirelDoc.h"
+#include "CMirelChartView.h"
+#include "CMirelChartViewWidget.h"
 #include "CMirelView.h"
 #include "CMirelViewWidget.h"
 #include "CPrinterSetup.h"
@@ -83,17 +85,9 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     ShowTitle(m_pDocument->GetTitle());
-    // The item tree is the main view; the frame makes a new one at every switch.
-    m_pMainFrame->SetViewFactory([this](UINT viewCommand) -> CMainFrame::CViewParts {
-        if (viewCommand != ID_VIEW_TREE)
-            return {};
-        auto* view = new CMirelViewWidget(*m_pDocument);
-        view->SetMainFrame(m_pMainFrame.get());
-        view->SetCommandRouter(&m_pMainFrame->Router());
-        view->SetItemDialogs(
-            std::make_unique<CQtItemDialogs>(view->View(), *m_pPrinterSetup, m_pMainFrame.get()));
-        return {view, &view->View()};
-    });
+    // The item tree or the schedule chart is the main view; the frame makes
+    // a new one at every switch.
+    m_pMainFrame->SetViewFactory([this](UINT viewCommand) { return MakeMainView(viewCommand); });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
     m_pMainFrame->show();
     return true;
@@ -133,6 +127,30 @@ void CMirelApp::OnFileNew() {
     // The views let go of the old items when the document replaced them;
     // now they show the empty tree.
     m_pDocument->UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+}
+
+CMainFrame::CViewParts CMirelApp::MakeMainView(UINT viewCommand) {
+    CMainFrame::CViewParts parts;
+    CMirelChartViewWidget* chart = nullptr;
+    CMirelViewWidget* view = nullptr;
+    if (viewCommand == ID_VIEW_CHART) {
+        chart = new CMirelChartViewWidget(*m_pDocument);
+        view = chart;
+        CMirelChartView& chartView = chart->ChartView();
+        parts.dateBarChanged = [&chartView](CTime time) { chartView.OnDateBarChanged(time); };
+    } else {
+        view = new CMirelViewWidget(*m_pDocument);
+    }
+    view->SetMainFrame(m_pMainFrame.get());
+    view->SetCommandRouter(&m_pMainFrame->Router());
+    view->SetItemDialogs(
+        std::make_unique<CQtItemDialogs>(view->View(), *m_pPrinterSetup, m_pMainFrame.get()));
+    // The frame shows the chart's left edge once it hears of it.
+    if (chart)
+        chart->ChartView().ChangeColumnCount(0);
+    parts.widget = view;
+    parts.target = &view->View();
+    return parts;
 }
 
 void CMirelApp::OnFilePrintSetup() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "CCmdTarget.h"
+#include "CMainFrame.h"
 #include "CQtUIServices.h"
 
 #include <QStringList>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <string>
 
-class CMainFrame;
 class CMirelDoc;
 class CPrinterSetup;
 class QTranslator;
@@ -59,6 +59,8 @@ public:
 
 private:
     void ShowTitle(const std::string& title);
+    // The main view for ID_VIEW_TREE or ID_VIEW_CHART, wired to the frame.
+    [[nodiscard]] CMainFrame::CViewParts MakeMainView(UINT viewCommand);
 
     CQtUIServices m_services;
     QTranslator* m_pTranslator = nullptr;

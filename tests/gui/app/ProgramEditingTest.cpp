@@ -6,6 +6,11 @@
 #include "CItemFactory.h"
 #include "CMainFrame.h"
 #include "CMirelApp.h"
+#include "CMirelChartView.h"
+#include "CMirelChartViewWidget.h"
+#include "CDatePickerPair.h"
+#include "CChartScale.h"
+#include "CTimeTerm.h"
 #include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CMirelViewWidget.h"
@@ -15,6 +20,8 @@
 #include "CommandIds.h"
 #include "TextUtil.h"
 
+#include <QDateTimeEdit>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTreeView>
@@ -202,4 +209,49 @@ TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
     std::array<int, CMirelView::kColumnCount> widths{};
     CIniList().LoadList("ListColumnWidth", widths.data(), CMirelView::kColumnCount);
     EXPECT_EQ(widths[2], 173);
+}
+
+TEST_F(ProgramEditingTest, F8ShowsTheChartWithItsLeftEdgeInTheDateBarAndF7KeepsUnsavedMoves) {
+    view->View().SelectRow(RowNamed("D"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
+    const std::string moved = "sample.tdt[D,A,B[C]]," + Sjis("ゴミ箱");
+    ASSERT_EQ(Outline(), moved);
+
+    QTest::keyClick(frame, Qt::Key_F8);
+    auto* chart = qobject_cast<CMirelChartViewWidget*>(frame->GetMainView());
+    ASSERT_NE(chart, nullptr);
+    view = chart;
+    EXPECT_EQ(Outline(), moved);
+    CDatePickerPair& bar = frame->DateBar();
+    EXPECT_EQ(bar.Label(0).text(), QString::fromUtf8("チャート左端"));
+    EXPECT_EQ(bar.Label(1).text(), QString::fromUtf8("カーソル位置"));
+    EXPECT_TRUE(bar.Picker(0).isEnabled());
+    const CTime origin = chart->ChartView().GetScale().GetOrigin();
+    std::tm today{};
+    ASSERT_TRUE(LocalTime(TimeNow(), today));
+    EXPECT_EQ(origin, MakeLocalTime(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday, 0, 0))
+        << "the day scale starts today";
+    EXPECT_EQ(bar.GetFirstTime(), origin);
+
+    // The chart's keys move the left edge a column, and the bar follows.
+    QTest::keyClick(&chart->TreeWidget(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(chart->ChartView().GetScale().GetOrigin(), origin + 86400);
+    EXPECT_EQ(bar.GetFirstTime(), origin + 86400);
+
+    // A date picked in the bar moves the chart, time of day and all.
+    const CTime picked = MakeLocalTime(2024, 2, 3, 15, 30);
+    bar.Picker(0).setFocus();
+    bar.Picker(0).setDateTime(QDateTime::fromSecsSinceEpoch(picked));
+    EXPECT_EQ(chart->ChartView().GetColumnTerm(1)->GetStart(), picked);
+    EXPECT_EQ(chart->ChartView().GetColumnTerm(2)->GetStart(), picked + 86400);
+
+    QTest::keyClick(frame, Qt::Key_F7);
+    view = qobject_cast<CMirelViewWidget*>(frame->GetMainView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(qobject_cast<CMirelChartViewWidget*>(view), nullptr);
+    EXPECT_TRUE(bar.Label(0).text().isEmpty());
+    EXPECT_FALSE(bar.Picker(0).isEnabled());
+    EXPECT_FALSE(bar.Picker(1).isEnabled());
+    EXPECT_EQ(Outline(), moved) << "the move made before the chart is still there";
+    app.GetDocument()->SetModifiedFlag(false);
 }
