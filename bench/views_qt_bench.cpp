@@ -1,15 +1,18 @@
 // The item view's widget with a document of 100 000 items: the rebuild
 // (update hint 0, after a load) until the rows are laid out and painted, and
-// the write-back (hint 1, before a save). As a baseline, the same 100 000
+// the write-back (hint 1, before a save); the same rebuild in the schedule
+// chart, whose rows also paint column backgrounds and bars. As a baseline, the same 100 000
 // five-column rows put into a QStandardItemModel and shown in a QTreeView the
 // same way. Runs on the offscreen platform unless QT_QPA_PLATFORM says
-// otherwise; prints the times and the ratio of the rebuild to the baseline.
+// otherwise; prints the times, the ratio of the rebuild to the baseline and
+// the ratio of the chart's rebuild to the tree view's.
 
 #include "BenchDocument.h"
 #include "CDataArray.h"
 #include "CItemBase.h"
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
+#include "CMirelChartViewWidget.h"
 #include "CMirelView.h"
 #include "CMirelViewWidget.h"
 #include "CScopedIniPath.h"
@@ -36,13 +39,14 @@ constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 
 
-// The document in the widget, in a window of the program's size.
-struct CWidgetFixture {
+// The document in the widget (the item tree or the chart), in a window of
+// the program's size.
+template <class Widget = CMirelViewWidget> struct CWidgetFixture {
     CWidgetFixture() {
         FillBenchDocument(doc);
         window = std::make_unique<QWidget>();
         window->resize(kWidth, kHeight);
-        widget = new CMirelViewWidget(doc, window.get());
+        widget = new Widget(doc, window.get());
         widget->setGeometry(0, 0, kWidth, kHeight);
         window->show();
         QApplication::processEvents();
@@ -51,7 +55,7 @@ struct CWidgetFixture {
 
     CMirelDoc doc;
     std::unique_ptr<QWidget> window;
-    CMirelViewWidget* widget = nullptr;
+    Widget* widget = nullptr;
 };
 
 // Lays the rows out and paints what the window shows, as the next frame on
@@ -62,7 +66,7 @@ void Show(QWidget& widget) {
 }
 
 void BM_WidgetRebuild(benchmark::State& state) {
-    CWidgetFixture fixture;
+    CWidgetFixture<> fixture;
     for (auto _ : state) {
         fixture.doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
         Show(*fixture.widget);
@@ -71,8 +75,18 @@ void BM_WidgetRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_WidgetRebuild)->Unit(benchmark::kMillisecond);
 
+void BM_ChartRebuild(benchmark::State& state) {
+    CWidgetFixture<CMirelChartViewWidget> fixture;
+    for (auto _ : state) {
+        fixture.doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+        Show(*fixture.widget);
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchItemCount);
+}
+BENCHMARK(BM_ChartRebuild)->Unit(benchmark::kMillisecond);
+
 void BM_WidgetWriteBack(benchmark::State& state) {
-    CWidgetFixture fixture;
+    CWidgetFixture<> fixture;
     fixture.doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     Show(*fixture.widget);
     for (auto _ : state)
@@ -90,7 +104,7 @@ struct CPlainRow {
 };
 
 std::vector<CPlainRow> PlainRows() {
-    CWidgetFixture fixture;
+    CWidgetFixture<> fixture;
     fixture.doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     const CTreeCtrl& tree = fixture.widget->View().GetTreeCtrl();
     std::vector<CPlainRow> rows;
@@ -179,6 +193,11 @@ int main(int argc, char** argv) {
         std::printf("rebuild into the widget: %.1f ms, standard model baseline: %.1f ms, "
                     "ratio %.2f\n",
                     rebuild->second, baseline->second, rebuild->second / baseline->second);
+    }
+    const auto chart = reporter.times.find("BM_ChartRebuild");
+    if (rebuild != reporter.times.end() && chart != reporter.times.end() && rebuild->second > 0) {
+        std::printf("chart rebuild: %.1f ms, tree view rebuild: %.1f ms, ratio %.2f\n",
+                    chart->second, rebuild->second, chart->second / rebuild->second);
     }
     return 0;
 }

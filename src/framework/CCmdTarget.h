@@ -10,10 +10,16 @@ public:
     explicit CCmdUI(UINT id) : m_nID(id) {}
     void Enable(bool enabled = true) { m_bEnabled = enabled; }
     void SetCheck(int check = 1) { m_nCheck = check; }
+    // One of a group of choices: checked shows a bullet instead of a tick.
+    void SetRadio(bool on = true) {
+        m_nCheck = on ? 1 : 0;
+        m_bRadio = true;
+    }
 
     UINT m_nID;
     bool m_bEnabled = true;
     int m_nCheck = 0;
+    bool m_bRadio = false;
 };
 
 // Something on the command route (view, document, frame, application).

@@ -470,7 +470,7 @@ bool CMirelChartView::OnCmdMsg(UINT id, CCmdUI* update) {
         {ID_CHART_MODE_HOUR, ID_CHART_MODE_CENTURY,
          [](CMirelChartView& view, UINT id) { view.SetDisplayMode(id); },
          [](CMirelChartView& view, CCmdUI& state) {
-             state.SetCheck(static_cast<UINT>(view.m_nDisplayMode) == state.m_nID ? 1 : 0);
+             state.SetRadio(static_cast<UINT>(view.m_nDisplayMode) == state.m_nID);
          }},
         {ID_CHART_MODE_DETAIL, ID_CHART_MODE_DETAIL,
          [](CMirelChartView&, UINT) { UIServices().MessageBox(Sjis("準備中")); }},

@@ -310,6 +310,7 @@ TEST_F(ChartViewTest, ScrollModeAndUnitCommandsRebuildTheColumns) {
         CCmdUI state(id);
         ASSERT_TRUE(view->OnCmdMsg(id, &state));
         EXPECT_EQ(state.m_nCheck, id == ID_CHART_MODE_HOUR ? 1 : 0) << id;
+        EXPECT_TRUE(state.m_bRadio) << id;
     }
     // "Detailed settings" only says it is not ready; "specify" does nothing.
     ASSERT_TRUE(view->OnCmdMsg(ID_CHART_MODE_DETAIL, nullptr));

@@ -8,7 +8,7 @@ CCommandState CCommandRouter::QueryState(UINT id) const {
             continue;
         CCmdUI update(id);
         if (target->OnCmdMsg(id, &update))
-            return {true, update.m_bEnabled, update.m_nCheck};
+            return {true, update.m_bEnabled, update.m_nCheck, update.m_bRadio};
     }
     return {};
 }

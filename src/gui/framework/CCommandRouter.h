@@ -12,6 +12,7 @@ struct CCommandState {
     bool handled = false; // some target on the route has a handler
     bool enabled = false; // false whenever nothing handles the command
     int check = 0;        // 0 unchecked, 1 checked
+    bool radio = false;   // checked as one choice of a group
 };
 
 // Carries menu, accelerator and context-menu commands along the route: the

@@ -3,6 +3,7 @@
 #include "CCommandRouter.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -74,6 +75,12 @@ void CMenuBuilder::UpdateAction(QAction& action) const {
     action.setEnabled(state.enabled);
     action.setCheckable(state.check != 0);
     action.setChecked(state.check != 0);
+    // Styles draw a bullet for the actions of an exclusive group.
+    if (state.radio && !action.actionGroup()) {
+        auto* group = new QActionGroup(&action);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        group->addAction(&action);
+    }
 }
 
 UINT CMenuBuilder::CommandIdOf(const QAction& action) {

@@ -6,6 +6,7 @@
 #include "MenuResources.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -142,6 +143,24 @@ TEST_F(CMenuFixture, EntriesTakeTheirStateFromTheRoute) {
     OpenEveryMenu();
     EXPECT_FALSE(ActionsWithId(ID_ENTRY_SHOW_READ)[0]->isChecked());
     EXPECT_TRUE(ActionsWithId(ID_ENTRY_UNREAD)[0]->isEnabled());
+}
+
+TEST_F(CMenuFixture, ChoicesOfAGroupShowABulletNotATick) {
+    view.HandleChoice(ID_CHART_MODE_DAY, true);
+    view.HandleChoice(ID_CHART_MODE_WEEK, false);
+    view.Handle(ID_ENTRY_SHOW_READ, true, 1);
+    OpenEveryMenu();
+    const std::vector<QAction*> day = ActionsWithId(ID_CHART_MODE_DAY);
+    ASSERT_FALSE(day.empty());
+    for (QAction* action : day) {
+        EXPECT_TRUE(action->isChecked());
+        ASSERT_NE(action->actionGroup(), nullptr);
+        EXPECT_NE(action->actionGroup()->exclusionPolicy(), QActionGroup::ExclusionPolicy::None);
+    }
+    for (QAction* action : ActionsWithId(ID_CHART_MODE_WEEK))
+        EXPECT_FALSE(action->isChecked());
+    for (QAction* action : ActionsWithId(ID_ENTRY_SHOW_READ))
+        EXPECT_EQ(action->actionGroup(), nullptr) << "a plain check stays a tick";
 }
 
 TEST_F(CMenuFixture, OpeningAMenuOnScreenRefreshesIt) {

@@ -12,11 +12,14 @@ public:
     struct CState {
         bool enabled = true;
         int check = 0;
+        bool radio = false;
     };
 
     void Handle(UINT id, bool enabled = true, int check = 0) {
         m_handled[id] = CState{enabled, check};
     }
+    // One choice of a group, checked or not.
+    void HandleChoice(UINT id, bool checked) { m_handled[id] = CState{true, checked ? 1 : 0, true}; }
     // Handles every command, enabled and unchecked.
     void HandleEverything() { m_handleEverything = true; }
 
@@ -28,7 +31,10 @@ public:
             return false;
         if (update) {
             update->Enable(state.enabled);
-            update->SetCheck(state.check);
+            if (state.radio)
+                update->SetRadio(state.check != 0);
+            else
+                update->SetCheck(state.check);
             return true;
         }
         m_executed.push_back(id);
