@@ -140,7 +140,7 @@ public:
     // of the clicked column.
     void OnHeaderClick(CPoint point);
     // The user resized header item `index` to `width`.
-    void OnHeaderItemResized(int index, int width);
+    virtual void OnHeaderItemResized(int index, int width);
     // Key down (WM_KEYDOWN) and mouse messages (WM_MOUSEMOVE to WM_RBUTTONUP)
     // on the tree, lParam the point (MakePointParam): the main frame sees them
     // first, then the view, then the tree's own drag handling runs.

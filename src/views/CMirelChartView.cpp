@@ -152,6 +152,12 @@ void CMirelChartView::OnSize(int width, int height) {
         ResizeColumns(width);
 }
 
+void CMirelChartView::OnHeaderItemResized(int index, int width) {
+    CMirelView::OnHeaderItemResized(index, width);
+    if (index == 0 && m_bColumnsInserted)
+        ResizeColumns(-1);
+}
+
 void CMirelChartView::CreateScale() {
     m_pScale.reset();
     m_pScale = CreateChartScale(m_nDisplayMode);

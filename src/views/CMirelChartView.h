@@ -45,6 +45,9 @@ public:
     void SaveColumnWidths() override;
     void InsertColumns() override;
     void OnSize(int width, int height) override;
+    // A wider or narrower name column leaves the chart columns more or less
+    // room, and they fill it again.
+    void OnHeaderItemResized(int index, int width) override;
 
     // Columns: the chart columns from the scale (the frame hears of the new
     // left edge), the count changed by `delta` (the count stays at least 1),

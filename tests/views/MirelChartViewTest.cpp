@@ -279,6 +279,11 @@ TEST_F(ChartViewTest, ColumnCountCommandsKeepAtLeastOneColumn) {
     EXPECT_EQ(view->GetColumnCount(), 2);
     EXPECT_EQ(view->GetHeaderItemWidth(1), (kWidth - 480) / 2);
     EXPECT_EQ(view->GetHeaderItemWidth(2), (kWidth - 480) / 2);
+
+    // The user narrows the name column: the chart columns fill the room.
+    view->OnHeaderItemResized(0, 280);
+    EXPECT_EQ(view->GetHeaderItemWidth(1), (kWidth - 280) / 2);
+    EXPECT_EQ(view->GetHeaderItemWidth(2), (kWidth - 280) / 2);
 }
 
 TEST_F(ChartViewTest, ScrollModeAndUnitCommandsRebuildTheColumns) {
