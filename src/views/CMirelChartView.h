@@ -86,8 +86,8 @@ protected:
     void DrawRowOverlay(IPainter& painter, const CRect& rowRect, HTREEITEM row,
                         int selectedFlag) override;
     // Only the name is drawn as text; the chart columns show the overlay.
-    void DrawCell(IPainter& painter, int column, CRect rect, const std::string& text,
-                  HTREEITEM row, int selectedFlag) override;
+    void DrawCell(IPainter& painter, int column, CRect rect, const std::string& text, HTREEITEM row,
+                  int selectedFlag) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;

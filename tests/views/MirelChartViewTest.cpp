@@ -116,8 +116,7 @@ protected:
     CRecordingPainter Paint(CItemBase* item, bool selected = false) {
         CRecordingPainter painter;
         HTREEITEM row = item->GetTreeItem();
-        view->DrawRow(painter, host.rowRects.at(row), host.labelRects.at(row), row, selected,
-                      true);
+        view->DrawRow(painter, host.rowRects.at(row), host.labelRects.at(row), row, selected, true);
         return painter;
     }
     static CTime Day(int month, int day) { return MakeLocalTime(2023, month, day, 0, 0); }
@@ -193,7 +192,8 @@ TEST_F(ChartViewTest, AThreeDayTodoIsABarOverItsColumnsHalfFilledAtHalfDone) {
     // Every chart column is filled with the scale's colour; the present gets
     // its band in the first column, at 07:13.
     for (int column = 1; column <= 7; ++column) {
-        const COLORREF color = view->GetScale().GetColumnColor(column, *view->GetColumnTerm(column));
+        const COLORREF color =
+            view->GetScale().GetColumnColor(column, *view->GetColumnTerm(column));
         bool found = false;
         for (const auto& call : CallsOf(painter, Kind::FillRect, color))
             found = found || (call.rect.left == 480 + (column - 1) * kColumn &&
@@ -218,7 +218,8 @@ TEST_F(ChartViewTest, BarsOffTheChartShowWhichWayTheyLie) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back().text, "<<");
     EXPECT_EQ(texts.back().align, TextAlign::Left);
-    EXPECT_EQ(texts.back().rect, (CRect{480, beforeRow.top + 2, 480 + kColumn, beforeRow.bottom - 2}));
+    EXPECT_EQ(texts.back().rect,
+              (CRect{480, beforeRow.top + 2, 480 + kColumn, beforeRow.bottom - 2}));
     EXPECT_TRUE(CallsOf(painter, Kind::FrameRect, view->GetEdgeColor()).empty())
         << "nothing of the bar lies on the chart";
 

@@ -8,6 +8,7 @@
 #include "CMirelChartView.h"
 #include "CMirelChartViewWidget.h"
 #include "CMirelView.h"
+#include "CItemMemoEditView.h"
 #include "CMirelViewWidget.h"
 #include "CPrinterSetup.h"
 #include "CQtItemDialogs.h"
@@ -88,6 +89,7 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     // The item tree or the schedule chart is the main view; the frame makes
     // a new one at every switch.
     m_pMainFrame->SetViewFactory([this](UINT viewCommand) { return MakeMainView(viewCommand); });
+    m_pMainFrame->SetSubWindowFactory([this](int kind) { return MakeSubWindow(kind); });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
     m_pMainFrame->show();
     return true;
@@ -150,6 +152,16 @@ CMainFrame::CViewParts CMirelApp::MakeMainView(UINT viewCommand) {
         chart->ChartView().ChangeColumnCount(0);
     parts.widget = view;
     parts.target = &view->View();
+    return parts;
+}
+
+CMainFrame::CViewParts CMirelApp::MakeSubWindow(int kind) {
+    CMainFrame::CViewParts parts;
+    if (kind == CMainFrame::kSubMemo) {
+        auto* memo = new CItemMemoEditView(*m_pDocument);
+        parts.widget = memo;
+        parts.target = memo;
+    }
     return parts;
 }
 

@@ -61,6 +61,8 @@ private:
     void ShowTitle(const std::string& title);
     // The main view for ID_VIEW_TREE or ID_VIEW_CHART, wired to the frame.
     [[nodiscard]] CMainFrame::CViewParts MakeMainView(UINT viewCommand);
+    // The sub window of a kind (the memo editor; the web viewers when built).
+    [[nodiscard]] CMainFrame::CViewParts MakeSubWindow(int kind);
 
     CQtUIServices m_services;
     QTranslator* m_pTranslator = nullptr;

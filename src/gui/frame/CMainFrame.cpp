@@ -5,6 +5,7 @@
 #include "CChartScale.h"
 #include "CDatePickerPair.h"
 #include "CIniSection.h"
+#include "CIniSubWindow.h"
 #include "CMenuBuilder.h"
 #include "CMirelDoc.h"
 #include "CMouseGesture.h"
@@ -20,10 +21,12 @@
 #include "PointParam.h"
 #include "QtGeometry.h"
 #include "QtText.h"
+#include "CSubWindowManager.h"
 #include "TextUtil.h"
 #include "WindowPlacement.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -39,6 +42,19 @@
 #include <cassert>
 
 namespace {
+constexpr const char* kSubWindowKey = "height";
+// Below this the sub window's stored width counts as unset.
+constexpr int kMinimumSubWindowWidth = 100;
+
+// The three open commands act only while no sub window is open, the pane
+// commands and the close command only while one is.
+void CanOpenSubWindow(CMainFrame& frame, CCmdUI& state) {
+    state.Enable(frame.GetSubWindowKind() == 0);
+}
+void HasSubWindow(CMainFrame& frame, CCmdUI& state) {
+    state.Enable(frame.GetSubWindowKind() != 0);
+}
+
 void ToggleBar(QWidget& frame, QWidget& bar) {
     bar.setVisible(!bar.isVisibleTo(&frame));
 }
@@ -129,6 +145,10 @@ CMainFrame::CMainFrame(CMirelDoc& document, QWidget* parent)
     BlankDateBar();
 
     SetMainView(nullptr, nullptr);
+    m_pSubWindows = std::make_unique<CSubWindowManager>(*this);
+    // The pane with the focus goes first on the command route.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
 
     // Button states follow the route the way menus do, asked again while the
     // program is idle rather than only when a menu opens.
@@ -139,8 +159,12 @@ CMainFrame::CMainFrame(CMirelDoc& document, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     AttachUIServices(nullptr);
     m_router.SetRoute({});
+    m_pActiveViewTarget = nullptr;
+    m_pSubViewTarget = nullptr;
+    m_pSubWindows->Close();
     // The view may still talk to the frame while it goes, so it goes while
     // the frame is whole.
     delete takeCentralWidget();
@@ -269,22 +293,102 @@ void CMainFrame::SetActiveViewTarget(CCmdTarget* target) {
 }
 
 void CMainFrame::SwitchView(UINT viewCommand) {
+    if (!m_viewFactory) {
+        if (viewCommand == ID_VIEW_TREE)
+            BlankDateBar();
+        return;
+    }
+    CloseSubWindow();
     if (viewCommand == ID_VIEW_TREE)
         BlankDateBar();
-    if (!m_viewFactory)
-        return;
     // The old view's rows hold what the document has not seen yet (moves,
     // deletes, folding), and it stores its column widths only as it goes:
     // both must be kept before the new view reads them.
     m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
     SetMainView(nullptr, nullptr);
-    CViewParts parts = m_viewFactory(viewCommand);
-    // A view that cannot be made leaves the item tree in the middle.
-    if (!parts.widget && viewCommand != ID_VIEW_TREE)
-        parts = m_viewFactory(ID_VIEW_TREE);
+    CViewParts parts = MakeMainView(viewCommand);
     SetMainView(parts.widget, parts.target);
     m_dateBarChanged = std::move(parts.dateBarChanged);
     m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+}
+
+CMainFrame::CViewParts CMainFrame::MakeMainView(UINT viewCommand) {
+    CViewParts parts = m_viewFactory(viewCommand);
+    // A view that cannot be made leaves the item tree in the middle.
+    if (!parts.widget && viewCommand != ID_VIEW_TREE) {
+        viewCommand = ID_VIEW_TREE;
+        parts = m_viewFactory(viewCommand);
+    }
+    m_nMainViewCommand = viewCommand;
+    return parts;
+}
+
+int CMainFrame::SubWindowMainWidth() const {
+    const int width = centralWidget() ? centralWidget()->width() : this->width();
+    int stored = CIniSubWindow::kDefaultHeight;
+    CIniSubWindow().ReadInt(kSubWindowKey, stored);
+    // Too small a sub window (the first time, say) gets a third of the room.
+    const int sub = stored < kMinimumSubWindowWidth ? width / 3 : stored;
+    return std::clamp(width - sub, kMinimumSubWindowWidth,
+                      std::max(kMinimumSubWindowWidth, width - kMinimumSubWindowWidth));
+}
+
+void CMainFrame::OpenSubWindow(int kind) {
+    if (m_nSubWindowKind != 0 || !m_viewFactory || !m_subWindowFactory)
+        return;
+    const int mainWidth = SubWindowMainWidth();
+    const QRect area = centralWidget() ? centralWidget()->geometry() : rect();
+    // As at a view switch: nothing of the rows or the column widths is lost.
+    m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    SetMainView(nullptr, nullptr);
+    CViewParts main = MakeMainView(m_nMainViewCommand);
+    CViewParts sub = m_subWindowFactory(kind);
+    if (!sub.widget) {
+        SetMainView(main.widget, main.target);
+        m_dateBarChanged = std::move(main.dateBarChanged);
+        m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+        return;
+    }
+    m_pSubWindows->Open(main.widget, sub.widget, area, mainWidth);
+    m_pMainView = main.widget;
+    m_pMainViewTarget = main.target;
+    m_dateBarChanged = std::move(main.dateBarChanged);
+    m_pSubViewTarget = sub.target;
+    m_nSubWindowKind = kind;
+    m_pActiveViewTarget = nullptr;
+    UpdateRoute();
+    main.widget->setFocus();
+    m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+}
+
+void CMainFrame::CloseSubWindow() {
+    if (m_nSubWindowKind == 0)
+        return;
+    if (QWidget* mainPane = m_pSubWindows->GetMainPane()) {
+        const int width = centralWidget() ? centralWidget()->width() : this->width();
+        CIniSubWindow().WriteInt(kSubWindowKey, width - mainPane->width());
+    }
+    m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    m_nSubWindowKind = 0;
+    m_pSubViewTarget = nullptr;
+    m_pSubWindows->Close();
+    // The splitter goes with both panes: the memo stores its text, the main
+    // view its column widths.
+    SetMainView(nullptr, nullptr);
+    CViewParts main = MakeMainView(m_nMainViewCommand);
+    SetMainView(main.widget, main.target);
+    m_dateBarChanged = std::move(main.dateBarChanged);
+    m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+}
+
+void CMainFrame::OnFocusChanged(QWidget* now) {
+    QWidget* sub = m_pSubWindows->GetSubPane();
+    if (!sub || !now)
+        return;
+    const bool inSub = now == sub || sub->isAncestorOf(now);
+    CCmdTarget* target = inSub ? m_pSubViewTarget : nullptr;
+    if (target != m_pActiveViewTarget)
+        SetActiveViewTarget(target);
 }
 
 void CMainFrame::UpdateRoute() {
@@ -401,6 +505,22 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* update) {
     using Entry = CCommandEntry<CMainFrame>;
     static const Entry kCommands[] = {
         {ID_VIEW_TREE, ID_VIEW_CHART, [](CMainFrame& frame, UINT id) { frame.SwitchView(id); }},
+        {ID_SUB_MEMO, ID_SUB_MEMO, [](CMainFrame& frame, UINT) { frame.OpenSubWindow(kSubMemo); },
+         CanOpenSubWindow},
+        {ID_SUB_WEB, ID_SUB_WEB, [](CMainFrame& frame, UINT) { frame.OpenSubWindow(kSubWeb); },
+         CanOpenSubWindow},
+        {ID_SUB_TEXT_WEB, ID_SUB_TEXT_WEB,
+         [](CMainFrame& frame, UINT) { frame.OpenSubWindow(kSubTextWeb); }, CanOpenSubWindow},
+        {ID_SUB_CLOSE, ID_SUB_CLOSE, [](CMainFrame& frame, UINT) { frame.CloseSubWindow(); },
+         HasSubWindow},
+        {ID_PANE_NEXT, ID_PANE_NEXT,
+         [](CMainFrame& frame, UINT) { frame.m_pSubWindows->CyclePane(false); }, HasSubWindow},
+        {ID_PANE_PREVIOUS, ID_PANE_PREVIOUS,
+         [](CMainFrame& frame, UINT) { frame.m_pSubWindows->CyclePane(true); }, HasSubWindow},
+        {ID_NEXT_PANE, ID_NEXT_PANE,
+         [](CMainFrame& frame, UINT) { frame.m_pSubWindows->CyclePane(false); }, HasSubWindow},
+        {ID_PREV_PANE, ID_PREV_PANE,
+         [](CMainFrame& frame, UINT) { frame.m_pSubWindows->CyclePane(true); }, HasSubWindow},
         {ID_SETTINGS, ID_SETTINGS,
          [](CMainFrame& frame, UINT) {
              if (frame.m_settingsDialog)

@@ -4,6 +4,7 @@
 #include "CCommandRouter.h"
 #include "CRect.h"
 #include "CWnd.h"
+#include "CommandIds.h"
 #include "TimeUtil.h"
 
 #include <QMainWindow>
@@ -19,6 +20,7 @@ class CMirelDoc;
 class CMouseGesture;
 class CProgressStatusBar;
 class CQtUIServices;
+class CSubWindowManager;
 class QTimer;
 class QToolBar;
 
@@ -46,6 +48,9 @@ public:
     // Makes the main view for ID_VIEW_TREE or ID_VIEW_CHART; a null widget
     // when it cannot.
     using ViewFactory = std::function<CViewParts(UINT viewCommand)>;
+    // Makes the sub window of a kind (kSubMemo, kSubWeb, kSubTextWeb); a null
+    // widget when it cannot.
+    using SubWindowFactory = std::function<CViewParts(int kind)>;
     // Runs the settings dialog modally over the frame.
     using SettingsDialog = std::function<void(QWidget& parent)>;
 
@@ -80,6 +85,19 @@ public:
     // blanks the date bar. Without a factory the current view stays.
     void SwitchView(UINT viewCommand);
     void SetSettingsDialog(SettingsDialog dialog) { m_settingsDialog = std::move(dialog); }
+
+    // Sub windows: the memo editor, the web viewer and the text web viewer
+    // right of the main view. Opening and closing write the rows back and
+    // make a new main view of the same kind, as a view switch does; the
+    // sub window's width is kept in the settings (SubWindow/height).
+    static constexpr int kSubMemo = 1;
+    static constexpr int kSubWeb = 2;
+    static constexpr int kSubTextWeb = 3;
+    void SetSubWindowFactory(SubWindowFactory factory) { m_subWindowFactory = std::move(factory); }
+    void OpenSubWindow(int kind);
+    void CloseSubWindow();
+    [[nodiscard]] int GetSubWindowKind() const { return m_nSubWindowKind; }
+    [[nodiscard]] CSubWindowManager& SubWindows() const { return *m_pSubWindows; }
 
     // Right-button gestures, in the coordinates of the widget that saw them
     // (only differences count). The views send WM_RBUTTONDOWN, WM_MOUSEMOVE
@@ -125,6 +143,11 @@ private:
     void OnSettingsReset();
     void BlankDateBar();
     void LabelChartDateBar();
+    // A main view from the factory, the item tree when the one asked for
+    // cannot be made; remembers which kind it is.
+    CViewParts MakeMainView(UINT viewCommand);
+    [[nodiscard]] int SubWindowMainWidth() const;
+    void OnFocusChanged(QWidget* now);
 
     CMirelDoc& m_document;
     CCommandRouter m_router;
@@ -143,6 +166,11 @@ private:
     CQtUIServices* m_pServices = nullptr;
     std::unique_ptr<CMouseGesture> m_pGesture;
     ViewFactory m_viewFactory;
+    SubWindowFactory m_subWindowFactory;
+    std::unique_ptr<CSubWindowManager> m_pSubWindows;
+    int m_nSubWindowKind = 0;
+    UINT m_nMainViewCommand = ID_VIEW_TREE;
+    CCmdTarget* m_pSubViewTarget = nullptr;
     std::function<void(CTime)> m_dateBarChanged;
     SettingsDialog m_settingsDialog;
 };

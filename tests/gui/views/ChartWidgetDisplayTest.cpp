@@ -68,7 +68,8 @@ protected:
             SCOPED_TRACE(section);
             const QString text = header.model()->headerData(section, Qt::Horizontal).toString();
             EXPECT_FALSE(text.isEmpty());
-            EXPECT_LE(metrics.horizontalAdvance(text) + 8, header.sectionSize(section)) << text.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(text) + 8, header.sectionSize(section))
+                << text.toStdString();
         }
     }
 
@@ -107,7 +108,8 @@ TEST_F(ChartWidgetTest, DayModeShowsBarsWhereTheirDaysAre) {
         ASSERT_TRUE(LocalTime(View().GetColumnTerm(column)->GetStart(), day));
         if (day.tm_wday != 0 && day.tm_wday != 6)
             continue;
-        const COLORREF color = View().GetScale().GetColumnColor(column, *View().GetColumnTerm(column));
+        const COLORREF color =
+            View().GetScale().GetColumnColor(column, *View().GetColumnTerm(column));
         weekendPixels += CountColour(image, folder, ToQColor(color));
     }
     EXPECT_GT(weekendPixels, 100);
@@ -124,5 +126,7 @@ TEST_F(ChartWidgetTest, MonthModeHeadsItsColumnsByMonth) {
     // A TODO of a few days is a short bar in the first column.
     const QRect row = RowArea("見積もりの確認");
     const QColor edge = ToQColor(View().GetEdgeColor());
-    EXPECT_GT(CountColour(image, QRect(300, row.top(), View().GetHeaderItemWidth(1), row.height()), edge), 4);
+    EXPECT_GT(
+        CountColour(image, QRect(300, row.top(), View().GetHeaderItemWidth(1), row.height()), edge),
+        4);
 }

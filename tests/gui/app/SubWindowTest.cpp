@@ -1,0 +1,177 @@
+// Sub windows in the running program: the memo editor right of the main
+// view, what it stores and when, and the keys that open, close and cycle.
+#include "CCommandRouter.h"
+#include "CDataArray.h"
+#include "CItemFactory.h"
+#include "CItemMemoEditView.h"
+#include "CMainFrame.h"
+#include "CMirelApp.h"
+#include "CMirelChartViewWidget.h"
+#include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CMirelViewWidget.h"
+#include "CScopedIniPath.h"
+#include "CScriptedUIServices.h"
+#include "CSubWindowManager.h"
+#include "CTempDir.h"
+#include "CommandIds.h"
+#include "QtText.h"
+#include "TextUtil.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Book[T1 (memo "first"), T2, F], written by the document itself.
+std::string WriteSample(const CTempDir& dir) {
+    CMirelDoc document;
+    document.OnNewDocument();
+    CItemBase* book = document.CreateItem(CItemBase::kBook);
+    book->SetName("Book");
+    const struct {
+        int type;
+        const char* name;
+        const char* memo;
+    } items[] = {{CItemBase::kTodo, "T1", "first"},
+                 {CItemBase::kTodo, "T2", ""},
+                 {CItemBase::kFolder, "F", ""}};
+    for (const auto& entry : items) {
+        CItemBase* item = document.CreateItem(entry.type);
+        item->SetName(entry.name);
+        item->SetMemo(entry.memo);
+        item->SetParentIndex(0);
+    }
+    const std::string path = Utf8ToCp932(dir.File("memo.tdt"));
+    EXPECT_TRUE(document.OnSaveDocument(path));
+    return path;
+}
+
+class SubWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterStoredClasses();
+        path = WriteSample(dir);
+        ASSERT_TRUE(app.InitInstance({QString::fromStdString(Cp932ToUtf8(path))}));
+        frame = app.GetMainFrame();
+        frame->resize(1000, 600);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    }
+    void TearDown() override { app.GetDocument()->SetModifiedFlag(false); }
+
+    CMirelViewWidget* MainView() { return qobject_cast<CMirelViewWidget*>(frame->GetMainView()); }
+    CItemMemoEditView* Memo() {
+        return qobject_cast<CItemMemoEditView*>(frame->SubWindows().GetSubPane());
+    }
+    CItemBase* Item(const char* name) {
+        CDataArray& items = *app.GetDocument()->GetItems();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (items.GetItem(i)->GetName() == name)
+                return items.GetItem(i);
+        }
+        return nullptr;
+    }
+    void Select(const char* name) { MainView()->View().SelectRow(Item(name)->GetTreeItem()); }
+    void OpenMemo() {
+        QTest::keyClick(frame, Qt::Key_F11);
+        ASSERT_NE(Memo(), nullptr);
+    }
+
+    CTempDir dir;
+    CScopedIniPath ini{dir.File("tolvar2.ini")};
+    CMirelApp app;
+    CScriptedUIServices ui;
+    std::string path;
+    CMainFrame* frame = nullptr;
+};
+} // namespace
+
+TEST_F(SubWindowTest, F11OpensTheMemoEditorRightOfTheTreeAndSelectingStoresTheText) {
+    Select("T1");
+    OpenMemo();
+    QSplitter* splitter = frame->SubWindows().GetSplitter();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->widget(0), frame->GetMainView());
+    EXPECT_EQ(splitter->widget(1), Memo());
+    EXPECT_GT(splitter->sizes().at(0), splitter->sizes().at(1))
+        << "the tree keeps most of the room";
+    EXPECT_TRUE(splitter->isVisible());
+    EXPECT_TRUE(Memo()->isVisible());
+    EXPECT_TRUE(frame->GetMainView()->isVisible());
+    EXPECT_EQ(frame->centralWidget(), splitter);
+    EXPECT_EQ(Memo()->toPlainText(), QStringLiteral("first"));
+    EXPECT_FALSE(Memo()->isReadOnly());
+
+    Memo()->setFocus();
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Memo(), " and more");
+    Select("T2");
+    EXPECT_EQ(Item("T1")->GetMemo(), "first and more");
+    EXPECT_TRUE(app.GetDocument()->IsModified());
+    EXPECT_TRUE(Memo()->toPlainText().isEmpty()) << "T2's memo";
+
+    QDir().mkpath(QStringLiteral(TOLVAR_SCREENSHOT_DIR));
+    Select("T1");
+    EXPECT_TRUE(frame->grab().save(QStringLiteral(TOLVAR_SCREENSHOT_DIR "/window_memo.png")));
+}
+
+TEST_F(SubWindowTest, ClosingThePaneAndSwitchingTheViewStoreTheText) {
+    Select("T2");
+    OpenMemo();
+    QTest::keyClicks(Memo(), "typed");
+    ASSERT_TRUE(frame->Router().Execute(ID_SUB_CLOSE));
+    EXPECT_EQ(Memo(), nullptr);
+    EXPECT_EQ(frame->GetSubWindowKind(), 0);
+    EXPECT_EQ(Item("T2")->GetMemo(), "typed");
+    ASSERT_NE(MainView(), nullptr);
+
+    Select("T1");
+    OpenMemo();
+    QTest::keyClicks(Memo(), "!");
+    QTest::keyClick(frame, Qt::Key_F8);
+    EXPECT_EQ(frame->GetSubWindowKind(), 0) << "the memo editor closed first";
+    EXPECT_NE(qobject_cast<CMirelChartViewWidget*>(frame->GetMainView()), nullptr);
+    EXPECT_EQ(Item("T1")->GetMemo(), "!first");
+}
+
+TEST_F(SubWindowTest, TheEditorIsReadOnlyWhereTypedTextWouldBeLost) {
+    Select("F");
+    OpenMemo();
+    EXPECT_TRUE(Memo()->isReadOnly());
+    EXPECT_TRUE(Memo()->ReasonLabel().isVisibleTo(Memo()));
+    EXPECT_FALSE(Memo()->ReasonLabel().text().isEmpty());
+    QTest::keyClicks(Memo(), "lost?");
+    EXPECT_TRUE(Memo()->toPlainText().isEmpty());
+
+    Select("T2");
+    EXPECT_FALSE(Memo()->isReadOnly());
+    EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
+}
+
+TEST_F(SubWindowTest, OpenCommandsActOnlyWithoutASubWindowAndPanesCycle) {
+    OpenMemo();
+    CItemMemoEditView* memo = Memo();
+    QTest::keyClick(frame, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(Memo(), memo) << "a second sub window does not open";
+    EXPECT_FALSE(frame->Router().QueryState(ID_SUB_WEB).enabled);
+    EXPECT_TRUE(frame->Router().QueryState(ID_SUB_CLOSE).enabled);
+
+    // Tab goes from the tree to the memo and back; the memo is then first on the route.
+    MainView()->TreeWidget().setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(frame->Router().Route().front(), memo);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(memo->hasFocus());
+    EXPECT_EQ(frame->Router().Route().front(), &MainView()->View());
+
+    ASSERT_TRUE(frame->Router().Execute(ID_SUB_CLOSE));
+    EXPECT_FALSE(frame->Router().QueryState(ID_SUB_CLOSE).enabled);
+    EXPECT_FALSE(frame->Router().QueryState(ID_PANE_NEXT).enabled);
+}
