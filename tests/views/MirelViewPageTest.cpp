@@ -99,11 +99,12 @@ TEST_F(MirelViewPageTest, FeedModeChecksOnlyAddressesHoldingXmlOrRdf) {
 TEST_F(MirelViewPageTest, LinkModeLeavesImageOnlyAndMailLinksUncheckedAndAddsInRowOrder) {
     CHttpTestServer server;
     const std::string first = server.Url("/First.html");
-    auto page = server.Serve(
-        "/index.html",
-        Body(Page("<a href=\"" + first + "\"><img src=\"logo.png\"></a>"
-                  "<a href=\"mailto:owner@example.com\">Mail</a>"
-                  "<a href=\"/Second.html\">Second</a><a href=\"" + first + "\">First</a>")));
+    auto page =
+        server.Serve("/index.html", Body(Page("<a href=\"" + first +
+                                              "\"><img src=\"logo.png\"></a>"
+                                              "<a href=\"mailto:owner@example.com\">Mail</a>"
+                                              "<a href=\"/Second.html\">Second</a><a href=\"" +
+                                              first + "\">First</a>")));
     CItemBase* analysed = AnalysedPage(server.Url("/index.html"));
 
     dialogs.QueueLinkList(true);
@@ -142,9 +143,9 @@ TEST_F(MirelViewPageTest, LinkModeLeavesImageOnlyAndMailLinksUncheckedAndAddsInR
 
 TEST_F(MirelViewPageTest, ExtractingTwoFeedsAddsThemDownloadedBelowTheAnalysedItem) {
     CHttpTestServer server;
-    auto page = server.Serve(
-        "/index.html", Body(Page("<a href=\"/a.rdf\">A</a><a href=\"top.html\">Top</a>"
-                                 "<a href=\"/b.xml\">B</a>")));
+    auto page =
+        server.Serve("/index.html", Body(Page("<a href=\"/a.rdf\">A</a><a href=\"top.html\">Top</a>"
+                                              "<a href=\"/b.xml\">B</a>")));
     auto feedA = server.Serve("/a.rdf", Body(Rss2("Alpha", 2)));
     auto feedB = server.Serve("/b.xml", Body(Rss2("Beta", 3)));
     CItemBase* analysed = AnalysedPage(server.Url("/index.html"));
@@ -217,8 +218,9 @@ TEST_F(MirelViewPageTest, DownloadingTheSourceKeepsItAsMemoAndRebuildsTheOtherVi
     CHttpTestServer server;
     auto page = server.Serve("/index.html", Body(Page("<a href=\"x.rdf\">X</a>")));
     // The fetcher hands back the source with its tags upper-cased.
-    const std::string source = "<HTML><HEAD><TITLE>Links</TITLE></HEAD><BODY><A HREF=\"X.RDF\">X</A>"
-                               "</BODY></HTML>";
+    const std::string source =
+        "<HTML><HEAD><TITLE>Links</TITLE></HEAD><BODY><A HREF=\"X.RDF\">X</A>"
+        "</BODY></HTML>";
     CItemBase* analysed = AnalysedPage(server.Url("/index.html"));
     other.hints.clear();
 

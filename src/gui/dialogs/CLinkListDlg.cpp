@@ -78,8 +78,8 @@ void CLinkListDlg::FillRows() {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(m_rows.size()));
     for (const CLinkRow& row : m_rows) {
-        auto* item = new QTreeWidgetItem({QtTextFromCp932(row.name), QtTextFromCp932(row.href),
-                                          QtTextFromCp932(row.absolute)});
+        auto* item = new QTreeWidgetItem(
+            {QtTextFromCp932(row.name), QtTextFromCp932(row.href), QtTextFromCp932(row.absolute)});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         // Long addresses are elided in their column; the tip shows them whole.
         for (int column = 0; column < 3; ++column)

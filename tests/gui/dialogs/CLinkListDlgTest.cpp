@@ -92,10 +92,10 @@ TEST(CLinkListDlg, FeedModeChecksFeedAddressesAndOkHandsBackCheckedRowsInRowOrde
 
 TEST(CLinkListDlg, LinkModeLeavesImageOnlyAndMailLinksUncheckedAndCancelChoosesNothing) {
     CHttpTestServer server;
-    auto page = server.Serve("/index.html",
-                             Body("<a href=\"/Photo.html\"><img src=\"p.png\"></a>"
-                                  "<a href=\"mailto:someone@example.com\">Write</a>"
-                                  "<a href=\"/Next.html\">" + Sjis("次へ") + "</a>"));
+    auto page = server.Serve("/index.html", Body("<a href=\"/Photo.html\"><img src=\"p.png\"></a>"
+                                                 "<a href=\"mailto:someone@example.com\">Write</a>"
+                                                 "<a href=\"/Next.html\">" +
+                                                 Sjis("次へ") + "</a>"));
     const std::string address = server.Url("/index.html");
     CLinkListDlg dialog(address, AnchorsOf(address));
     ShowForInput(dialog);
