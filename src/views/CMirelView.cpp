@@ -400,7 +400,7 @@ void CMirelView::OnMouseMove(UINT, CPoint point) {
 
 bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
     if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) || OnAddCommand(id, update) ||
-        OnDisplayCommand(id, update))
+        OnPageCommand(id, update) || OnDisplayCommand(id, update))
         return true;
     return m_pDocument ? m_pDocument->OnCmdMsg(id, update) : false;
 }

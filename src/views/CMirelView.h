@@ -165,6 +165,9 @@ private:
     bool OnItemCommand(UINT id, CCmdUI* update);
     bool OnFeedEntryCommand(UINT id, CCmdUI* update);
     bool OnAddCommand(UINT id, CCmdUI* update);
+    // Page analysis: download the source, link analysis, keyword search,
+    // feed extraction.
+    bool OnPageCommand(UINT id, CCmdUI* update);
     // Date and reference columns, filter, refresh and sort.
     bool OnDisplayCommand(UINT id, CCmdUI* update);
 
@@ -194,6 +197,11 @@ private:
     void OnMarkEntry(bool read);
     void OnShowRead();
     void OnDeleteEntries(bool all);
+
+    // Page analysis commands.
+    void OnDownloadSource();
+    void OnAnalyzeLinks(bool feeds);
+    void OnKeywordSearch();
 
     // Add commands. No `parent` means the selected row; a null row means
     // the top level.

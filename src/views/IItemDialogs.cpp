@@ -10,6 +10,11 @@ public:
     std::optional<CTaskSplitValues> AskTaskSplit() override { return std::nullopt; }
     void Print() override {}
     void PrintPreview() override {}
+    std::optional<std::vector<CLinkChoice>>
+    ChooseLinks(const std::string&, const std::vector<std::string>&, LinkListMode) override {
+        return std::nullopt;
+    }
+    void ShowKeywordText(const std::string&) override {}
 };
 } // namespace
 

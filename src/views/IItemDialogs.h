@@ -1,12 +1,16 @@
 #pragma once
 
+#include "LinkListRows.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 class CItemBase;
 
 // The dialogs the item view's commands open: the item property dialog, the
-// add-item dialog, the task split dialog and the print requests. The Qt layer
+// add-item dialog, the task split dialog, the print requests and the page
+// analysis dialogs (link list, keyword text). The Qt layer
 // implements them with real dialogs and installs them on each view
 // (CMirelView::SetItemDialogs); until then a silent implementation cancels
 // everything. Message boxes and file dialogs go through IUIServices instead.
@@ -31,6 +35,13 @@ public:
         std::string strTimePerTask;
     };
 
+    // A link the user chose in the link list: its text and absolute address.
+    struct CLinkChoice {
+        std::string name;
+        std::string address;
+        bool operator==(const CLinkChoice&) const = default;
+    };
+
     virtual ~IItemDialogs() = default;
 
     // Runs the item property dialog modally on `page` (Page). The dialog
@@ -46,6 +57,15 @@ public:
     // The print and print preview commands; the view draws nothing on the page.
     virtual void Print() = 0;
     virtual void PrintPreview() = 0;
+    // Runs the link list on the anchors of the page at `pageAddress`
+    // (BuildLinkRows gives its rows and first checks). On OK the checked
+    // rows in row order; nothing when cancelled.
+    virtual std::optional<std::vector<CLinkChoice>>
+    ChooseLinks(const std::string& pageAddress, const std::vector<std::string>& anchors,
+                LinkListMode mode) = 0;
+    // Runs the keyword dialog on `text` (code page 932), from which the user
+    // can save the text to a file (SaveKeywordText).
+    virtual void ShowKeywordText(const std::string& text) = 0;
 };
 
 // Cancels every dialog and prints nothing. Lives for the whole program.

@@ -13,12 +13,26 @@
 // test queued, in order. With nothing queued every dialog is cancelled.
 class CScriptedItemDialogs final : public IItemDialogs {
 public:
-    enum class Kind { Properties, AddItem, TaskSplit, Print, PrintPreview };
+    enum class Kind { Properties, AddItem, TaskSplit, Print, PrintPreview, LinkList, Keyword };
 
     struct Call {
-        Kind kind;
+        Kind kind = Kind::Properties;
         CItemBase* item = nullptr; // the item edited
         int page = -1;
+        // Of the link list: what it was given and the rows it showed.
+        std::string pageAddress;
+        LinkListMode mode = LinkListMode::link;
+        std::vector<CLinkRow> rows;
+        // Of the keyword dialog: its text.
+        std::string text;
+    };
+
+    // How the next link list ends: cancelled, OK with the rows checked as
+    // they were at first, or OK with exactly the rows at these positions
+    // checked.
+    struct LinkAnswer {
+        bool ok = false;
+        std::optional<std::vector<int>> checkedRows;
     };
 
     // The next property dialog: `edit` plays what the user typed into the
@@ -31,7 +45,19 @@ public:
         m_splits.push_back(std::move(values));
     }
 
+    void QueueLinkList(bool ok, std::optional<std::vector<int>> checkedRows = std::nullopt) {
+        m_links.push_back({ok, std::move(checkedRows)});
+    }
+
     [[nodiscard]] const std::vector<Call>& Calls() const { return m_calls; }
+    [[nodiscard]] std::vector<Call> CallsOf(Kind kind) const {
+        std::vector<Call> calls;
+        for (const Call& call : m_calls) {
+            if (call.kind == kind)
+                calls.push_back(call);
+        }
+        return calls;
+    }
     [[nodiscard]] std::vector<int> PropertyPages() const {
         std::vector<int> pages;
         for (const Call& call : m_calls) {
@@ -42,7 +68,7 @@ public:
     }
 
     bool EditItemProperties(CItemBase& item, int page) override {
-        m_calls.push_back({Kind::Properties, &item, page});
+        m_calls.push_back(MakeCall(Kind::Properties, &item, page));
         if (m_properties.empty())
             return false;
         Answer answer = std::move(m_properties.front());
@@ -52,17 +78,57 @@ public:
         return answer.ok;
     }
     std::optional<CAddItemChoice> AskAddItem() override {
-        m_calls.push_back({Kind::AddItem});
+        m_calls.push_back(MakeCall(Kind::AddItem));
         return Next(m_addItems);
     }
     std::optional<CTaskSplitValues> AskTaskSplit() override {
-        m_calls.push_back({Kind::TaskSplit});
+        m_calls.push_back(MakeCall(Kind::TaskSplit));
         return Next(m_splits);
     }
-    void Print() override { m_calls.push_back({Kind::Print}); }
-    void PrintPreview() override { m_calls.push_back({Kind::PrintPreview}); }
+    void Print() override { m_calls.push_back(MakeCall(Kind::Print)); }
+    void PrintPreview() override { m_calls.push_back(MakeCall(Kind::PrintPreview)); }
+    std::optional<std::vector<CLinkChoice>> ChooseLinks(const std::string& pageAddress,
+                                                        const std::vector<std::string>& anchors,
+                                                        LinkListMode mode) override {
+        Call call = MakeCall(Kind::LinkList);
+        call.pageAddress = pageAddress;
+        call.mode = mode;
+        call.rows = BuildLinkRows(pageAddress, anchors, mode);
+        m_calls.push_back(call);
+        if (m_links.empty())
+            return std::nullopt;
+        LinkAnswer answer = std::move(m_links.front());
+        m_links.pop_front();
+        if (!answer.ok)
+            return std::nullopt;
+        std::vector<CLinkRow>& rows = call.rows;
+        if (answer.checkedRows) {
+            for (CLinkRow& row : rows)
+                row.checked = false;
+            for (int index : *answer.checkedRows)
+                rows.at(static_cast<std::size_t>(index)).checked = true;
+        }
+        std::vector<CLinkChoice> chosen;
+        for (const CLinkRow& row : rows) {
+            if (row.checked)
+                chosen.push_back({row.name, row.absolute});
+        }
+        return chosen;
+    }
+    void ShowKeywordText(const std::string& text) override {
+        Call call = MakeCall(Kind::Keyword);
+        call.text = text;
+        m_calls.push_back(call);
+    }
 
 private:
+    static Call MakeCall(Kind kind, CItemBase* item = nullptr, int page = -1) {
+        Call call;
+        call.kind = kind;
+        call.item = item;
+        call.page = page;
+        return call;
+    }
     struct Answer {
         bool ok;
         std::function<void(CItemBase&)> edit;
@@ -79,4 +145,5 @@ private:
     std::deque<Answer> m_properties;
     std::deque<std::optional<CAddItemChoice>> m_addItems;
     std::deque<std::optional<CTaskSplitValues>> m_splits;
+    std::deque<LinkAnswer> m_links;
 };

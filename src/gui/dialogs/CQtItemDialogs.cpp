@@ -3,6 +3,8 @@
 #include "CAcceleratorTable.h"
 #include "CAddItemDlg.h"
 #include "CItemPropertyDlg.h"
+#include "CKeywordDlg.h"
+#include "CLinkListDlg.h"
 #include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CPrinterSetup.h"
@@ -38,6 +40,25 @@ std::optional<IItemDialogs::CTaskSplitValues> CQtItemDialogs::AskTaskSplit() {
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return CTaskSplitValues{dialog.Parts(), Cp932FromQtText(dialog.TimePerTask())};
+}
+
+std::optional<std::vector<IItemDialogs::CLinkChoice>>
+CQtItemDialogs::ChooseLinks(const std::string& pageAddress, const std::vector<std::string>& anchors,
+                            LinkListMode mode) {
+    CLinkListDlg dialog(pageAddress, anchors, m_parent);
+    if (mode == LinkListMode::feed)
+        dialog.SetFeedMode();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    std::vector<CLinkChoice> chosen;
+    dialog.GetSelection(chosen);
+    return chosen;
+}
+
+void CQtItemDialogs::ShowKeywordText(const std::string& text) {
+    CKeywordDlg dialog(m_parent);
+    dialog.SetText(text);
+    dialog.exec();
 }
 
 int CQtItemDialogs::PrintTo(QPrinter& printer) const {

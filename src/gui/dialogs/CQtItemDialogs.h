@@ -10,8 +10,8 @@ class CPrinterSetup;
 class QPrintPreviewDialog;
 class QPrinter;
 
-// The item view's dialogs on Qt: the item property, add-item and task split
-// dialogs, and printing the view's tree (print dialog, print preview). The
+// The item view's dialogs on Qt: the item property, add-item, task split,
+// link list and keyword dialogs, and printing the view's tree (print dialog, print preview). The
 // view and the printer must outlive this object; the dialogs are modal to
 // `parent`. Printing and the preview use the application's printer, with the
 // page set-up the user chose for it.
@@ -24,6 +24,10 @@ public:
     std::optional<CTaskSplitValues> AskTaskSplit() override;
     void Print() override;
     void PrintPreview() override;
+    std::optional<std::vector<CLinkChoice>> ChooseLinks(const std::string& pageAddress,
+                                                        const std::vector<std::string>& anchors,
+                                                        LinkListMode mode) override;
+    void ShowKeywordText(const std::string& text) override;
 
     // Prints the view's rows on `printer` without asking; the number of
     // pages the tree takes.

@@ -5,6 +5,9 @@
 #include "CAddItemDlg.h"
 #include "CItemPropertyDlg.h"
 #include "CItemTodo.h"
+#include "CKeywordDlg.h"
+#include "CLinkListDlg.h"
+#include "CScriptedUIServices.h"
 #include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CTaskSplitDlg.h"
@@ -20,7 +23,9 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -115,6 +120,46 @@ TEST_F(ItemDialogsTest, TaskSplitHandsBackTheValuesOnOkOnly) {
 
     WhenModalShows<CTaskSplitDlg>([](CTaskSplitDlg& dialog) { dialog.reject(); });
     EXPECT_FALSE(dialogs.AskTaskSplit().has_value());
+}
+
+TEST_F(ItemDialogsTest, LinkListOpensInTheAskedModeAndAnswersOnOkOnly) {
+    const std::vector<std::string> anchors = {"<a href=\"/a.html\">A</a>",
+                                              "<a href=\"/b.rdf\">B</a>"};
+    const struct {
+        LinkListMode mode;
+        std::vector<IItemDialogs::CLinkChoice> chosen;
+    } rows[] = {
+        {LinkListMode::link,
+         {{"a", "http://example.com/a.html"}, {"b", "http://example.com/b.rdf"}}},
+        {LinkListMode::feed, {{"b", "http://example.com/b.rdf"}}},
+    };
+    for (const auto& row : rows) {
+        WhenModalShows<CLinkListDlg>([this](CLinkListDlg& dialog) {
+            EXPECT_EQ(dialog.parentWidget(), &window);
+            QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+        });
+        const auto chosen = dialogs.ChooseLinks("http://example.com/index.html", anchors, row.mode);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, row.chosen);
+    }
+    WhenModalShows<CLinkListDlg>([](CLinkListDlg& dialog) { dialog.reject(); });
+    EXPECT_FALSE(dialogs.ChooseLinks("http://example.com/", anchors, LinkListMode::feed));
+}
+
+TEST_F(ItemDialogsTest, KeywordDialogShowsTheTextAndSavesIt) {
+    CScriptedUIServices ui;
+    const std::string path = dir.File("text.txt");
+    ui.QueueSaveFile(path);
+    WhenModalShows<CKeywordDlg>([](CKeywordDlg& dialog) {
+        EXPECT_EQ(dialog.TextField()->toPlainText(), QString::fromUtf8("一\n二"));
+        QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    dialogs.ShowKeywordText(Sjis("一\n二"));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), Sjis("一\r\n二"));
 }
 
 TEST_F(ItemDialogsTest, PrintLinesFollowTheTreeWithDepthAndColumns) {

@@ -5,6 +5,8 @@
 #include "CItemFolder.h"
 #include "CItemPropertyDlg.h"
 #include "CItemTodo.h"
+#include "CKeywordDlg.h"
+#include "CLinkListDlg.h"
 #include "CScriptedUIServices.h"
 #include "CTaskSplitDlg.h"
 #include "DialogTestSupport.h"
@@ -81,4 +83,17 @@ TEST(DialogScreenshots, EveryDialogFitsItsTexts) {
     SaveAndCheck(taskSplit, QStringLiteral("task-split"));
     CAddUrlDlg addUrl;
     SaveAndCheck(addUrl, QStringLiteral("add-url"));
+
+    const std::vector<std::string> anchors = {
+        "<a href=\"./feed.rdf\">RSS 1.0</a>", "<a href=\"/rss.xml\">RSS 2.0</a>",
+        "<a href=\"about.html\">" + Sjis("このサイトについて") + "</a>",
+        "<a href=\"http://www.example.com/\"><img src=\"logo.png\"></a>"};
+    CLinkListDlg links("http://www.example.com/news/index.html", anchors);
+    SaveAndCheck(links, QStringLiteral("link-list"));
+    CLinkListDlg feeds("http://www.example.com/news/index.html", anchors);
+    feeds.SetFeedMode();
+    SaveAndCheck(feeds, QStringLiteral("link-list-feeds"));
+    CKeywordDlg keyword;
+    keyword.SetText(Sjis("<HTML><HEAD><TITLE>ニュース</TITLE></HEAD>\n<BODY>本文</BODY></HTML>"));
+    SaveAndCheck(keyword, QStringLiteral("keyword"));
 }

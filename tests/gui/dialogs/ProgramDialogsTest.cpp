@@ -4,6 +4,8 @@
 #include "CItemBase.h"
 #include "CItemPropertyDlg.h"
 #include "CItemTodo.h"
+#include "CHttpTestServer.h"
+#include "CLinkListDlg.h"
 #include "CMainFrame.h"
 #include "CMirelApp.h"
 #include "CMirelDoc.h"
@@ -25,6 +27,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 
 namespace {
@@ -127,4 +130,29 @@ TEST_F(ProgramDialogsTest, PrinterSetUpIsOnePrinterThatPrintAndPreviewUse) {
     ASSERT_TRUE(router.Execute(ID_FILE_PRINT_PREVIEW));
     EXPECT_EQ(previewed, &printer);
     EXPECT_EQ(orientation, QPageLayout::Landscape);
+}
+
+TEST_F(ProgramDialogsTest, LinkAnalysisListsThePageLinksAndAddsTheCheckedOnes) {
+    CHttpTestServer server;
+    CHttpTestServer::CResponse page;
+    page.body = "<a href=\"/Docs.html\">Docs</a><a href=\"mailto:a@example.com\">Mail</a>";
+    auto endpoint = server.Serve("/index.html", page);
+    CMirelView& itemView = view->View();
+    CItemBase* analysed = itemView.AddItem(CItemBase::kHtml, "page", server.Url("/index.html"));
+    ASSERT_NE(analysed, nullptr);
+    itemView.SelectRow(analysed->GetTreeItem());
+
+    int rowsShown = -1;
+    WhenModalShows<CLinkListDlg>([&](CLinkListDlg& dialog) {
+        EXPECT_EQ(dialog.parentWidget(), app.GetMainFrame());
+        rowsShown = dialog.List()->topLevelItemCount();
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(Run(ID_WEB_ANALYZE_LINKS));
+    EXPECT_EQ(rowsShown, 2);
+    const CTreeCtrl& tree = itemView.GetTreeCtrl();
+    HTREEITEM child = tree.GetChildItem(analysed->GetTreeItem());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ItemOfRow(tree, child)->GetReference(), server.Url("/Docs.html"));
+    EXPECT_EQ(tree.GetNextSiblingItem(child), nullptr) << "the mail link was not checked";
 }
