@@ -80,12 +80,18 @@ TEST_F(ReaderViewTest, SelectedWebPageOrFeedEntryLoadsInATabNamedAfterItAndStops
     const Row rows[] = {{"web page", CItemBase::kHtml}, {"feed entry", CItemBase::kRssContents}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CReaderView reader(document);
-        CItemBase* item = AddItem(row.type, "ページ", server.Url("/first"));
-        Select(item);
+        // A document of its own: the fixture's viewer would take the item first.
+        CMirelDoc ownDocument;
+        ownDocument.OnNewDocument();
+        CReaderView reader(ownDocument);
+        CItemBase* item = ownDocument.CreateItem(row.type);
+        item->SetName(Utf8ToCp932("ページ"));
+        item->SetReference(server.Url("/first"));
+        ownDocument.SetCurrentItem(item);
+        ownDocument.UpdateViewsForSelection(nullptr);
         ASSERT_EQ(reader.TabCount(), 1);
         EXPECT_EQ(reader.TabText(0), QStringLiteral("ページ"));
-        EXPECT_EQ(document.GetCurrentItem(), nullptr);
+        EXPECT_EQ(ownDocument.GetCurrentItem(), nullptr);
         EXPECT_TRUE(WaitForTitle(reader.CurrentBrowser(), QStringLiteral("First")));
     }
 }
@@ -285,17 +291,18 @@ TEST_F(ReaderViewTest, ScreenshotOfALoopbackPage) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_TRUE(WaitForTitle(view.CurrentBrowser(), QStringLiteral("日本語")));
-    // The page is drawn after it has loaded; wait until the picture is not blank.
+    // The page is drawn after it has loaded: wait for its text on its background.
     QImage picture;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             picture = view.grab().toImage();
             const QImage page = view.CurrentBrowser()->grab().toImage();
-            for (int y = 0; y < page.height(); y += 4)
-                for (int x = 0; x < page.width(); x += 4)
-                    if (page.pixelColor(x, y).lightness() < 128)
-                        return true;
-            return false;
+            bool dark = false;
+            bool light = false;
+            for (int y = 0; y < page.height(); y += 2)
+                for (int x = 0; x < page.width(); x += 2)
+                    (page.pixelColor(x, y).lightness() < 96 ? dark : light) = true;
+            return dark && light;
         },
         kLoadTimeoutMs));
     QDir().mkpath(QStringLiteral(TOLVAR_SCREENSHOT_DIR));
