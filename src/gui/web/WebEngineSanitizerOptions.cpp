@@ -1,9 +1,9 @@
 // The web engine's prebuilt library frees some of its own objects with a
 // sized delete of a base class (seen in ~WebContentsAdapter). The sanitizer
-// intercepts that delete and stops the test, though the fault is neither ours
-// nor reachable from our code, and the library cannot be rebuilt here. This
-// one check is switched off for this executable; every other sanitizer check
-// stays on, and options given in ASAN_OPTIONS still take precedence.
+// intercepts that delete and stops the program, though the fault is neither
+// ours nor reachable from our code, and the library cannot be rebuilt here.
+// This one check is switched off for executables that show the viewer; every
+// other check stays on, and options given in ASAN_OPTIONS take precedence.
 // Memory the engine's library, and the font configuration it loads, keep
 // until exit is not ours either; only leaks whose stack passes through one of
 // those two libraries are suppressed (the unwinder cannot walk through them
