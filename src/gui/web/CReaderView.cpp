@@ -24,7 +24,9 @@ CReaderView::CReaderView(CMirelDoc& document, QWidget* parent)
     m_pPages->setFrameShape(QFrame::StyledPanel);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
+    // The browser sits 1 pixel inside the tab strip's area at the sides and
+    // the bottom and 3 below the tabs, as the viewer has always been drawn.
+    layout->setSpacing(3);
     layout->setContentsMargins(1, 0, 1, 1);
     layout->addWidget(m_pTabs);
     layout->addWidget(m_pPages, 1);
@@ -35,9 +37,13 @@ CReaderView::CReaderView(CMirelDoc& document, QWidget* parent)
     m_document.AddView(this);
 }
 
-CReaderView::~CReaderView() { m_document.RemoveView(this); }
+CReaderView::~CReaderView() {
+    m_document.RemoveView(this);
+}
 
-void CReaderView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CReaderView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+}
 
 void CReaderView::OpenAddress(const std::string& address) {
     if (address.empty())
@@ -52,7 +58,8 @@ void CReaderView::OnUpdate(IDocumentView*, int hint, CObject*) {
     if (hint == HINT_STORE_ROWS)
         return;
     CItemBase* item = m_document.GetCurrentItem();
-    if (item && (item->GetType() == CItemBase::kHtml || item->GetType() == CItemBase::kRssContents)) {
+    if (item &&
+        (item->GetType() == CItemBase::kHtml || item->GetType() == CItemBase::kRssContents)) {
         if (const int current = CurrentTab(); current >= 0)
             m_pTabs->setTabText(current, QtTextFromCp932(item->GetName()));
         // Taken once: later updates fall back to the typed address.
@@ -99,7 +106,9 @@ bool CReaderView::OnCmdMsg(UINT id, CCmdUI* update) {
                  browser->RefreshCompletely();
          }},
         {ID_WEB_TAB_ADD, ID_WEB_TAB_ADD,
-         [](CReaderView& view, UINT) { view.AddTab(QStringLiteral("tab %1").arg(view.TabCount())); }},
+         [](CReaderView& view, UINT) {
+             view.AddTab(QStringLiteral("tab %1").arg(view.TabCount()));
+         }},
         {ID_WEB_TAB_DELETE, ID_WEB_TAB_DELETE,
          [](CReaderView& view, UINT) { view.DeleteTab(view.CurrentTab()); }},
         {ID_WEB_TAB_NEXT, ID_WEB_TAB_NEXT,
@@ -126,17 +135,25 @@ LRESULT CReaderView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-int CReaderView::TabCount() const { return m_pTabs->count(); }
+int CReaderView::TabCount() const {
+    return m_pTabs->count();
+}
 
-int CReaderView::CurrentTab() const { return m_pTabs->currentIndex(); }
+int CReaderView::CurrentTab() const {
+    return m_pTabs->currentIndex();
+}
 
-QString CReaderView::TabText(int index) const { return m_pTabs->tabText(index); }
+QString CReaderView::TabText(int index) const {
+    return m_pTabs->tabText(index);
+}
 
 CWebBrowseView* CReaderView::Browser(int index) const {
     return qobject_cast<CWebBrowseView*>(m_pPages->widget(index));
 }
 
-CWebBrowseView* CReaderView::CurrentBrowser() const { return Browser(CurrentTab()); }
+CWebBrowseView* CReaderView::CurrentBrowser() const {
+    return Browser(CurrentTab());
+}
 
 int CReaderView::AddTab(const QString& text) {
     // The page goes in first: adding the first tab selects it at once, and
@@ -154,7 +171,9 @@ void CReaderView::DeleteTab(int index) {
     m_pTabs->removeTab(index);
 }
 
-void CReaderView::SelectTab(int index) { m_pTabs->setCurrentIndex(index); }
+void CReaderView::SelectTab(int index) {
+    m_pTabs->setCurrentIndex(index);
+}
 
 CWebBrowseView& CReaderView::EnsureBrowser(const QString& text) {
     if (TabCount() == 0)

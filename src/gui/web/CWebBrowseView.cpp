@@ -19,14 +19,26 @@ void CWebBrowseView::Navigate(const std::string& address) {
     load(url);
 }
 
-void CWebBrowseView::GoBack() { back(); }
+void CWebBrowseView::GoBack() {
+    back();
+}
 
-void CWebBrowseView::GoForward() { forward(); }
+void CWebBrowseView::GoForward() {
+    forward();
+}
 
-void CWebBrowseView::Stop() { stop(); }
+void CWebBrowseView::Stop() {
+    stop();
+}
 
-void CWebBrowseView::Refresh() { reload(); }
+void CWebBrowseView::Refresh() {
+    reload();
+}
 
-void CWebBrowseView::RefreshCompletely() { triggerPageAction(QWebEnginePage::ReloadAndBypassCache); }
+void CWebBrowseView::RefreshCompletely() {
+    triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+}
 
-void CWebBrowseView::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
+void CWebBrowseView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+}

@@ -10,6 +10,10 @@
 // back to a caller, so the library names are all a report shows).
 extern "C" {
 // NOLINTNEXTLINE: names fixed by the sanitizer runtime.
-const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
-const char* __lsan_default_suppressions() { return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n"; }
+const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+const char* __lsan_default_suppressions() {
+    return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
 }

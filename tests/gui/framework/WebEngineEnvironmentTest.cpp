@@ -14,7 +14,7 @@ TEST(WebEngineEnvironmentTest, UnsetVariablesGetTheEngineSettingsAndChosenOnesSt
         const char* name;
         const char* sandboxBefore; // null: unset
         const char* flagsBefore;
-        QByteArray sandboxAfter;   // empty: unset
+        QByteArray sandboxAfter; // empty: unset
         QByteArray flagsAfter;
     };
     const QByteArray sandboxWhenUnset = geteuid() == 0 ? QByteArrayLiteral("1") : QByteArray();

@@ -32,8 +32,7 @@ std::string Page(const char* title) {
 }
 
 [[nodiscard]] bool WaitForTitle(const CWebBrowseView* browser, const QString& title) {
-    return browser &&
-           QTest::qWaitFor([&] { return browser->title() == title; }, kLoadTimeoutMs);
+    return browser && QTest::qWaitFor([&] { return browser->title() == title; }, kLoadTimeoutMs);
 }
 
 class ReaderViewTest : public ::testing::Test {
@@ -66,7 +65,8 @@ protected:
 
     CHttpTestServer server;
     CHttpTestServer::CEndpoint first = server.Serve("/first", CHttpTestServer::Page(Page("First")));
-    CHttpTestServer::CEndpoint second = server.Serve("/second", CHttpTestServer::Page(Page("Second")));
+    CHttpTestServer::CEndpoint second =
+        server.Serve("/second", CHttpTestServer::Page(Page("Second")));
     CHttpTestServer::CEndpoint third = server.Serve("/third", CHttpTestServer::Page(Page("Third")));
     CMirelDoc document;
     CReaderView view{document};
@@ -144,7 +144,8 @@ TEST_F(ReaderViewTest, BackAndForwardWalkTheCurrentTabsHistory) {
         std::function<void(CReaderView&, UINT)> send;
     };
     const Row rows[] = {
-        {"command", [](CReaderView& reader, UINT id) { EXPECT_TRUE(reader.OnCmdMsg(id, nullptr)); }},
+        {"command",
+         [](CReaderView& reader, UINT id) { EXPECT_TRUE(reader.OnCmdMsg(id, nullptr)); }},
         {"gesture message", [](CReaderView& reader, UINT id) { reader.SendMessage(id); }},
     };
     for (const Row& row : rows) {
@@ -179,7 +180,8 @@ TEST_F(ReaderViewTest, ReloadsAskTheServerAgainAndTheCompleteOneBypassesTheCache
         UINT id;
         bool bypassesCache;
     };
-    const Row rows[] = {{"reload", ID_WEB_RELOAD, false}, {"reload completely", ID_WEB_RELOAD_FULL, true}};
+    const Row rows[] = {{"reload", ID_WEB_RELOAD, false},
+                        {"reload completely", ID_WEB_RELOAD_FULL, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CReaderView reader(document);
@@ -189,7 +191,8 @@ TEST_F(ReaderViewTest, ReloadsAskTheServerAgainAndTheCompleteOneBypassesTheCache
 
         ASSERT_TRUE(reader.OnCmdMsg(row.id, nullptr));
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestsFor("/third") > before; }, kLoadTimeoutMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return RequestsFor("/third") > before; }, kLoadTimeoutMs));
         const CHttpTestServer::CRequest last = server.Requests().back();
         EXPECT_EQ(last.Header("Cache-Control") == "no-cache", row.bypassesCache)
             << "Cache-Control: " << last.Header("Cache-Control");
@@ -220,8 +223,9 @@ TEST_F(ReaderViewTest, TabsAreAddedAfterTheCountAndNextAndPreviousWrapAround) {
         UINT id;
         int expected;
     };
-    const Step steps[] = {{ID_WEB_TAB_NEXT, 1}, {ID_WEB_TAB_NEXT, 2}, {ID_WEB_TAB_NEXT, 0},
-                          {ID_WEB_TAB_PREVIOUS, 2}, {ID_WEB_TAB_PREVIOUS, 1}, {ID_WEB_TAB_PREVIOUS, 0}};
+    const Step steps[] = {{ID_WEB_TAB_NEXT, 1},     {ID_WEB_TAB_NEXT, 2},
+                          {ID_WEB_TAB_NEXT, 0},     {ID_WEB_TAB_PREVIOUS, 2},
+                          {ID_WEB_TAB_PREVIOUS, 1}, {ID_WEB_TAB_PREVIOUS, 0}};
     for (const Step& step : steps) {
         ASSERT_TRUE(view.OnCmdMsg(step.id, nullptr));
         EXPECT_EQ(view.CurrentTab(), step.expected) << "after command " << step.id;
@@ -269,7 +273,8 @@ TEST_F(ReaderViewTest, DeleteRemovesTheSelectedTabWithItsBrowser) {
     EXPECT_EQ(view.TabCount(), 0);
     EXPECT_EQ(view.CurrentBrowser(), nullptr);
     // With no tab nothing is deleted and the browser commands find no browser.
-    for (const UINT id : {ID_WEB_TAB_DELETE, ID_WEB_TAB_NEXT, ID_WEB_TAB_PREVIOUS, ID_WEB_BACK, ID_WEB_RELOAD})
+    for (const UINT id :
+         {ID_WEB_TAB_DELETE, ID_WEB_TAB_NEXT, ID_WEB_TAB_PREVIOUS, ID_WEB_BACK, ID_WEB_RELOAD})
         EXPECT_TRUE(view.OnCmdMsg(id, nullptr));
     EXPECT_EQ(view.TabCount(), 0);
 
