@@ -129,7 +129,14 @@ TEST_F(ReaderViewTest, WritingRowsBackDoesNotLoadAgain) {
     document.SetPageAddress(server.Url("/second"));
 
     document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
-    EXPECT_EQ(view.CurrentBrowser()->url(), QUrl(QString::fromStdString(server.Url("/first"))));
+    // A whole page loaded in another tab afterwards: a request the update
+    // might have made for the typed address would have reached the server first.
+    ASSERT_TRUE(view.OnCmdMsg(ID_WEB_TAB_ADD, nullptr));
+    ASSERT_TRUE(view.OnCmdMsg(ID_WEB_TAB_NEXT, nullptr));
+    view.OpenAddress(server.Url("/third"));
+    ASSERT_TRUE(WaitForTitle(view.CurrentBrowser(), QStringLiteral("Third")));
+    EXPECT_EQ(RequestsFor("/second"), 0);
+    EXPECT_EQ(view.Browser(0)->title(), QStringLiteral("First"));
 
     // Any other update shows the typed address, the current item being gone.
     document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
