@@ -1,9 +1,11 @@
 // Tolvar2: a desktop organiser keeping a tree of tasks, links and feeds.
 #include "CMirelApp.h"
+#include "WebEngineEnvironment.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    PrepareWebEngineEnvironment();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvar2"));
     CMirelApp theApp;

@@ -1,0 +1,44 @@
+#include "CWebBrowseView.h"
+
+#include "QtText.h"
+
+#include <QContextMenuEvent>
+#include <QUrl>
+
+CWebBrowseView::CWebBrowseView(QWidget* parent) : QWebEngineView(parent) {}
+
+void CWebBrowseView::Navigate(const std::string& address) {
+    if (address.empty())
+        return;
+    // References hold addresses and absolute paths alike; fromUserInput turns
+    // a path into a file address, leaves a full address as it is and gives a
+    // typed host name ("www.example.com") the http scheme.
+    const QUrl url = QUrl::fromUserInput(QtTextFromCp932(address));
+    if (!url.isValid())
+        return;
+    load(url);
+}
+
+void CWebBrowseView::GoBack() {
+    back();
+}
+
+void CWebBrowseView::GoForward() {
+    forward();
+}
+
+void CWebBrowseView::Stop() {
+    stop();
+}
+
+void CWebBrowseView::Refresh() {
+    reload();
+}
+
+void CWebBrowseView::RefreshCompletely() {
+    triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+}
+
+void CWebBrowseView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+}
