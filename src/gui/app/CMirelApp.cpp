@@ -9,6 +9,7 @@
 #include "CMirelChartViewWidget.h"
 #include "CMirelView.h"
 #include "CItemMemoEditView.h"
+#include "CReaderView.h"
 #include "CMirelViewWidget.h"
 #include "CPrinterSetup.h"
 #include "CQtItemDialogs.h"
@@ -161,6 +162,12 @@ CMainFrame::CViewParts CMirelApp::MakeSubWindow(int kind) {
         auto* memo = new CItemMemoEditView(*m_pDocument);
         parts.widget = memo;
         parts.target = memo;
+    } else if (kind == CMainFrame::kSubWeb || kind == CMainFrame::kSubTextWeb) {
+        // Both web commands open the same viewer; it loads with the frame's
+        // update after it is placed.
+        auto* reader = new CReaderView(*m_pDocument);
+        parts.widget = reader;
+        parts.target = reader;
     }
     return parts;
 }

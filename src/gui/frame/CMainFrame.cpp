@@ -452,6 +452,13 @@ void CMainFrame::OnDownloadProgress(int done, int total) {
 void CMainFrame::OnOpenUrl() {
     m_document.SetPageAddress(m_pAddressBar->GetAddress());
     m_document.SetCurrentItem(nullptr);
+    if (m_nSubWindowKind == kSubWeb || m_nSubWindowKind == kSubTextWeb) {
+        // The open viewer shows the typed address at the next update; the
+        // rows go back into the document first, as at every rebuild.
+        m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+        m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+        return;
+    }
     QTimer::singleShot(0, this, [this] { m_router.ExecuteIfEnabled(ID_SUB_WEB); });
 }
 
@@ -493,6 +500,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case ID_WEB_BACK:
     case ID_WEB_FORWARD:
+        // Every pane hears it; the web viewer goes back or forward.
+        for (QWidget* pane : {m_pSubWindows->GetMainPane(), m_pSubWindows->GetSubPane()}) {
+            if (auto* window = dynamic_cast<CWnd*>(pane))
+                window->SendMessage(message);
+        }
         Q_EMIT PaneMessage(message);
         break;
     default:

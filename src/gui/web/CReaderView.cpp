@@ -158,7 +158,15 @@ CWebBrowseView* CReaderView::CurrentBrowser() const {
 int CReaderView::AddTab(const QString& text) {
     // The page goes in first: adding the first tab selects it at once, and
     // the stack must already hold the browser the selection brings forward.
-    m_pPages->addWidget(new CWebBrowseView(m_pPages));
+    auto* browser = new CWebBrowseView(m_pPages);
+    m_pPages->addWidget(browser);
+    // A tab opened on a typed address may have no name yet: the page's own
+    // title names it.
+    connect(browser, &QWebEngineView::titleChanged, this, [this, browser](const QString& title) {
+        const int index = m_pPages->indexOf(browser);
+        if (index >= 0 && m_pTabs->tabText(index).isEmpty())
+            m_pTabs->setTabText(index, title);
+    });
     return m_pTabs->addTab(text);
 }
 

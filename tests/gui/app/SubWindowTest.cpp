@@ -1,6 +1,10 @@
 // Sub windows in the running program: the memo editor right of the main
 // view, what it stores and when, and the keys that open, close and cycle.
+#include "CAddressBar.h"
 #include "CCommandRouter.h"
+#include "CHttpTestServer.h"
+#include "CReaderView.h"
+#include "CWebBrowseView.h"
 #include "CDataArray.h"
 #include "CItemFactory.h"
 #include "CItemMemoEditView.h"
@@ -19,7 +23,9 @@
 #include "TextUtil.h"
 
 #include <QDir>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTest>
 #include <QTreeView>
@@ -174,4 +180,38 @@ TEST_F(SubWindowTest, OpenCommandsActOnlyWithoutASubWindowAndPanesCycle) {
     ASSERT_TRUE(frame->Router().Execute(ID_SUB_CLOSE));
     EXPECT_FALSE(frame->Router().QueryState(ID_SUB_CLOSE).enabled);
     EXPECT_FALSE(frame->Router().QueryState(ID_PANE_NEXT).enabled);
+}
+
+TEST_F(SubWindowTest, EnterInTheAddressFieldOpensTheWebViewerOnTheTypedAddress) {
+    CHttpTestServer server;
+    CHttpTestServer::CEndpoint page = server.Serve(
+        "/portal", CHttpTestServer::Page("<html><head><meta charset=\"utf-8\"><title>"
+                                         "ポータル</title></head><body><h1>ポータル</h1>"
+                                         "<p>ループバックのページ</p></body></html>"));
+    QComboBox& combo = frame->AddressBar().Combo();
+    combo.setFocus();
+    combo.lineEdit()->setText(QString::fromStdString(server.Url("/portal")));
+    QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frame->GetSubWindowKind() == CMainFrame::kSubWeb; }, 10000));
+    auto* reader = qobject_cast<CReaderView*>(frame->SubWindows().GetSubPane());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return reader->CurrentBrowser() &&
+                   reader->CurrentBrowser()->title() == QString::fromUtf8("ポータル");
+        },
+        30000));
+    EXPECT_EQ(app.GetDocument()->GetCurrentItem(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reader->TabText(0).isEmpty(); }))
+        << "the tab has a name";
+
+    QDir().mkpath(QStringLiteral(TOLVAR_SCREENSHOT_DIR));
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->grab().save(QStringLiteral(TOLVAR_SCREENSHOT_DIR "/window_web.png")));
+
+    // A gesture's back goes to the viewer; 32794 closes it.
+    ASSERT_TRUE(frame->Router().Execute(ID_SUB_CLOSE));
+    EXPECT_EQ(frame->SubWindows().GetSubPane(), nullptr);
 }
