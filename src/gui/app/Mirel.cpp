@@ -4,7 +4,24 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+} // namespace
+
 int main(int argc, char** argv) {
+    // Without any display Qt would abort; say what is missing instead.
+    if (!IsSet("QT_QPA_PLATFORM") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        std::fputs("tolvar2: no display to show the window on: set DISPLAY or WAYLAND_DISPLAY "
+                   "(or QT_QPA_PLATFORM=offscreen to run without one)\n",
+                   stderr);
+        return 1;
+    }
     PrepareWebEngineEnvironment();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvar2"));

@@ -23,6 +23,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -231,4 +233,17 @@ TEST_F(CMirelAppTest, MainWindowLaysItsBandsOut) {
     // A picture of the window for people checking the layout by eye.
     QDir().mkpath(QStringLiteral(TOLVAR_SCREENSHOT_DIR));
     EXPECT_TRUE(main.grab().save(QStringLiteral(TOLVAR_SCREENSHOT_DIR "/main-frame.png")));
+}
+
+TEST(ProgramStartTest, WithoutAnyDisplayTheProgramSaysSoAndEnds) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TOLVAR2_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no crash";
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardError().contains("DISPLAY"));
 }

@@ -215,3 +215,18 @@ TEST_F(SubWindowTest, EnterInTheAddressFieldOpensTheWebViewerOnTheTypedAddress) 
     ASSERT_TRUE(frame->Router().Execute(ID_SUB_CLOSE));
     EXPECT_EQ(frame->SubWindows().GetSubPane(), nullptr);
 }
+
+TEST_F(SubWindowTest, UndoInTheMemoEditorTakesBackItsOwnTyping) {
+    Select("T1");
+    OpenMemo();
+    Memo()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(frame->Router().Route().front(), Memo()) << "the memo leads the route";
+    EXPECT_FALSE(frame->Router().QueryState(ID_EDIT_UNDO).enabled) << "nothing typed yet";
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Memo(), "xyz");
+    ASSERT_TRUE(frame->Router().ExecuteIfEnabled(ID_EDIT_UNDO));
+    EXPECT_EQ(Memo()->toPlainText(), QStringLiteral("first"));
+    Select("T2");
+    EXPECT_EQ(Item("T1")->GetMemo(), "first") << "the tree is untouched by the memo's undo";
+}
