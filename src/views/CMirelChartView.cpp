@@ -28,6 +28,9 @@ constexpr const char* kEdgeColorKey = "schedule_color_edge";
 constexpr const char* kProgressColorKey = "schedule_color_progress";
 constexpr const char* kCurrentColorKey = "schedule_color_current";
 constexpr int kWheelNotch = 120;
+// Chart columns narrower than this cannot show their headings.
+constexpr int kMinimumColumnWidth = 48;
+constexpr int kMinimumNameWidth = 160;
 constexpr int kBarInset = 2;
 
 // Pixels for a number of minutes, truncated toward zero; far-off times are
@@ -139,6 +142,14 @@ void CMirelChartView::ChangeColumnCount(int delta) {
 void CMirelChartView::ResizeColumns(int width) {
     if (width == -1)
         width = GetClientWidth();
+    // In a narrow window a wide name column would squeeze the chart columns
+    // past reading: it gives up room, down to a third of the view.
+    const int roomForNames = width - m_nColumnCount * kMinimumColumnWidth;
+    if (width > 0 && GetHeaderItemWidth(0) > roomForNames) {
+        const int names = std::max({roomForNames, width / 3, kMinimumNameWidth});
+        if (names < GetHeaderItemWidth(0))
+            SetHeaderItemWidth(0, names);
+    }
     const int columnWidth = std::max(0, (width - GetHeaderItemWidth(0)) / m_nColumnCount);
     for (int column = 1; column <= static_cast<int>(m_columnTerms.size()); ++column)
         SetHeaderItemWidth(column, columnWidth);

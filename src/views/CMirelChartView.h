@@ -51,7 +51,9 @@ public:
 
     // Columns: the chart columns from the scale (the frame hears of the new
     // left edge), the count changed by `delta` (the count stays at least 1),
-    // and every chart column sized to fill `width` (-1: the view's width).
+    // and every chart column sized to fill `width` (-1: the view's width);
+    // a name column that would leave the chart columns too narrow to read
+    // is narrowed, down to a third of the width.
     void RebuildColumns();
     void RemoveColumns();
     void ChangeColumnCount(int delta);

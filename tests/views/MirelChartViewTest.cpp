@@ -287,6 +287,25 @@ TEST_F(ChartViewTest, ColumnCountCommandsKeepAtLeastOneColumn) {
     EXPECT_EQ(view->GetHeaderItemWidth(2), (kWidth - 280) / 2);
 }
 
+TEST_F(ChartViewTest, ANarrowWindowNarrowsTheNameColumnSoTheChartStaysReadable) {
+    struct Row {
+        int width;
+        int names;
+        int column;
+    };
+    const Row rows[] = {
+        {kWidth, 480, kColumn},      // room enough: the user's width stays
+        {640, 640 - 7 * 48, 48},     // the names give up what the columns need
+        {300, 160, (300 - 160) / 7}, // never below a readable name column
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.width);
+        view->OnSize(row.width, 400);
+        EXPECT_EQ(view->GetHeaderItemWidth(0), row.names);
+        EXPECT_EQ(view->GetHeaderItemWidth(1), row.column);
+    }
+}
+
 TEST_F(ChartViewTest, ScrollModeAndUnitCommandsRebuildTheColumns) {
     struct Row {
         UINT id;
