@@ -12,6 +12,7 @@ enum class FileStep {
     sync,   // forcing the new file's bytes onto the disk
     rename, // giving the new file the old one's name
     remove, // removing the new file after a failure
+    status, // reading a path's attributes (whether it is there, file or folder)
 };
 
 // Makes one step of the file code fail with `error` (an errno value) while it

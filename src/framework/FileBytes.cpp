@@ -214,3 +214,43 @@ void WriteFileBytesSafely(const std::string& path, std::string_view bytes) {
     if (folder.IsOpen())
         ::fsync(folder.Get());
 }
+
+std::optional<PathKind> ReadPathKind(const std::string& path) {
+    struct stat info;
+    if (Refused(FileStep::status, path) || ::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return S_ISDIR(info.st_mode) ? PathKind::directory : PathKind::file;
+}
+
+void CopyFileWithoutOverwrite(const std::string& source, const std::string& target) {
+    CFileDescriptor input(
+        Refused(FileStep::open, source) ? -1 : ::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!input.IsOpen())
+        throw Failure(errno, source);
+    // O_EXCL makes "not there yet" and "now mine" one step, so a file that
+    // appears meanwhile is not overwritten either.
+    CFileDescriptor output(Refused(FileStep::create, target)
+                               ? -1
+                               : ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                        0666));
+    if (!output.IsOpen())
+        throw Failure(errno, target);
+    CTemporaryFile partial(target, target);
+    char buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(input.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Failure(errno, source);
+        }
+        if (count == 0)
+            break;
+        if (int error = WriteAll(output.Get(), std::string_view(buffer, static_cast<std::size_t>(count)), target);
+            error != 0)
+            throw Failure(error, target);
+    }
+    if (int error = Refused(FileStep::flush, target) ? errno : output.Close(); error != 0)
+        throw Failure(error, target);
+    partial.Release();
+}

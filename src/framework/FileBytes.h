@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,3 +23,14 @@
 // kept and the file it points to replaced; the old file's permission bits
 // are kept.
 void WriteFileBytesSafely(const std::string& path, std::string_view bytes);
+
+enum class PathKind { file, directory };
+
+// Whether `path` names a folder or something else, following symbolic
+// links; nothing when its attributes cannot be read (missing, no access).
+[[nodiscard]] std::optional<PathKind> ReadPathKind(const std::string& path);
+
+// Copies the file at `source` to the new file `target`, never replacing an
+// existing one (that fails with EEXIST). On failure a partly written target
+// is removed and the CFileException names the path that failed.
+void CopyFileWithoutOverwrite(const std::string& source, const std::string& target);

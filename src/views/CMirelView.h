@@ -91,6 +91,15 @@ public:
     CItemBase* AddItem(int type, const std::string& name, const std::string& reference,
                        HTREEITEM parent = nullptr, HTREEITEM after = nullptr);
 
+    // Files and folders dropped from the desktop (`paths`: file-system paths,
+    // UTF-8, in drop order): after the drop confirmation, the files marked
+    // there are copied into its copy folder (never over an existing file),
+    // and every path that is still there becomes a file or directory link,
+    // in drop order, as the last children of the selected row. Does nothing
+    // without a selected row. Paths that have no CP932 form are left out and
+    // the user is told; so are the copies that failed, after OK.
+    void OnDropFiles(const std::vector<std::string>& paths);
+
     // Turns the feed's downloaded entry elements whose links are new into
     // feed entries below the feed's row, then selects and expands that row and
     // writes the structure back.

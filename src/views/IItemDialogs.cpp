@@ -15,6 +15,10 @@ public:
         return std::nullopt;
     }
     void ShowKeywordText(const std::string&) override {}
+    std::optional<CFileDropChoice> ConfirmFileDrop(const std::string&, const std::string&,
+                                                   const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
 };
 } // namespace
 

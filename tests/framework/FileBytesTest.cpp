@@ -215,3 +215,63 @@ TEST(FileBytesTest, CreatingFilesInAFolderCanBeRefused) {
     CScopedFileStepFailure readOnly(FileStep::create, EACCES, path);
     EXPECT_FALSE(CanCreateFilesIn(path));
 }
+
+TEST(FileBytesTest, CopyKeepsEveryByteAndNeverReplacesAFile) {
+    CTempDir folder;
+    std::string bytes(150000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 13);
+    const std::string source = folder.WriteFile("a.txt", bytes);
+    CopyFileWithoutOverwrite(source, folder.File("copy.txt"));
+    EXPECT_EQ(ReadFileBytes(folder.File("copy.txt")), bytes);
+
+    const std::string other = folder.WriteFile("b.txt", "other");
+    try {
+        CopyFileWithoutOverwrite(other, folder.File("copy.txt"));
+        ADD_FAILURE() << "an existing file was replaced";
+    } catch (const CFileException& failure) {
+        EXPECT_EQ(failure.GetOsError(), EEXIST);
+        EXPECT_EQ(failure.GetFilePath(), folder.File("copy.txt"));
+    }
+    EXPECT_EQ(ReadFileBytes(folder.File("copy.txt")), bytes);
+}
+
+TEST(FileBytesTest, AFailedCopyNamesThePathAndLeavesNoPartialFile) {
+    CTempDir folder;
+    const std::string source = folder.WriteFile("a.txt", "abc");
+    const std::string target = folder.File("copy.txt");
+    struct Row {
+        const char* name;
+        FileStep step;
+        std::string hookPath;
+        std::string failedPath;
+    };
+    const Row rows[] = {
+        {"unreadable source", FileStep::open, source, source},
+        {"read-only folder", FileStep::create, target, target},
+        {"disk full", FileStep::write, target, target},
+        {"failing close", FileStep::flush, target, target},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CScopedFileStepFailure failing(row.step, EIO, row.hookPath);
+        try {
+            CopyFileWithoutOverwrite(source, target);
+            ADD_FAILURE() << "no failure";
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.GetFilePath(), row.failedPath);
+            EXPECT_EQ(failure.GetOsError(), EIO);
+        }
+        EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"a.txt"});
+    }
+}
+
+TEST(FileBytesTest, PathKindTellsFoldersFromFilesAndUnreadablePaths) {
+    CTempDir folder;
+    const std::string file = folder.WriteFile("a.txt", "x");
+    EXPECT_EQ(ReadPathKind(file), PathKind::file);
+    EXPECT_EQ(ReadPathKind(folder.Path().string()), PathKind::directory);
+    EXPECT_EQ(ReadPathKind(folder.File("missing")), std::nullopt);
+    CScopedFileStepFailure unreadable(FileStep::status, EACCES, file);
+    EXPECT_EQ(ReadPathKind(file), std::nullopt);
+}

@@ -13,7 +13,7 @@
 // test queued, in order. With nothing queued every dialog is cancelled.
 class CScriptedItemDialogs final : public IItemDialogs {
 public:
-    enum class Kind { Properties, AddItem, TaskSplit, Print, PrintPreview, LinkList, Keyword };
+    enum class Kind { Properties, AddItem, TaskSplit, Print, PrintPreview, LinkList, Keyword, FileDrop };
 
     struct Call {
         Kind kind = Kind::Properties;
@@ -23,8 +23,12 @@ public:
         std::string pageAddress;
         LinkListMode mode = LinkListMode::link;
         std::vector<CLinkRow> rows;
-        // Of the keyword dialog: its text.
+        // Of the keyword dialog: its text. Of the drop confirmation: the
+        // drop target's name.
         std::string text;
+        // Of the drop confirmation: the copy folder offered and the paths.
+        std::string copyFolder;
+        std::vector<std::string> paths;
     };
 
     // How the next link list ends: cancelled, OK with the rows checked as
@@ -43,6 +47,18 @@ public:
     void QueueAddItem(std::optional<CAddItemChoice> choice) { m_addItems.push_back(choice); }
     void QueueTaskSplit(std::optional<CTaskSplitValues> values) {
         m_splits.push_back(std::move(values));
+    }
+
+    // The next drop confirmation: cancelled (nothing), or OK with the copy
+    // folder the user left there (empty: the one offered) and these marks.
+    struct FileDropAnswer {
+        bool ok = false;
+        std::vector<bool> copyMarks;
+        std::optional<std::string> copyFolder;
+    };
+    void QueueFileDrop(bool ok, std::vector<bool> copyMarks = {},
+                       std::optional<std::string> copyFolder = std::nullopt) {
+        m_fileDrops.push_back({ok, std::move(copyMarks), std::move(copyFolder)});
     }
 
     void QueueLinkList(bool ok, std::optional<std::vector<int>> checkedRows = std::nullopt) {
@@ -121,6 +137,24 @@ public:
         m_calls.push_back(call);
     }
 
+    std::optional<CFileDropChoice> ConfirmFileDrop(const std::string& targetName,
+                                                   const std::string& copyFolder,
+                                                   const std::vector<std::string>& paths) override {
+        Call call = MakeCall(Kind::FileDrop);
+        call.text = targetName;
+        call.copyFolder = copyFolder;
+        call.paths = paths;
+        m_calls.push_back(call);
+        if (m_fileDrops.empty())
+            return std::nullopt;
+        FileDropAnswer answer = std::move(m_fileDrops.front());
+        m_fileDrops.pop_front();
+        if (!answer.ok)
+            return std::nullopt;
+        answer.copyMarks.resize(paths.size(), false);
+        return CFileDropChoice{answer.copyFolder.value_or(copyFolder), answer.copyMarks};
+    }
+
 private:
     static Call MakeCall(Kind kind, CItemBase* item = nullptr, int page = -1) {
         Call call;
@@ -146,4 +180,5 @@ private:
     std::deque<std::optional<CAddItemChoice>> m_addItems;
     std::deque<std::optional<CTaskSplitValues>> m_splits;
     std::deque<LinkAnswer> m_links;
+    std::deque<FileDropAnswer> m_fileDrops;
 };

@@ -2,6 +2,7 @@
 
 #include "CAcceleratorTable.h"
 #include "CAddItemDlg.h"
+#include "CDropConfirmDlg.h"
 #include "CItemPropertyDlg.h"
 #include "CKeywordDlg.h"
 #include "CLinkListDlg.h"
@@ -53,6 +54,18 @@ CQtItemDialogs::ChooseLinks(const std::string& pageAddress, const std::vector<st
     std::vector<CLinkChoice> chosen;
     dialog.GetSelection(chosen);
     return chosen;
+}
+
+std::optional<IItemDialogs::CFileDropChoice>
+CQtItemDialogs::ConfirmFileDrop(const std::string& targetName, const std::string& copyFolder,
+                                const std::vector<std::string>& paths) {
+    CDropConfirmDlg dialog(m_parent);
+    dialog.SetDropTargetName(targetName);
+    dialog.SetCopyFolder(copyFolder);
+    dialog.SetPaths(paths);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return CFileDropChoice{dialog.CopyFolder(), dialog.CopyMarks()};
 }
 
 void CQtItemDialogs::ShowKeywordText(const std::string& text) {

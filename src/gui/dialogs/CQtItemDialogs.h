@@ -11,7 +11,7 @@ class QPrintPreviewDialog;
 class QPrinter;
 
 // The item view's dialogs on Qt: the item property, add-item, task split,
-// link list and keyword dialogs, and printing the view's tree (print dialog, print preview). The
+// link list, keyword and drop confirmation dialogs, and printing the view's tree (print dialog, print preview). The
 // view and the printer must outlive this object; the dialogs are modal to
 // `parent`. Printing and the preview use the application's printer, with the
 // page set-up the user chose for it.
@@ -28,6 +28,9 @@ public:
                                                         const std::vector<std::string>& anchors,
                                                         LinkListMode mode) override;
     void ShowKeywordText(const std::string& text) override;
+    std::optional<CFileDropChoice> ConfirmFileDrop(const std::string& targetName,
+                                                   const std::string& copyFolder,
+                                                   const std::vector<std::string>& paths) override;
 
     // Prints the view's rows on `printer` without asking; the number of
     // pages the tree takes.

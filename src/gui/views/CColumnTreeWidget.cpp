@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -649,8 +650,9 @@ void CColumnTreeWidget::DropData(const QMimeData& data) {
         // Files take the file-drop road, as a file list goes first.
         dropped.hasFileList = true;
         std::vector<std::string> paths;
+        // CP932 would turn what it lacks into "?"; the receiver decides.
         for (const QUrl& url : urls)
-            paths.push_back(Cp932FromQtText(url.toLocalFile()));
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
         m_pView->OnDrop(dropped);
         if (m_fileDropHandler)
             m_fileDropHandler(paths);

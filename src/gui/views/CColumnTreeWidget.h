@@ -42,7 +42,8 @@ class CColumnTreeWidget : public QWidget, public IColumnTreeHost {
     Q_OBJECT
 
 public:
-    // Receives the local paths of dropped files, as CP932.
+    // Receives the local paths of dropped files, as the file system names
+    // them (UTF-8), in drop order.
     using FileDropHandler = std::function<void(const std::vector<std::string>& paths)>;
 
     explicit CColumnTreeWidget(std::unique_ptr<CColumnTreeView> view, QWidget* parent = nullptr);

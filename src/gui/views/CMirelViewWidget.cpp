@@ -11,6 +11,8 @@ CMirelViewWidget::CMirelViewWidget(CMirelDoc& document, QWidget* parent)
 CMirelViewWidget::CMirelViewWidget(std::unique_ptr<CMirelView> view, QWidget* parent)
     : CColumnTreeWidget(std::move(view), parent),
       m_view(static_cast<CMirelView&>(ColumnTreeView())) {
+    SetFileDropHandler(
+        [this](const std::vector<std::string>& paths) { m_view.OnDropFiles(paths); });
     InitialUpdate();
 }
 

@@ -2,6 +2,7 @@
 // text in them is cut off.
 #include "CAddItemDlg.h"
 #include "CAddUrlDlg.h"
+#include "CDropConfirmDlg.h"
 #include "CItemFolder.h"
 #include "CItemPropertyDlg.h"
 #include "CItemTodo.h"
@@ -76,6 +77,12 @@ TEST(DialogScreenshots, EveryDialogFitsItsTexts) {
     CItemPropertyDlg folderDialog(folder, CItemPropertyDlg::kTodoPage);
     SaveAndCheck(folderDialog, QStringLiteral("property-todo-folder"));
     EXPECT_EQ(folderDialog.size(), size);
+
+    CDropConfirmDlg dropConfirm;
+    dropConfirm.SetDropTargetName(Sjis("趣味"));
+    dropConfirm.SetCopyFolder(Sjis("/home/user/Tolvar2/copies"));
+    dropConfirm.SetPaths({"/tmp", Sjis("/home/user/報告書.odt"), "/home/user/missing.txt"});
+    SaveAndCheck(dropConfirm, QStringLiteral("drop-confirm"));
 
     CAddItemDlg addItem;
     SaveAndCheck(addItem, QStringLiteral("add-item"));

@@ -1,5 +1,7 @@
 #include "ViewWidgetFixture.h"
 
+#include "CScriptedItemDialogs.h"
+
 #include "CCommandRouter.h"
 #include "CMenuBuilder.h"
 #include "CRecordingWnd.h"
@@ -393,6 +395,37 @@ TEST_F(ViewWidgetTest, TheHeaderAndTheRowsScrollSidewaysTogether) {
     EXPECT_EQ(widget->TreeWidget().geometry().height(), 400 - widget->View().GetHeaderHeight());
 }
 
+TEST_F(ViewWidgetTest, DroppedFilesReachTheViewAndBecomeLinksBelowTheSelectedRow) {
+    auto scripted = std::make_unique<CScriptedItemDialogs>();
+    CScriptedItemDialogs& dialogs = *scripted;
+    dialogs.QueueFileDrop(true);
+    widget->SetItemDialogs(std::move(scripted));
+    ShowSample();
+    SelectRowOf("趣味");
+    HTREEITEM hobby = RowOf("趣味");
+    const int before = Tree().GetChildCount(hobby);
+    CTempDir folder;
+    const std::string file = folder.WriteFile("読書記録.txt", "x");
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(file.c_str()))});
+    const QPoint point = Viewport()->mapTo(widget, NamePoint(RowOf("仕事")));
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDropEvent dropped(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &dropped);
+
+    ASSERT_EQ(dialogs.CallsOf(CScriptedItemDialogs::Kind::FileDrop).size(), 1U);
+    EXPECT_EQ(dialogs.CallsOf(CScriptedItemDialogs::Kind::FileDrop)[0].paths,
+              std::vector<std::string>{Utf8ToCp932(file)});
+    hobby = RowOf("趣味");
+    ASSERT_EQ(Tree().GetChildCount(hobby), before + 1) << "below the selected row, not the one under the mouse";
+    CItemBase* link = ItemOfRow(Tree(), Tree().GetLastChildItem(hobby));
+    EXPECT_EQ(link->GetType(), CItemBase::kFile);
+    EXPECT_EQ(link->GetReference(), Utf8ToCp932(file));
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST_F(ViewWidgetTest, DroppedTextBecomesATodoBelowTheSelectedRow) {
     std::vector<std::vector<std::string>> droppedFiles;
     widget->SetFileDropHandler(
@@ -436,7 +469,7 @@ TEST_F(ViewWidgetTest, DroppedTextBecomesATodoBelowTheSelectedRow) {
     files.setUrls({QUrl::fromLocalFile(QString::fromUtf8("/tmp/報告書.txt"))});
     EXPECT_EQ(drop(files, Qt::ControlModifier | Qt::ShiftModifier), Qt::LinkAction);
     ASSERT_EQ(droppedFiles.size(), 1U);
-    EXPECT_EQ(droppedFiles.front(), std::vector<std::string>{Sjis("/tmp/報告書.txt")});
+    EXPECT_EQ(droppedFiles.front(), std::vector<std::string>{"/tmp/報告書.txt"});
     EXPECT_EQ(Tree().GetChildCount(hobby), 3);
 
     // Anything else is refused with a message.

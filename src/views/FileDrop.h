@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The work of a file drop that needs no window: the copy folder offered, the
+// type the confirmation shows for each dropped path, the copying the user
+// asked for, and the texts that tell the user what could not be done.
+// Dropped paths are CP932 here, as the items keep them; the file system is
+// reached with their UTF-8 form.
+
+// The copy folder offered at first (CP932): "Tolvar2/copies" in the user's
+// home folder. It is created when a file is first copied into it.
+[[nodiscard]] std::string DefaultDropCopyFolder();
+
+// "ディレクトリ", "ファイル", or "不明" when the path's attributes cannot be
+// read (CP932).
+[[nodiscard]] const std::string& DropPathTypeText(const std::string& path);
+
+// Whether the UTF-8 path survives the trip to CP932 and back unchanged, so
+// that a link stored with it still finds the file.
+[[nodiscard]] bool HasCp932Form(const std::string& utf8Path);
+
+// Where a copy of `path` goes: `copyFolder` + "/" + the path's last
+// component, its extension kept.
+[[nodiscard]] std::string DropCopyTarget(const std::string& copyFolder, const std::string& path);
+
+// One copy that was not made: the dropped path and why (CP932).
+struct CDropCopyFailure {
+    std::string path;
+    std::string reason;
+};
+
+// Copies every path whose mark is set into `copyFolder` (created when
+// missing), never over an existing file, and replaces the path by its copy's
+// path, also when the copy failed, so that an earlier copy of the same name
+// is linked. With an empty copy folder nothing is copied and the paths stay.
+// Returns the copies that were not made, in path order.
+[[nodiscard]] std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
+                                                            const std::vector<bool>& copyMarks,
+                                                            const std::string& copyFolder);
+
+// The message telling which copies failed and why (CP932).
+[[nodiscard]] std::string CopyFailureMessage(const std::vector<CDropCopyFailure>& failures);
+// The message telling which dropped paths (UTF-8) were left out for having no
+// CP932 form (CP932; the characters it lacks show as "?").
+[[nodiscard]] std::string SkippedPathsMessage(const std::vector<std::string>& utf8Paths);

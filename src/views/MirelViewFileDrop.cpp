@@ -1,0 +1,73 @@
+// The item view's file drop: dropped files and folders become link items
+// below the selected row, after the drop confirmation.
+
+#include "CMirelView.h"
+
+#include "CDataArray.h"
+#include "CItemBase.h"
+#include "CMirelDoc.h"
+#include "FileBytes.h"
+#include "FileDrop.h"
+#include "IColumnTreeHost.h"
+#include "IItemDialogs.h"
+#include "IUIServices.h"
+#include "Messages.h"
+#include "TextUtil.h"
+
+void CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
+    if (!m_pDocument)
+        return;
+    // The files go below the selected row, not the row under the mouse.
+    const HTREEITEM target = GetTreeCtrl().GetSelectedItem();
+    CItemBase* targetItem = ItemOf(target);
+    if (!target || !targetItem)
+        return;
+
+    // A path turned into "?" characters would be stored as a broken link.
+    std::vector<std::string> dropped;
+    std::vector<std::string> skipped;
+    for (const std::string& path : paths) {
+        if (HasCp932Form(path))
+            dropped.push_back(Utf8ToCp932(path));
+        else
+            skipped.push_back(path);
+    }
+    if (!skipped.empty())
+        UIServices().MessageBox(SkippedPathsMessage(skipped), MessageBoxButtons::Ok,
+                                MessageBoxIcon::Exclamation);
+    if (dropped.empty())
+        return;
+
+    std::optional<IItemDialogs::CFileDropChoice> choice =
+        m_pItemDialogs->ConfirmFileDrop(targetItem->GetName(), DefaultDropCopyFolder(), dropped);
+    if (!choice)
+        return;
+    const std::vector<CDropCopyFailure> failures =
+        CopyMarkedFiles(dropped, choice->copyMarks, choice->copyFolder);
+
+    const int parentIndex = m_pDocument->GetItems()->IndexOf(targetItem);
+    for (const std::string& path : dropped) {
+        const std::optional<PathKind> kind = ReadPathKind(Cp932ToUtf8(path));
+        if (!kind)
+            continue;
+        CItemBase* item =
+            NewItem(*kind == PathKind::directory ? CItemBase::kDirectory : CItemBase::kFile);
+        if (!item)
+            continue;
+        item->SetReference(path);
+        // Should the filter keep the row from showing, the next write-back
+        // still finds the item below its parent.
+        if (parentIndex >= 0)
+            item->SetParentIndex(parentIndex);
+        InsertItemRow(item, target, TVI_LAST);
+        MarkModified();
+    }
+    m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    if (GetHost())
+        GetHost()->SetTreeFocus();
+    m_pDocument->UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+
+    if (!failures.empty())
+        UIServices().MessageBox(CopyFailureMessage(failures), MessageBoxButtons::Ok,
+                                MessageBoxIcon::Exclamation);
+}

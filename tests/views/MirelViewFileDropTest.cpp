@@ -1,0 +1,221 @@
+#include "MirelViewTestFixture.h"
+
+#include "CFileException.h"
+#include "CScopedFileStepFailure.h"
+#include "FileBytes.h"
+#include "FileDrop.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+using DialogKind = CScriptedItemDialogs::Kind;
+} // namespace
+
+// Dropped paths are real files in a folder of the test's own; the home folder
+// is another, so the default copy folder is made there.
+class MirelViewFileDropTest : public MirelViewTest {
+protected:
+    MirelViewFileDropTest() : m_home("HOME", m_homeDir.Path().c_str()) {}
+
+    // Book[A[a1],B]
+    void BuildSample() {
+        doc.OnNewDocument();
+        Add(CItemBase::kBook, "Book", -1); // 0
+        Add(CItemBase::kFolder, "A", 0);   // 1
+        Add(CItemBase::kPlain, "a1", 1);   // 2
+        Add(CItemBase::kPlain, "B", 0);    // 3
+        Rebuild();
+        doc.SetModifiedFlag(false);
+    }
+    CItemBase* Row(const std::string& name) {
+        CDataArray& items = *doc.GetItems();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (items.GetItem(i)->GetName() == name)
+                return items.GetItem(i);
+        }
+        return nullptr;
+    }
+    std::vector<CItemBase*> Children(CItemBase* parent) {
+        std::vector<CItemBase*> children;
+        for (HTREEITEM row = Tree().GetChildItem(parent->GetTreeItem()); row;
+             row = Tree().GetNextSiblingItem(row))
+            children.push_back(ItemOfRow(Tree(), row));
+        return children;
+    }
+    std::string CopyFolder() const { return (m_homeDir.Path() / "Tolvar2/copies").string(); }
+
+    CTempDir files;
+
+private:
+    CTempDir m_homeDir;
+    CScopedEnv m_home;
+};
+
+TEST_F(MirelViewFileDropTest, FoldersAndFilesBecomeLinksInDropOrderAsLastChildrenOfTheSelectedRow) {
+    BuildSample();
+    const std::filesystem::path folder = files.Path() / "資料";
+    std::filesystem::create_directory(folder);
+    const std::string file = files.WriteFile("見積.txt", "x");
+    Select(Row("A"));
+    dialogs.QueueFileDrop(true);
+
+    view->OnDropFiles({folder.string(), file});
+
+    ASSERT_EQ(dialogs.CallsOf(DialogKind::FileDrop).size(), 1u);
+    const CScriptedItemDialogs::Call call = dialogs.CallsOf(DialogKind::FileDrop)[0];
+    EXPECT_EQ(call.text, "A");
+    EXPECT_EQ(call.copyFolder, Utf8ToCp932(CopyFolder()));
+    EXPECT_EQ(call.paths, (std::vector<std::string>{Utf8ToCp932(folder.string()), Utf8ToCp932(file)}));
+
+    const std::vector<CItemBase*> children = Children(Row("A"));
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0]->GetName(), "a1");
+    EXPECT_EQ(children[1]->GetType(), CItemBase::kDirectory);
+    EXPECT_EQ(children[1]->GetReference(), Utf8ToCp932(folder.string()));
+    EXPECT_EQ(children[1]->GetName(), Sjis("資料"));
+    EXPECT_EQ(children[2]->GetType(), CItemBase::kFile);
+    EXPECT_EQ(children[2]->GetReference(), Utf8ToCp932(file));
+    EXPECT_EQ(children[2]->GetName(), Sjis("見積.txt"));
+    // Written back into the document, so the next save has them.
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "A<Book", "a1<A", Sjis("資料") + "<A",
+                                                     Sjis("見積.txt") + "<A", "B<Book"}));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_FALSE(std::filesystem::exists(CopyFolder())) << "nothing was marked for copying";
+}
+
+TEST_F(MirelViewFileDropTest, AMarkedFileIsCopiedWholeAndASecondDropNeverOverwritesTheCopy) {
+    BuildSample();
+    const std::string file = files.WriteFile("report.final.txt", "first");
+    const std::string copy = CopyFolder() + "/report.final.txt";
+    Select(Row("B"));
+    dialogs.QueueFileDrop(true, {true});
+    view->OnDropFiles({file});
+
+    EXPECT_EQ(ReadFileBytes(copy), "first") << "the copy folder is made when missing";
+    ASSERT_EQ(Children(Row("B")).size(), 1u);
+    EXPECT_EQ(Children(Row("B"))[0]->GetReference(), Utf8ToCp932(copy));
+    EXPECT_TRUE(ui.Messages().empty());
+
+    files.WriteFile("report.final.txt", "second");
+    Select(Row("B"));
+    dialogs.QueueFileDrop(true, {true});
+    view->OnDropFiles({file});
+
+    EXPECT_EQ(ReadFileBytes(copy), "first");
+    const std::vector<CItemBase*> children = Children(Row("B"));
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[1]->GetReference(), Utf8ToCp932(copy)) << "the earlier copy is linked";
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], Sjis("次のファイルはコピーできませんでした。") + "\n\n" +
+                                    Utf8ToCp932(file) + "\n" +
+                                    Sjis("コピー先に同じ名前のファイルがあります: ") +
+                                    Utf8ToCp932(copy));
+}
+
+TEST_F(MirelViewFileDropTest, AFailedCopyIsReportedAndGivesNoLink) {
+    BuildSample();
+    const std::string file = files.WriteFile("a.txt", "x");
+    const std::string kept = files.WriteFile("b.txt", "y");
+    Select(Row("B"));
+    dialogs.QueueFileDrop(true, {true, false});
+    {
+        CScopedFileStepFailure unreadable(FileStep::open, EACCES, file);
+        view->OnDropFiles({file, kept});
+    }
+    ASSERT_EQ(Children(Row("B")).size(), 1u);
+    EXPECT_EQ(Children(Row("B"))[0]->GetReference(), Utf8ToCp932(kept));
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], Sjis("次のファイルはコピーできませんでした。") + "\n\n" + file + "\n" +
+                                    CFileException(CFileException::Cause::accessDenied, file)
+                                        .GetUserMessage());
+}
+
+TEST_F(MirelViewFileDropTest, PathsWhoseAttributesCannotBeReadGiveNoItem) {
+    BuildSample();
+    const std::string unreadable = files.WriteFile("locked.txt", "x");
+    const std::string readable = files.WriteFile("open.txt", "x");
+    Select(Row("B"));
+    dialogs.QueueFileDrop(true);
+    CScopedFileStepFailure refused(FileStep::status, EACCES, unreadable);
+
+    view->OnDropFiles({unreadable, files.File("gone.txt"), readable});
+
+    ASSERT_EQ(dialogs.CallsOf(DialogKind::FileDrop).size(), 1u);
+    EXPECT_EQ(dialogs.CallsOf(DialogKind::FileDrop)[0].paths.size(), 3u);
+    ASSERT_EQ(Children(Row("B")).size(), 1u);
+    EXPECT_EQ(Children(Row("B"))[0]->GetReference(), readable);
+}
+
+TEST_F(MirelViewFileDropTest, NoSelectedRowOrACancelAddsAndCopiesNothing) {
+    struct Case {
+        const char* name;
+        bool select;
+        int dialogCalls;
+    };
+    const Case cases[] = {{"no selected row", false, 0}, {"cancelled", true, 1}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        BuildSample();
+        dialogs = CScriptedItemDialogs();
+        const std::string file = files.WriteFile("a.txt", "x");
+        Select(row.select ? Row("B") : nullptr);
+        // A cancel ignores the marks; without a row the dialog never runs.
+        dialogs.QueueFileDrop(false, {true});
+
+        view->OnDropFiles({file});
+
+        EXPECT_EQ(dialogs.CallsOf(DialogKind::FileDrop).size(), static_cast<size_t>(row.dialogCalls));
+        EXPECT_EQ(doc.GetItems()->GetCount(), 4);
+        EXPECT_EQ(Outline(), "Book[A[a1],B]");
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_FALSE(std::filesystem::exists(CopyFolder()));
+        EXPECT_TRUE(ui.Messages().empty());
+    }
+}
+
+TEST_F(MirelViewFileDropTest, PathsWithoutACp932FormAreLeftOutAndNamed) {
+    BuildSample();
+    const std::string odd = files.WriteFile("smile\xF0\x9F\x98\x80.txt", "x");
+    const std::string plain = files.WriteFile("plain.txt", "x");
+    Select(Row("B"));
+    dialogs.QueueFileDrop(true);
+
+    view->OnDropFiles({odd, plain});
+
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find(Utf8ToCp932(files.File("smile?.txt"))), std::string::npos)
+        << ui.Messages()[0];
+    ASSERT_EQ(dialogs.CallsOf(DialogKind::FileDrop).size(), 1u);
+    EXPECT_EQ(dialogs.CallsOf(DialogKind::FileDrop)[0].paths, std::vector<std::string>{plain});
+    ASSERT_EQ(Children(Row("B")).size(), 1u);
+    EXPECT_EQ(Children(Row("B"))[0]->GetReference(), plain);
+
+    // Only such paths: nothing to confirm.
+    view->OnDropFiles({odd});
+    EXPECT_EQ(ui.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.CallsOf(DialogKind::FileDrop).size(), 1u);
+}
+
+TEST(FileDropTest, TypeTextTellsFoldersFilesAndUnreadablePaths) {
+    CTempDir folder;
+    const std::string file = folder.WriteFile("a.txt", "x");
+    const std::string locked = folder.WriteFile("b.txt", "x");
+    CScopedFileStepFailure refused(FileStep::status, EACCES, locked);
+    struct Row {
+        std::string path;
+        const char* expected;
+    };
+    const Row rows[] = {{folder.Path().string(), "ディレクトリ"},
+                        {file, "ファイル"},
+                        {locked, "不明"},
+                        {folder.File("missing"), "不明"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(DropPathTypeText(row.path), Sjis(row.expected));
+    }
+}
