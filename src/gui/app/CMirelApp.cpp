@@ -109,6 +109,8 @@ bool CMirelApp::OnCmdMsg(UINT id, CCmdUI* update) {
     using Entry = CCommandEntry<CMirelApp>;
     static const Entry kCommands[] = {
         {ID_APP_ABOUT, ID_APP_ABOUT, [](CMirelApp& app, UINT) { app.OnAppAbout(); }},
+        // The tray menu's version entry.
+        {ID_TRAY_VERSION, ID_TRAY_VERSION, [](CMirelApp& app, UINT) { app.OnAppAbout(); }},
         {ID_FILE_NEW, ID_FILE_NEW, [](CMirelApp& app, UINT) { app.OnFileNew(); }},
         {ID_FILE_PRINT_SETUP, ID_FILE_PRINT_SETUP,
          [](CMirelApp& app, UINT) { app.OnFilePrintSetup(); }},

@@ -27,9 +27,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QSystemTrayIcon>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -146,6 +149,7 @@ CMainFrame::CMainFrame(CMirelDoc& document, QWidget* parent)
 
     SetMainView(nullptr, nullptr);
     m_pSubWindows = std::make_unique<CSubWindowManager>(*this);
+    CreateTrayIcon();
     // The pane with the focus goes first on the command route.
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
@@ -381,6 +385,35 @@ void CMainFrame::CloseSubWindow() {
     m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
 }
 
+void CMainFrame::CreateTrayIcon() {
+    // Where the desktop has no tray there is nothing to show.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_pTrayIcon = new QSystemTrayIcon(ApplicationIcon(), this);
+    m_pTrayIcon->setToolTip(QStringLiteral("Tolvar2"));
+    connect(m_pTrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    SendMessage(UM_TRAY_NOTIFY, 0, WM_LBUTTONDOWN);
+            });
+    m_pTrayIcon->show();
+}
+
+void CMainFrame::ShowTrayMenu() {
+    const CMenuResource* resource = LoadMenuResource(IDR_TRAY_MENU);
+    if (!resource || resource->entries.empty())
+        return;
+    delete m_pTrayMenu;
+    const CMenuBuilder builder(m_router);
+    m_pTrayMenu = builder.BuildPopupMenu(resource->entries.front(), this);
+    for (int i = 0; i < 2; ++i)
+        m_pTrayMenu->addAction(builder.CreateCommandAction(QString::fromUtf8(kTrayTestEntryText),
+                                                           ID_TRAY_TEST, m_pTrayMenu));
+    m_pTrayMenu->setAttribute(Qt::WA_DeleteOnClose);
+    activateWindow();
+    m_pTrayMenu->popup(QCursor::pos());
+}
+
 void CMainFrame::OnFocusChanged(QWidget* now) {
     QWidget* sub = m_pSubWindows->GetSubPane();
     if (!sub || !now)
@@ -486,6 +519,10 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case UM_OPEN_URL:
         OnOpenUrl();
+        break;
+    case UM_TRAY_NOTIFY:
+        if (lParam == WM_LBUTTONDOWN)
+            ShowTrayMenu();
         break;
     case UM_CHART_ORIGIN:
         if (const auto* scale = reinterpret_cast<const CChartScale*>(wParam)) {

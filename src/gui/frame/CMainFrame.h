@@ -8,6 +8,7 @@
 #include "TimeUtil.h"
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
@@ -21,6 +22,8 @@ class CMouseGesture;
 class CProgressStatusBar;
 class CQtUIServices;
 class CSubWindowManager;
+
+class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
 
@@ -99,6 +102,12 @@ public:
     [[nodiscard]] int GetSubWindowKind() const { return m_nSubWindowKind; }
     [[nodiscard]] CSubWindowManager& SubWindows() const { return *m_pSubWindows; }
 
+    // The notification-area icon ("Tolvar2"); null where the desktop has no
+    // tray. A left click (UM_TRAY_NOTIFY with WM_LBUTTONDOWN) opens the tray
+    // menu at the mouse: the version entry and two test entries.
+    [[nodiscard]] QSystemTrayIcon* TrayIcon() const { return m_pTrayIcon; }
+    [[nodiscard]] QMenu* TrayMenu() const { return m_pTrayMenu; }
+
     // Right-button gestures, in the coordinates of the widget that saw them
     // (only differences count). The views send WM_RBUTTONDOWN, WM_MOUSEMOVE
     // and WM_RBUTTONUP with the point in lParam, which end up here.
@@ -148,6 +157,8 @@ private:
     CViewParts MakeMainView(UINT viewCommand);
     [[nodiscard]] int SubWindowMainWidth() const;
     void OnFocusChanged(QWidget* now);
+    void CreateTrayIcon();
+    void ShowTrayMenu();
 
     CMirelDoc& m_document;
     CCommandRouter m_router;
@@ -171,6 +182,8 @@ private:
     int m_nSubWindowKind = 0;
     UINT m_nMainViewCommand = ID_VIEW_TREE;
     CCmdTarget* m_pSubViewTarget = nullptr;
+    QSystemTrayIcon* m_pTrayIcon = nullptr;
+    QPointer<QMenu> m_pTrayMenu;
     std::function<void(CTime)> m_dateBarChanged;
     SettingsDialog m_settingsDialog;
 };

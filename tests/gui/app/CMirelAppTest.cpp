@@ -15,6 +15,7 @@
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
 #include "CommandIds.h"
+#include "Messages.h"
 #include "QtText.h"
 #include "TextUtil.h"
 
@@ -23,7 +24,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPointer>
+#include <QMenu>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
@@ -178,6 +181,29 @@ TEST_F(CMirelAppTest, ApplicationCommandsAreOnTheRoute) {
         EXPECT_TRUE(Frame().Router().QueryState(id).enabled);
     }
     EXPECT_FALSE(Frame().Router().QueryState(ID_EDIT_REDO).enabled);
+}
+
+TEST_F(CMirelAppTest, ALeftClickOnTheTrayIconOpensTheTrayMenu) {
+    ASSERT_TRUE(app.InitInstance({}));
+    // Where the desktop has no tray (as here, offscreen) nothing is shown.
+    EXPECT_EQ(Frame().TrayIcon() != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
+
+    Frame().SendMessage(UM_TRAY_NOTIFY, 0, WM_RBUTTONDOWN);
+    EXPECT_EQ(Frame().TrayMenu(), nullptr) << "only the left button opens it";
+    Frame().SendMessage(UM_TRAY_NOTIFY, 0, WM_LBUTTONDOWN);
+    QMenu* menu = Frame().TrayMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (!action->isSeparator()) {
+            EXPECT_EQ(action->isEnabled(), action->text() != QStringLiteral("&test"))
+                << action->text().toStdString();
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8("バージョン情報(&V)"), "-", "&test", "&test"}));
+    menu->close();
 }
 
 TEST_F(CMirelAppTest, ExitClosesTheMainWindow) {
