@@ -310,7 +310,10 @@ void CMainFrame::SwitchView(UINT viewCommand) {
     // both must be kept before the new view reads them.
     m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
     SetMainView(nullptr, nullptr);
-    CViewParts parts = MakeMainView(viewCommand);
+    ShowMainView(MakeMainView(viewCommand));
+}
+
+void CMainFrame::ShowMainView(CViewParts parts) {
     SetMainView(parts.widget, parts.target);
     m_dateBarChanged = std::move(parts.dateBarChanged);
     m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
@@ -348,9 +351,7 @@ void CMainFrame::OpenSubWindow(int kind) {
     CViewParts main = MakeMainView(m_nMainViewCommand);
     CViewParts sub = m_subWindowFactory(kind);
     if (!sub.widget) {
-        SetMainView(main.widget, main.target);
-        m_dateBarChanged = std::move(main.dateBarChanged);
-        m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+        ShowMainView(std::move(main));
         return;
     }
     m_pSubWindows->Open(main.widget, sub.widget, area, mainWidth);
@@ -379,10 +380,7 @@ void CMainFrame::CloseSubWindow() {
     // The splitter goes with both panes: the memo stores its text, the main
     // view its column widths.
     SetMainView(nullptr, nullptr);
-    CViewParts main = MakeMainView(m_nMainViewCommand);
-    SetMainView(main.widget, main.target);
-    m_dateBarChanged = std::move(main.dateBarChanged);
-    m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    ShowMainView(MakeMainView(m_nMainViewCommand));
 }
 
 void CMainFrame::CreateTrayIcon() {

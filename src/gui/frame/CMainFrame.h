@@ -155,6 +155,9 @@ private:
     // A main view from the factory, the item tree when the one asked for
     // cannot be made; remembers which kind it is.
     CViewParts MakeMainView(UINT viewCommand);
+    // Puts the view in the middle, takes its date-bar hook and rebuilds
+    // every view of the document.
+    void ShowMainView(CViewParts parts);
     [[nodiscard]] int SubWindowMainWidth() const;
     void OnFocusChanged(QWidget* now);
     void CreateTrayIcon();

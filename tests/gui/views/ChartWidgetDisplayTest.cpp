@@ -6,29 +6,13 @@
 #include "CMirelChartView.h"
 #include "CMirelChartViewWidget.h"
 #include "CTimeTerm.h"
+#include "CQtUIServices.h"
 #include "CommandIds.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 
 namespace {
-// How many pixels of the area have exactly this colour.
-int CountColour(const QImage& image, const QRect& area, QColor colour) {
-    int count = 0;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (image.pixelColor(x, y).rgb() == colour.rgb())
-                ++count;
-        }
-    }
-    return count;
-}
-
-QColor ToQColor(COLORREF color) {
-    return {GetRValue(color), GetGValue(color), GetBValue(color)};
-}
-
 class ChartWidgetTest : public ::testing::Test {
 protected:
     static constexpr CTime kNow = CSampleDocument::kNow;
@@ -97,7 +81,7 @@ TEST_F(ChartWidgetTest, DayModeShowsBarsWhereTheirDaysAre) {
     const QRect row = RowArea("見積もりの確認");
     const int left = 300 + View().GetHeaderItemWidth(1);
     const int right = 300 + 4 * View().GetHeaderItemWidth(1);
-    const QColor edge = ToQColor(View().GetEdgeColor());
+    const QColor edge = CQtUIServices::ColorFromColorRef(View().GetEdgeColor());
     EXPECT_GT(CountColour(image, QRect(left, row.top(), right - left, row.height()), edge), 100);
     EXPECT_EQ(CountColour(image, QRect(300, row.top(), left - 300 - 2, row.height()), edge), 0);
     // Weekend columns carry their colours in rows that are not selected.
@@ -110,7 +94,7 @@ TEST_F(ChartWidgetTest, DayModeShowsBarsWhereTheirDaysAre) {
             continue;
         const COLORREF color =
             View().GetScale().GetColumnColor(column, *View().GetColumnTerm(column));
-        weekendPixels += CountColour(image, folder, ToQColor(color));
+        weekendPixels += CountColour(image, folder, CQtUIServices::ColorFromColorRef(color));
     }
     EXPECT_GT(weekendPixels, 100);
 }
@@ -125,7 +109,7 @@ TEST_F(ChartWidgetTest, MonthModeHeadsItsColumnsByMonth) {
               QStringLiteral("2023/11"));
     // A TODO of a few days is a short bar in the first column.
     const QRect row = RowArea("見積もりの確認");
-    const QColor edge = ToQColor(View().GetEdgeColor());
+    const QColor edge = CQtUIServices::ColorFromColorRef(View().GetEdgeColor());
     EXPECT_GT(
         CountColour(image, QRect(300, row.top(), View().GetHeaderItemWidth(1), row.height()), edge),
         4);

@@ -13,19 +13,6 @@
 #include <string_view>
 
 namespace {
-// How many pixels of the area have exactly this colour.
-int CountColour(const QImage& image, const QRect& area, QColor colour) {
-    int count = 0;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (image.pixelColor(x, y).rgb() == colour.rgb())
-                ++count;
-        }
-    }
-    return count;
-}
-
 // Pixels much darker than the background: text in a dark colour.
 int CountDark(const QImage& image, const QRect& area) {
     int count = 0;

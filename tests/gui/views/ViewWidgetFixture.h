@@ -30,6 +30,19 @@
 #include <string>
 #include <vector>
 
+// How many pixels of the area have exactly this colour.
+inline int CountColour(const QImage& image, const QRect& area, QColor colour) {
+    int count = 0;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (image.pixelColor(x, y).rgb() == colour.rgb())
+                ++count;
+        }
+    }
+    return count;
+}
+
 // Where the pictures of the widgets go to be looked at: the build folder,
 // never the sources.
 inline QString ScreenshotPath(const char* name) {
