@@ -7,6 +7,7 @@
 #include "CIniDocument.h"
 #include "CItemBase.h"
 #include "CItemFactory.h"
+#include "CItemTodo.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "FileBytes.h"
@@ -19,6 +20,7 @@
 
 #include <climits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -95,6 +97,7 @@ void CMirelDoc::ReplaceCollections(std::unique_ptr<CDataArray> items,
         trash = m_pItems->ReleaseItem(m_pTrash);
     m_pCurrentItem = nullptr;
     m_pTrash = nullptr;
+    m_reminded.clear();
     m_pItems = std::move(items);
     m_pFilters = std::move(filters);
     // A trash the document already had stays its trash, now empty; without
@@ -234,6 +237,41 @@ int CMirelDoc::CollectOverdueItems(std::vector<CItemBase*>& items) const {
         }
     }
     return items.empty() ? 0 : 1;
+}
+
+namespace {
+// The due time an overdue item is reminded at; items of other kinds have
+// none and count as reminded for good once shown.
+CTime ReminderDueTime(CItemBase& item) {
+    CTime due = 0;
+    if (item.GetType() == CItemBase::kTodo)
+        (void)static_cast<CItemTodo&>(item).GetDueTime(due);
+    return due;
+}
+} // namespace
+
+int CMirelDoc::CollectItemsToRemind(std::vector<CItemBase*>& items) {
+    std::vector<CItemBase*> overdue;
+    CollectOverdueItems(overdue);
+    if (!m_reminded.empty()) {
+        std::unordered_set<const CItemBase*> present;
+        for (int i = 0; m_pItems && i < m_pItems->GetCount(); ++i)
+            present.insert(m_pItems->GetItem(i));
+        std::erase_if(m_reminded, [&present](const auto& entry) { return !present.contains(entry.first); });
+    }
+    for (CItemBase* item : overdue) {
+        const auto found = m_reminded.find(item);
+        if (found == m_reminded.end() || found->second != ReminderDueTime(*item))
+            items.push_back(item);
+    }
+    return items.empty() ? 0 : 1;
+}
+
+void CMirelDoc::MarkReminded(const std::vector<CItemBase*>& items) {
+    for (CItemBase* item : items) {
+        if (item)
+            m_reminded[item] = ReminderDueTime(*item);
+    }
 }
 
 namespace {

@@ -4,8 +4,11 @@
 #include "CFilterBase.h"
 #include "CItemHTML.h"
 
+#include "TimeUtil.h"
+
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDataArray;
@@ -65,6 +68,13 @@ public:
     void SetPageAddress(const std::string& address) { m_itemPage.SetReference(address); }
     // Appends the overdue items in collection order; 1 when any was found.
     int CollectOverdueItems(std::vector<CItemBase*>& items) const;
+    // The overdue items (CollectOverdueItems) the user has not yet been
+    // reminded of at their present due time; 1 when any was found. An item
+    // comes back once its due time changes. Forgets items that left the
+    // collection.
+    int CollectItemsToRemind(std::vector<CItemBase*>& items);
+    // The items were shown in a reminder at their present due time.
+    void MarkReminded(const std::vector<CItemBase*>& items);
 
     [[nodiscard]] const std::string& GetModulePath() const { return m_strModulePath; }
     [[nodiscard]] const std::string& GetModuleDir() const { return m_strModuleDir; }
@@ -97,6 +107,10 @@ private:
     CItemBase* m_pTrash = nullptr;
     std::unique_ptr<CDataArray> m_pItems;
     std::unique_ptr<CFilterArray> m_pFilters;
+    // Items already shown in a reminder, with the due time they had then.
+    // Only compared by address, never followed: the keys of items that left
+    // the collection are dropped at the next collection.
+    std::unordered_map<const CItemBase*, CTime> m_reminded;
     CFilterBase m_filter;
     CFilterBase* m_pFilter = &m_filter;
     int m_nReserved = 0;

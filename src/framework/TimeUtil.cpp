@@ -1,5 +1,6 @@
 #include "TimeUtil.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -41,6 +42,48 @@ CTime MakeLocalTime(int year, int month, int day, int hour, int minute, int seco
     parts.tm_sec = second;
     parts.tm_isdst = -1;
     return static_cast<CTime>(std::mktime(&parts));
+}
+
+namespace {
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) { // month 0 to 11
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 1 && IsLeapYear(year) ? 29 : kDays[month];
+}
+} // namespace
+
+CTime AddCalendarUnits(CTime time, CalendarUnit unit, int amount) {
+    if (unit == CalendarUnit::Hours)
+        return time + static_cast<CTime>(amount) * 3600;
+    std::tm parts{};
+    if (!LocalTime(time, parts))
+        return -1;
+    switch (unit) {
+    case CalendarUnit::Days:
+        parts.tm_mday += amount;
+        break;
+    case CalendarUnit::Weeks:
+        parts.tm_mday += 7 * amount;
+        break;
+    case CalendarUnit::Months:
+    case CalendarUnit::Years: {
+        const long long months = static_cast<long long>(parts.tm_year) * 12 + parts.tm_mon +
+                                 (unit == CalendarUnit::Months ? amount : 12LL * amount);
+        const long long year = months >= 0 ? months / 12 : (months - 11) / 12;
+        if (year < -1900 || year > 100000)
+            return -1;
+        parts.tm_year = static_cast<int>(year);
+        parts.tm_mon = static_cast<int>(months - year * 12);
+        parts.tm_mday = std::min(parts.tm_mday, DaysInMonth(parts.tm_year + 1900, parts.tm_mon));
+        break;
+    }
+    case CalendarUnit::Hours:
+        break;
+    }
+    parts.tm_isdst = -1;
+    const std::time_t result = std::mktime(&parts);
+    return result == static_cast<std::time_t>(-1) ? -1 : static_cast<CTime>(result);
 }
 
 CScopedClock::CScopedClock(std::function<CTime()> clock)

@@ -25,6 +25,17 @@ using CTime = std::int64_t;
 [[nodiscard]] CTime MakeLocalTime(int year, int month, int day, int hour = 0, int minute = 0,
                                   int second = 0);
 
+// Units of a calendar step, as a user postpones a task: hours are exact
+// lengths; days and weeks keep the local clock time across a change of
+// daylight saving time; months and years keep the day of the month, or
+// take the month's last day when it has no such day (Jan 31 + 1 month is
+// the end of February).
+enum class CalendarUnit { Hours = 0, Days = 1, Weeks = 2, Months = 3, Years = 4 };
+
+// `time` moved by `amount` units (negative: back). -1 when `time` cannot be
+// broken down into local fields or the result cannot be represented.
+[[nodiscard]] CTime AddCalendarUnits(CTime time, CalendarUnit unit, int amount);
+
 // Replaces the clock for as long as it lives; for tests that need a fixed now.
 class CScopedClock final {
 public:

@@ -65,14 +65,20 @@ int CItemTodo::GetTodoState() const {
 }
 
 int CItemTodo::IsOverdue() {
-    const CTime now = TimeNow();
+    CTime due = 0;
+    return GetDueTime(due) && TimeNow() > due ? 1 : 0;
+}
+
+bool CItemTodo::GetDueTime(CTime& due) const {
     switch (GetTodoState()) {
     case CTodoStatus::kUndefined:
-        return now > m_pTerm->GetStart() ? 1 : 0;
+        due = m_pTerm->GetStart();
+        return true;
     case CTodoStatus::kWorking:
-        return now > m_pTerm->GetEnd() ? 1 : 0;
+        due = m_pTerm->GetEnd();
+        return true;
     default:
-        return 0;
+        return false;
     }
 }
 

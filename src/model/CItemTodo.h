@@ -26,6 +26,10 @@ public:
     void InheritFrom(CItemBase* selected) override;
     // Undefined: now is past the start; in progress: now is past the end.
     [[nodiscard]] int IsOverdue() override;
+    // The time whose passing makes the task overdue in its present state
+    // (the start while undefined, the end while in progress); false in the
+    // states that are never overdue.
+    [[nodiscard]] bool GetDueTime(CTime& due) const;
     // Counts itself in a parent folder as well.
     int OnInserted(CTreeCtrl& tree) override;
     [[nodiscard]] int GetSize() override { return GetProgress(); }

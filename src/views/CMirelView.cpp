@@ -8,6 +8,7 @@
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
 #include "CPriorityTable.h"
+#include "CReminderDlg.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "CRowBuilder.h"
@@ -146,6 +147,8 @@ void CMirelView::OnUpdate(IDocumentView*, int hint, CObject* hintObject) {
 }
 
 void CMirelView::OnReleaseItems() {
+    // The popup shows items that are about to go.
+    CloseReminder();
     CancelDrag();
     CTreeCtrl& tree = GetTreeCtrl();
     tree.BeginUpdate();
@@ -310,7 +313,12 @@ LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnAddChildRow(reinterpret_cast<CItemBase*>(wParam), reinterpret_cast<HTREEITEM>(lParam));
         return 0;
     case UM_REMINDER_CLOSED:
-        m_pReminderDlg = nullptr;
+        if (m_pReminderDlg && reinterpret_cast<CReminderDlg*>(lParam) == m_pReminderDlg.get())
+            m_pClosedReminderDlg = std::move(m_pReminderDlg);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kReminderTimer)
+            OnCmdMsg(ID_REMINDER, nullptr);
         return 0;
     default:
         break;
@@ -400,7 +408,8 @@ void CMirelView::OnMouseMove(UINT, CPoint point) {
 
 bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
     if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) || OnAddCommand(id, update) ||
-        OnPageCommand(id, update) || OnDisplayCommand(id, update))
+        OnPageCommand(id, update) || OnDisplayCommand(id, update) ||
+        OnReminderCommand(id, update))
         return true;
     return m_pDocument ? m_pDocument->OnCmdMsg(id, update) : false;
 }

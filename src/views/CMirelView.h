@@ -4,6 +4,7 @@
 #include "CDocument.h"
 #include "TimeUtil.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -35,6 +36,9 @@ class CMirelView : public CColumnTreeView, public IDocumentView {
 public:
     static constexpr int kColumnCount = 5;
     static constexpr UINT kItemMenu = 158;
+    // The view's timer: once a minute it looks for due items to remind of.
+    static constexpr UINT kReminderTimer = 1;
+    static constexpr unsigned kReminderPeriod = 60000;
 
     // Registers with the document (may be null, see SetDocument).
     explicit CMirelView(CMirelDoc* document = nullptr);
@@ -130,8 +134,19 @@ public:
     [[nodiscard]] HTREEITEM GetDropTarget() const { return m_hDropTarget; }
     [[nodiscard]] HTREEITEM GetCutRow() const { return m_hCutRow; }
     void SetCutRow(HTREEITEM row) { m_hCutRow = row; }
-    [[nodiscard]] CReminderDlg* GetReminderDialog() const { return m_pReminderDlg; }
-    void SetReminderDialog(CReminderDlg* dialog) { m_pReminderDlg = dialog; }
+    // The open reminder popup, or null.
+    [[nodiscard]] CReminderDlg* GetReminderDialog() const { return m_pReminderDlg.get(); }
+
+    // What the reminder popup applies to the item it shows. Each does
+    // nothing when the item has left the document meanwhile; a change marks
+    // the document modified and shows in the item's row.
+    // Sets the TODO state (0 to 3).
+    void SetRemindedItemState(CItemBase* item, int state);
+    // Moves the schedule's start and end by `amount` units; refused, with a
+    // message, when a time would leave the range a file can keep.
+    void PostponeRemindedItem(CItemBase* item, CalendarUnit unit, int amount);
+    // Opens the property dialog on the item (a TODO on its TODO page).
+    void EditRemindedItem(CItemBase* item);
 
     // Title of the date column for a date mode (32802 to 32806).
     [[nodiscard]] static const std::string& DateModeTitle(UINT dateMode);
@@ -167,13 +182,26 @@ protected:
     UINT m_nDateMode;
     int m_nDateModeIndex;
     UINT m_nReferenceMode;
-    CReminderDlg* m_pReminderDlg = nullptr;
+    std::unique_ptr<CReminderDlg> m_pReminderDlg;
+    // A popup whose window is gone; kept until the next one opens, since it
+    // tells the view of its end from inside its own handlers.
+    std::unique_ptr<CReminderDlg> m_pClosedReminderDlg;
 
 private:
     // Command groups; each answers whether it handles the id.
     bool OnItemCommand(UINT id, CCmdUI* update);
     bool OnFeedEntryCommand(UINT id, CCmdUI* update);
     bool OnAddCommand(UINT id, CCmdUI* update);
+    // Reminders (32864): the due items the user has not been reminded of
+    // yet, in a popup; a check waits while a popup is open.
+    bool OnReminderCommand(UINT id, CCmdUI* update);
+    void OnReminder();
+    // Closes an open popup without applying anything.
+    void CloseReminder();
+    // The document still holds the item.
+    [[nodiscard]] bool HasItem(const CItemBase* item) const;
+    // The item's row shows its present texts, and its bar is redrawn.
+    void RefreshItemRow(CItemBase* item);
     // Page analysis: download the source, link analysis, keyword search,
     // feed extraction.
     bool OnPageCommand(UINT id, CCmdUI* update);

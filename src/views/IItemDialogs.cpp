@@ -1,6 +1,7 @@
 #include "IItemDialogs.h"
 
 #include "IChartDialogs.h"
+#include "IReminderWindow.h"
 
 namespace {
 class CSilentItemDialogs final : public IItemDialogs {
@@ -19,6 +20,7 @@ public:
                                                    const std::vector<std::string>&) override {
         return std::nullopt;
     }
+    std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg&) override { return nullptr; }
 };
 } // namespace
 

@@ -2,15 +2,19 @@
 
 #include "LinkListRows.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CItemBase;
+class CReminderDlg;
+class IReminderWindow;
 
 // The dialogs the item view's commands open: the item property dialog, the
-// add-item dialog, the task split dialog, the print requests and the page
-// analysis dialogs (link list, keyword text). The Qt layer
+// add-item dialog, the task split dialog, the print requests, the page
+// analysis dialogs (link list, keyword text), the drop confirmation and the
+// reminder popup's window. The Qt layer
 // implements them with real dialogs and installs them on each view
 // (CMirelView::SetItemDialogs); until then a silent implementation cancels
 // everything. Message boxes and file dialogs go through IUIServices instead.
@@ -79,6 +83,9 @@ public:
     virtual std::optional<CFileDropChoice> ConfirmFileDrop(const std::string& targetName,
                                                            const std::string& copyFolder,
                                                            const std::vector<std::string>& paths) = 0;
+    // Makes the window of a reminder popup, hidden, reporting to `popup`;
+    // null when none can be made (the popup then does not open).
+    virtual std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg& popup) = 0;
 };
 
 // Cancels every dialog and prints nothing. Lives for the whole program.

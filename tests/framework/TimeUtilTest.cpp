@@ -1,6 +1,10 @@
 #include "TimeUtil.h"
 
+#include "CScopedTimeZone.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 TEST(TimeUtilTest, FormatsLocalTime) {
     // The tests run with TZ=JST-9.
@@ -26,4 +30,43 @@ TEST(TimeUtilTest, ScopedClockFixesNowAndRestoresIt) {
         EXPECT_EQ(TimeNow(), 1234);
     }
     EXPECT_GT(TimeNow(), 1600000000);
+}
+
+TEST(TimeUtilTest, CalendarStepsKeepTheClockTimeAndClampTheDay) {
+    struct Case {
+        CalendarUnit unit;
+        int amount;
+        const char* from;
+        const char* expected;
+    };
+    // (the tests run with TZ=JST-9, which has no daylight saving time)
+    const Case cases[] = {
+        {CalendarUnit::Hours, 5, "2024/01/31 22:30", "2024/02/01 03:30"},
+        {CalendarUnit::Days, 2, "2024/02/28 09:00", "2024/03/01 09:00"},
+        {CalendarUnit::Days, -1, "2024/03/01 09:00", "2024/02/29 09:00"},
+        {CalendarUnit::Weeks, 1, "2024/12/28 18:15", "2025/01/04 18:15"},
+        {CalendarUnit::Months, 1, "2024/01/31 10:00", "2024/02/29 10:00"},
+        {CalendarUnit::Months, 1, "2023/01/31 10:00", "2023/02/28 10:00"},
+        {CalendarUnit::Months, 13, "2024/12/15 08:00", "2026/01/15 08:00"},
+        {CalendarUnit::Months, -2, "2024/01/10 08:00", "2023/11/10 08:00"},
+        {CalendarUnit::Years, 1, "2024/02/29 12:00", "2025/02/28 12:00"},
+        {CalendarUnit::Years, 4, "2024/02/29 12:00", "2028/02/29 12:00"},
+    };
+    for (const Case& c : cases) {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+        ASSERT_EQ(std::sscanf(c.from, "%d/%d/%d %d:%d", &y, &mo, &d, &h, &mi), 5);
+        const CTime moved = AddCalendarUnits(MakeLocalTime(y, mo, d, h, mi), c.unit, c.amount);
+        EXPECT_EQ(FormatTime(moved, "%Y/%m/%d %H:%M"), c.expected)
+            << c.from << " by " << c.amount << " of unit " << static_cast<int>(c.unit);
+    }
+    EXPECT_EQ(AddCalendarUnits(-1, CalendarUnit::Days, 1), -1) << "a time with no local fields";
+}
+
+TEST(TimeUtilTest, DayStepsKeepTheLocalClockAcrossDaylightSavingTime) {
+    // (a POSIX rule, so that no time zone database is needed)
+    CScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    // 2024-03-31 is the day the clocks go forward: 23 hours long.
+    const CTime before = MakeLocalTime(2024, 3, 30, 12, 0);
+    EXPECT_EQ(FormatTime(AddCalendarUnits(before, CalendarUnit::Days, 1), "%d %H:%M"), "31 12:00");
+    EXPECT_EQ(AddCalendarUnits(before, CalendarUnit::Hours, 24) - before, 24 * 3600);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "CFakeReminderWindow.h"
 #include "CItemBase.h"
 #include "IItemDialogs.h"
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +155,17 @@ public:
             return std::nullopt;
         answer.copyMarks.resize(paths.size(), false);
         return CFileDropChoice{answer.copyFolder.value_or(copyFolder), answer.copyMarks};
+    }
+
+    // Each reminder window made, by the record it leaves; with
+    // `refuseReminderWindows` set none can be made.
+    bool refuseReminderWindows = false;
+    std::vector<std::shared_ptr<CReminderWindowRecord>> reminderWindows;
+    std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg&) override {
+        if (refuseReminderWindows)
+            return nullptr;
+        reminderWindows.push_back(std::make_shared<CReminderWindowRecord>());
+        return std::make_unique<CFakeReminderWindow>(reminderWindows.back());
     }
 
 private:

@@ -231,11 +231,6 @@ TEST_F(MirelViewTest, TheMessageTableDrivesSelectionSortColumnAndReminder) {
     EXPECT_EQ(Outline(), "Book[a]") << "a drop into the dragged row's own subtree is refused";
     EXPECT_EQ(view->GetDragSource(), nullptr);
 
-    int dialog = 0;
-    view->SetReminderDialog(reinterpret_cast<CReminderDlg*>(&dialog));
-    view->SendMessage(UM_REMINDER_CLOSED, 0, 0);
-    EXPECT_EQ(view->GetReminderDialog(), nullptr);
-
     // Commands the view does not carry go on to the document.
     EXPECT_TRUE(view->OnCmdMsg(ID_FILTER_WORKING, nullptr));
     EXPECT_EQ(doc.GetFilter()->GetMask(), 2);
