@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QTranslator>
@@ -93,6 +94,10 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     m_pMainFrame->SetSubWindowFactory([this](int kind) { return MakeSubWindow(kind); });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
     m_pMainFrame->show();
+    // Tasks already due are reminded of once the window is up; the view's
+    // minute timer takes over from there.
+    QTimer::singleShot(0, m_pMainFrame.get(),
+                       [frame = m_pMainFrame.get()] { frame->Router().ExecuteIfEnabled(ID_REMINDER); });
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CPrinterSetup.h"
+#include "CReminderWindow.h"
+#include "IReminderWindow.h"
 #include "CTaskSplitDlg.h"
 #include "CTreePrinter.h"
 #include "CommandIds.h"
@@ -66,6 +68,10 @@ CQtItemDialogs::ConfirmFileDrop(const std::string& targetName, const std::string
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return CFileDropChoice{dialog.CopyFolder(), dialog.CopyMarks()};
+}
+
+std::unique_ptr<IReminderWindow> CQtItemDialogs::CreateReminderWindow(CReminderDlg& popup) {
+    return CReminderWindow::Create(popup, m_parent);
 }
 
 void CQtItemDialogs::ShowKeywordText(const std::string& text) {

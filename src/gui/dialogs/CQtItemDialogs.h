@@ -11,7 +11,8 @@ class QPrintPreviewDialog;
 class QPrinter;
 
 // The item view's dialogs on Qt: the item property, add-item, task split,
-// link list, keyword and drop confirmation dialogs, and printing the view's tree (print dialog, print preview). The
+// link list, keyword and drop confirmation dialogs, the reminder popup's
+// window, and printing the view's tree (print dialog, print preview). The
 // view and the printer must outlive this object; the dialogs are modal to
 // `parent`. Printing and the preview use the application's printer, with the
 // page set-up the user chose for it.
@@ -31,6 +32,8 @@ public:
     std::optional<CFileDropChoice> ConfirmFileDrop(const std::string& targetName,
                                                    const std::string& copyFolder,
                                                    const std::vector<std::string>& paths) override;
+    // A tool window over `parent`, which never takes the focus.
+    std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg& popup) override;
 
     // Prints the view's rows on `printer` without asking; the number of
     // pages the tree takes.

@@ -3,6 +3,8 @@
 #include "CMirelView.h"
 #include "IItemDialogs.h"
 
+#include <QTimer>
+
 #include <utility>
 
 CMirelViewWidget::CMirelViewWidget(CMirelDoc& document, QWidget* parent)
@@ -14,6 +16,11 @@ CMirelViewWidget::CMirelViewWidget(std::unique_ptr<CMirelView> view, QWidget* pa
     SetFileDropHandler(
         [this](const std::vector<std::string>& paths) { m_view.OnDropFiles(paths); });
     InitialUpdate();
+    // Once a minute the view looks for tasks that have fallen due.
+    auto* reminderTimer = new QTimer(this);
+    connect(reminderTimer, &QTimer::timeout, this,
+            [this] { m_view.SendMessage(WM_TIMER, CMirelView::kReminderTimer); });
+    reminderTimer->start(static_cast<int>(CMirelView::kReminderPeriod));
 }
 
 CMirelViewWidget::~CMirelViewWidget() {

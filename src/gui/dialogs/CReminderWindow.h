@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Types.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class CReminderDlg;
+class IReminderWindow;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+// The reminder popup's window: a small captioned tool window over the item
+// view that never takes the focus when it appears. Its content (the item
+// text, the actions with their combo boxes, the counter, "編集(&E)" and
+// "次へ(&N)") sits at the top of the window at its full size, so a window
+// shorter than that shows the content's top part: the slide-in unrolls it
+// downward. Everything the user does and both timers go to the popup's logic
+// as window messages.
+class CReminderWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    // The window for `popup`, hidden, as the logic's interface. Destroying
+    // the interface hides the window and deletes it once the events already
+    // waiting have run, so that it may happen inside one of its handlers.
+    [[nodiscard]] static std::unique_ptr<IReminderWindow> Create(CReminderDlg& popup,
+                                                                 QWidget* parent);
+
+    // The control with the popup's id, or null.
+    [[nodiscard]] QWidget* Control(UINT id) const;
+    [[nodiscard]] QWidget* Content() const { return m_pContent; }
+    // The content's full size: the window's size once it has unrolled.
+    [[nodiscard]] QSize FullSize() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class CReminderWindowInterface;
+
+    CReminderWindow(CReminderDlg& popup, QWidget* parent);
+    // Hands the message to the popup while the window still belongs to one.
+    void Send(UINT message, WPARAM wParam = 0);
+    QTimer* Timer(UINT id);
+
+    CReminderDlg* m_pPopup;
+    QWidget* m_pContent = nullptr;
+    std::map<UINT, QWidget*> m_controls;
+    std::map<UINT, QTimer*> m_timers;
+};
