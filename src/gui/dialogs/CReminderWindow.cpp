@@ -107,8 +107,15 @@ public:
                                   std::max(1, rect.Height()));
     }
     void Show() override {
-        if (m_window)
-            m_window->show();
+        if (!m_window)
+            return;
+        // (The program's own window when nothing of it is active yet, as
+        // right after start-up.)
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == m_window)
+            active = m_window->parentWidget() ? m_window->parentWidget()->window() : nullptr;
+        m_window->m_pReturnActivationTo = active;
+        m_window->show();
     }
     bool HasFocus() override { return m_window && m_window->isActiveWindow(); }
     void PostClose() override {
@@ -238,6 +245,16 @@ bool CReminderWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         Send(WM_LBUTTONDOWN);
     return QWidget::eventFilter(watched, event);
+}
+
+bool CReminderWindow::event(QEvent* event) {
+    // Not every platform honours a window shown without activation; while
+    // it slides in the popup hands the activation straight back, so that
+    // nobody's typing lands in it. Later the user may activate it at will.
+    if (event->type() == QEvent::WindowActivate && m_pReturnActivationTo &&
+        m_timers[CReminderDlg::kSlideTimer]->isActive())
+        m_pReturnActivationTo->activateWindow();
+    return QWidget::event(event);
 }
 
 void CReminderWindow::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "Types.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -39,6 +40,7 @@ public:
     [[nodiscard]] QSize FullSize() const;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +54,9 @@ private:
     QTimer* Timer(UINT id);
 
     CReminderDlg* m_pPopup;
+    // The window that was active when the popup appeared; it gets the
+    // activation back should the platform hand it to the popup.
+    QPointer<QWidget> m_pReturnActivationTo;
     QWidget* m_pContent = nullptr;
     std::map<UINT, QWidget*> m_controls;
     std::map<UINT, QTimer*> m_timers;

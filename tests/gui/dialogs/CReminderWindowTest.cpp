@@ -86,9 +86,12 @@ protected:
 } // namespace
 
 TEST_F(ReminderWindowTest, UnrollsAtTheBottomRightCornerAndStepsThroughTheItems) {
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
     QPointer<CReminderWindow> window = Open();
     ASSERT_TRUE(window);
-    EXPECT_FALSE(window->isActiveWindow()) << "the popup leaves the focus where it was";
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &owner) << "the popup leaves the focus where it was";
     ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->windowTitle() == Caption(14); }))
         << (window ? window->windowTitle().toStdString() : "closed");
     EXPECT_EQ(TextOf(*window, CReminderDlg::kCounter), QStringLiteral("1 / 3"));
