@@ -54,7 +54,6 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("settingsDialog"));
     // A caption that says what the dialog is for.
     setWindowTitle(QString::fromUtf8("設定"));
-    setSizeGripEnabled(true);
 
     m_pTabs = new QTabWidget(this);
     m_pTabs->setObjectName(QStringLiteral("control1025"));

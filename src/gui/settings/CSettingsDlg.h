@@ -12,6 +12,9 @@ class QTabWidget;
 // when another one is. Pages store what the user changes at once, so OK and
 // Cancel only close the dialog and neither writes nor undoes anything.
 //
+// The dialog is resized through the window frame; a size grip in the corner
+// would lie over the right end of the Cancel button.
+//
 // While the tabs have the keyboard focus, Ctrl+Tab and Ctrl+Shift+Tab choose
 // the next and the previous tab, wrapping around, and the focus stays there.
 class CSettingsDlg final : public QDialog {
