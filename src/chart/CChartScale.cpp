@@ -27,18 +27,25 @@ constexpr const char* kBaseHeadingFormat = "%Y/%m/%d %H:%M";
 CChartScale::CChartScale()
     : m_strHeadingFormat(kBaseHeadingFormat), m_strShortHeadingFormat(kBaseHeadingFormat) {
     SetUnitTable(kBaseUnits, static_cast<int>(std::size(kBaseUnits)));
-    CIniChartMode settings;
-    for (const ColorSetting& setting : ColorSettings())
-        *setting.color = settings.GetColor(setting.key);
+    ReloadColors();
     // Runs the base rule even for derived scales, which are not built yet;
     // the chart sets the real origin with SetOriginNow right after creation.
     SetOriginNow();
 }
 
 CChartScale::~CChartScale() {
+    // The colour fields only ever hold what was read, so writing them back
+    // just fills in missing keys; a colour the settings dialog stored after
+    // the last read must survive.
     CIniChartMode settings;
     for (const ColorSetting& setting : ColorSettings())
-        settings.SetColor(setting.key, *setting.color);
+        settings.SetColorIfUnchanged(setting.key, *setting.color);
+}
+
+void CChartScale::ReloadColors() {
+    CIniChartMode settings;
+    for (const ColorSetting& setting : ColorSettings())
+        *setting.color = settings.GetColor(setting.key);
 }
 
 std::array<CChartScale::ColorSetting, 5> CChartScale::ColorSettings() {

@@ -21,7 +21,8 @@ class CTimeTerm;
 // This base class is the scale of an unknown display mode: every column
 // starts at the present, so its columns have no length. The five colours are
 // read from the settings (section ChartMode) at construction and written back
-// at destruction.
+// at destruction, each only where the file still holds the colour read (a
+// colour the user picked meanwhile stays).
 //
 // Times are 64-bit, so the decade and century scales keep counting past
 // January 2038; a column start the calendar cannot represent is -1.
@@ -44,6 +45,10 @@ public:
     // The origin from local calendar fields (month 1 to 12), snapped to the
     // start of the scale's unit.
     virtual void SetOrigin(int year, int month, int day, int hour);
+
+    // Reads the five colours from the settings again, after the user picked
+    // new ones; they are what the destructor writes back from then on.
+    void ReloadColors();
 
     // The allowed units, ascending, ending with -1.
     void SetUnitTable(const int* table, int count);

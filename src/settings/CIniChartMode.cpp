@@ -28,6 +28,17 @@ COLORREF CIniChartMode::GetColor(std::string_view key) {
     return color;
 }
 
+int CIniChartMode::SetColorIfUnchanged(std::string_view key, COLORREF loaded) {
+    // No incoming default here: a sentinel that cannot be a stored colour
+    // (those have no top byte set) tells a missing key from a stored one.
+    constexpr COLORREF kNothingStored = 0xffffffff;
+    COLORREF stored = kNothingStored;
+    CIniSection::GetColor(key, stored);
+    if (stored != kNothingStored && stored != loaded)
+        return 1;
+    return SetColor(key, loaded);
+}
+
 COLORREF CIniChartMode::DefaultColor(std::string_view key) {
     for (const ColorDefault& entry : kColorDefaults) {
         if (entry.key == key)

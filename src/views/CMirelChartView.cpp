@@ -53,9 +53,7 @@ CMirelChartView::CMirelChartView(CMirelDoc* document)
     m_nColumnCount = std::max(1, m_nColumnCount);
     m_nDisplayMode = CIniChartMode::kDefaultChartMode;
     settings.GetInt(kChartModeKey, m_nDisplayMode);
-    m_colorEdge = settings.GetColor(kEdgeColorKey);
-    m_colorProgress = settings.GetColor(kProgressColorKey);
-    m_colorCurrent = settings.GetColor(kCurrentColorKey);
+    ReadBarColors();
     CreateScale();
 }
 
@@ -65,9 +63,22 @@ CMirelChartView::~CMirelChartView() {
     CIniChartMode settings;
     settings.SetInt(kColumnNumKey, m_nColumnCount);
     settings.SetInt(kChartModeKey, m_nDisplayMode);
-    settings.SetColor(kEdgeColorKey, m_colorEdge);
-    settings.SetColor(kProgressColorKey, m_colorProgress);
-    settings.SetColor(kCurrentColorKey, m_colorCurrent);
+    // As the scale does: a colour stored since the last read stays.
+    settings.SetColorIfUnchanged(kEdgeColorKey, m_colorEdge);
+    settings.SetColorIfUnchanged(kProgressColorKey, m_colorProgress);
+    settings.SetColorIfUnchanged(kCurrentColorKey, m_colorCurrent);
+}
+
+void CMirelChartView::ReadBarColors() {
+    CIniChartMode settings;
+    m_colorEdge = settings.GetColor(kEdgeColorKey);
+    m_colorProgress = settings.GetColor(kProgressColorKey);
+    m_colorCurrent = settings.GetColor(kCurrentColorKey);
+}
+
+void CMirelChartView::ReloadColors() {
+    ReadBarColors();
+    m_pScale->ReloadColors();
 }
 
 void CMirelChartView::SetChartDialogs(IChartDialogs* dialogs) {

@@ -22,8 +22,9 @@ class IChartDialogs;
 // such edit marks the document modified and updates the other views.
 //
 // The display mode, the column count and the three bar colours are read
-// from the settings at construction and written back at destruction; the
-// name column's width is kept with the other column widths.
+// from the settings at construction and written back at destruction (a bar
+// colour only where the file still holds the one read); the name column's
+// width is kept with the other column widths.
 class CMirelChartView : public CMirelView {
 public:
     static constexpr int kDefaultColumnCount = 7;
@@ -60,6 +61,9 @@ public:
     void ResizeColumns(int width);
     // A new scale for the display mode, its left edge at the present.
     void CreateScale();
+    // Reads the bar colours and the scale's column colours from the
+    // settings again, after the user picked new ones; the caller repaints.
+    void ReloadColors();
 
     // Pixels per minute: chart column 1's width over its length; 0 when the
     // column has no width or no length.
@@ -108,6 +112,7 @@ private:
     void OnScheduleEdited();
     void OnSetDisplayDate();
     void SetDisplayMode(UINT id);
+    void ReadBarColors();
 
     COLORREF m_colorEdge;
     COLORREF m_colorProgress;

@@ -11,6 +11,7 @@
 #include "CommandIds.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string_view>
 #include <typeindex>
@@ -184,9 +185,18 @@ TEST_F(ChartScaleTest, ColoursComeFromTheSettingsWhereStored) {
     }
 }
 
-TEST_F(ChartScaleTest, ALivingScaleWritesItsColoursOverTheSettingsWhenItGoes) {
-    m_folder.WriteFile("tolvar2.ini", "[ChartMode]\nbase_color1=00112233\n");
+// What the settings file holds under each colour key, or nothing.
+std::optional<COLORREF> StoredColor(std::string_view key) {
+    constexpr COLORREF kNone = 0xffffffff;
+    COLORREF stored = kNone;
+    CIniChartMode().CIniSection::GetColor(key, stored);
+    return stored == kNone ? std::nullopt : std::optional<COLORREF>(stored);
+}
+
+TEST_F(ChartScaleTest, AGoingScaleFillsInMissingColoursButKeepsOnesPickedSinceItRead) {
+    m_folder.WriteFile("tolvar2.ini", "[ChartMode]\nbase_color1=00112233\ncolor_satday=00445566\n");
     auto scale = CreateScaleAt(ID_CHART_MODE_DAY, kWednesday);
+    // The user picks two colours in the settings dialog while the chart is open.
     CIniChartMode().SetColor("base_color1", 0x00aaaaaa);
     CIniChartMode().SetColor("color_sunday", 0x00bbbbbb);
     scale.reset();
@@ -196,18 +206,30 @@ TEST_F(ChartScaleTest, ALivingScaleWritesItsColoursOverTheSettingsWhenItGoes) {
         COLORREF stored;
     };
     const Row rows[] = {
-        {"base_color1", 0x112233},   {"base_color2", kBase2},   {"color_offtime", kOffTime},
-        {"color_satday", kSaturday}, {"color_sunday", kSunday},
+        {"base_color1", 0xaaaaaa},  {"base_color2", kBase2},    {"color_offtime", kOffTime},
+        {"color_satday", 0x445566}, {"color_sunday", 0xbbbbbb},
     };
-    CIniChartMode settings;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
-        COLORREF stored = 0xffffffff;
-        settings.CIniSection::GetColor(row.key, stored);
-        EXPECT_EQ(stored, row.stored);
+        EXPECT_EQ(StoredColor(row.key), row.stored);
     }
-    EXPECT_NE(ReadWholeFile(m_iniPath).find("color_sunday=00c0c0ff\n"), std::string::npos)
+    EXPECT_NE(ReadWholeFile(m_iniPath).find("base_color2=00efefef\n"), std::string::npos)
         << "colours are written as eight hexadecimal digits";
+}
+
+TEST_F(ChartScaleTest, ReloadedColoursAreDrawnAndNoLongerCountAsPickedSince) {
+    auto scale = CreateScaleAt(ID_CHART_MODE_DAY, kWednesday);
+    CTimeTerm sunday;
+    scale->GetColumnTerm(4, sunday);
+    CIniChartMode().SetColor("color_sunday", 0x00123456);
+    EXPECT_EQ(scale->GetColumnColor(4, sunday), kSunday) << "nothing is read before the reload";
+
+    scale->ReloadColors();
+    EXPECT_EQ(scale->GetColumnColor(4, sunday), 0x123456u);
+    // A key emptied by hand after the reload is filled in with what was read.
+    m_folder.WriteFile("tolvar2.ini", "[ChartMode]\ncolor_sunday=\n");
+    scale.reset();
+    EXPECT_EQ(StoredColor("color_sunday"), 0x123456u);
 }
 
 } // namespace

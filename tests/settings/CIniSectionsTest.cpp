@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -139,6 +140,36 @@ TEST_F(IniSectionsTest, ChartGetColorPrefersTheStoredColour) {
     EXPECT_EQ(CIniChartMode().GetColor("base_color1"), 0x00123456u);
     m_ini.SetContents("[ChartMode]\nEnable=No\nbase_color1=00123456\n");
     EXPECT_EQ(CIniChartMode().GetColor("base_color1"), 0x00ffffffu);
+}
+
+TEST_F(IniSectionsTest, ChartWriteBackKeepsAColourStoredSinceTheRead) {
+    struct Row {
+        const char* name;
+        const char* before;
+        const char* after; // the key's line afterwards; null: the key stays absent
+    };
+    // The colour read earlier is 00112233 in every row.
+    const Row rows[] = {
+        {"unchanged", "[ChartMode]\nbase_color1=00112233\n", "base_color1=00112233\n"},
+        {"picked since", "[ChartMode]\nbase_color1=00abcdef\n", "base_color1=00abcdef\n"},
+        {"missing key", "[ChartMode]\nColumnNum=7\n", "base_color1=00112233\n"},
+        {"no file", nullptr, "base_color1=00112233\n"},
+        {"empty value", "[ChartMode]\nbase_color1=\n", "base_color1=00112233\n"},
+        {"no colour", "[ChartMode]\nbase_color1=grey\n", "base_color1=00112233\n"},
+        {"section switched off", "[ChartMode]\nEnable=No\n", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(m_ini.Path());
+        if (row.before)
+            m_ini.SetContents(row.before);
+        CIniChartMode().SetColorIfUnchanged("base_color1", 0x00112233);
+        const std::string contents = m_ini.Contents();
+        if (row.after)
+            EXPECT_NE(contents.find(row.after), std::string::npos) << contents;
+        else
+            EXPECT_EQ(contents.find("base_color1=0"), std::string::npos) << contents;
+    }
 }
 
 TEST_F(IniSectionsTest, ListKeysAreZeroPaddedAndRoundTrip) {

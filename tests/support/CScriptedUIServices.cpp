@@ -86,7 +86,9 @@ std::optional<std::uint32_t> CScriptedUIServices::ChooseColor(std::uint32_t init
 }
 
 std::optional<CFontSpec> CScriptedUIServices::ChooseFont(const CFontSpec& initial) {
-    m_calls.push_back(MakeCall(Kind::Font, initial.faceName));
+    Call call = MakeCall(Kind::Font, initial.faceName);
+    call.initialFont = initial;
+    m_calls.push_back(std::move(call));
     return Next(m_fontAnswers);
 }
 

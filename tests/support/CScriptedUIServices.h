@@ -24,6 +24,7 @@ public:
         std::string caption;
         std::vector<std::string> arguments; // of RunProgram
         std::uint32_t initialColor = 0;     // of ChooseColor
+        CFontSpec initialFont;              // of ChooseFont
         int received = 0;
         int total = 0;
     };

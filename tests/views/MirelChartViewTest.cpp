@@ -524,3 +524,38 @@ TEST(ChartViewSettingsTest, ColumnCountAndModeComeFromTheSettingsAndGoBack) {
     EXPECT_EQ(term.GetStart(), kChartNow) << "an unknown mode: the base scale";
     EXPECT_DOUBLE_EQ(unknown.GetPixelsPerMinute(), 0.0);
 }
+
+TEST(ChartViewSettingsTest, ColoursPickedWhileTheChartIsOpenAreReloadedAndSurviveIt) {
+    CTempDir dir;
+    CScopedIniPath ini{dir.File("tolvar2.ini")};
+    CScopedClock clock{kChartNow};
+    CScriptedUIServices ui;
+    CMirelDoc doc;
+    doc.OnNewDocument();
+    CIniChartMode settings;
+    auto view = std::make_unique<CMirelChartView>(&doc);
+    const COLORREF progressBefore = view->GetProgressColor();
+    // The settings dialog stores a bar colour and a column colour.
+    settings.SetColor("schedule_color_edge", 0x00010203);
+    settings.SetColor("base_color1", 0x00040506);
+    settings.SetColor("base_color2", 0x00040506);
+
+    view->ReloadColors();
+    EXPECT_EQ(view->GetEdgeColor(), 0x010203u);
+    EXPECT_EQ(view->GetProgressColor(), progressBefore);
+    // Column 2 is a Friday, in either base colour.
+    CTimeTerm friday;
+    view->GetScale().GetColumnTerm(2, friday);
+    EXPECT_EQ(view->GetScale().GetColumnColor(2, friday), 0x040506u);
+
+    // Picked after the reload: neither the view nor its scale may undo it.
+    settings.SetColor("schedule_color_edge", 0x00070809);
+    settings.SetColor("base_color1", 0x000a0b0c);
+    view.reset();
+    COLORREF edge = 0;
+    COLORREF base = 0;
+    settings.CIniSection::GetColor("schedule_color_edge", edge);
+    settings.CIniSection::GetColor("base_color1", base);
+    EXPECT_EQ(edge, 0x070809u);
+    EXPECT_EQ(base, 0x0a0b0cu);
+}

@@ -10,6 +10,7 @@
 #include "CMirelView.h"
 #include "CItemMemoEditView.h"
 #include "CReaderView.h"
+#include "CSettingsDlg.h"
 #include "CMirelViewWidget.h"
 #include "CPrinterSetup.h"
 #include "CQtItemDialogs.h"
@@ -92,6 +93,7 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     // a new one at every switch.
     m_pMainFrame->SetViewFactory([this](UINT viewCommand) { return MakeMainView(viewCommand); });
     m_pMainFrame->SetSubWindowFactory([this](int kind) { return MakeSubWindow(kind); });
+    m_pMainFrame->SetSettingsDialog([this](QWidget& parent) { RunSettingsDialog(parent); });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
     m_pMainFrame->show();
     // Tasks already due are reminded of once the window is up; the view's
@@ -177,6 +179,20 @@ CMainFrame::CViewParts CMirelApp::MakeSubWindow(int kind) {
         parts.target = reader;
     }
     return parts;
+}
+
+void CMirelApp::RunSettingsDialog(QWidget& parent) {
+    CSettingsDlg dialog(&parent);
+    QObject::connect(&dialog, &CSettingsDlg::ChartColorsChanged, &dialog,
+                     [this] { OnChartColorsChanged(); });
+    dialog.exec();
+}
+
+void CMirelApp::OnChartColorsChanged() {
+    if (!m_pMainFrame)
+        return;
+    if (auto* chart = qobject_cast<CMirelChartViewWidget*>(m_pMainFrame->GetMainView()))
+        chart->ReloadColors();
 }
 
 void CMirelApp::OnFilePrintSetup() {

@@ -53,6 +53,9 @@ public:
     // The page set-up dialog on the application's printer.
     void OnFilePrintSetup();
     [[nodiscard]] CPrinterSetup& PrinterSetup() const { return *m_pPrinterSetup; }
+    // The settings dialog, modal over `parent`; colours picked on its chart
+    // page reach the chart at once when it is the main view.
+    void RunSettingsDialog(QWidget& parent);
 
     // The main window's caption for a document title: "<title> - Tolvar2".
     [[nodiscard]] static QString Caption(const std::string& title);
@@ -63,6 +66,8 @@ private:
     [[nodiscard]] CMainFrame::CViewParts MakeMainView(UINT viewCommand);
     // The sub window of a kind (the memo editor; the web viewers when built).
     [[nodiscard]] CMainFrame::CViewParts MakeSubWindow(int kind);
+    // The main view reads the chart colours again, when it is the chart.
+    void OnChartColorsChanged();
 
     CQtUIServices m_services;
     QTranslator* m_pTranslator = nullptr;

@@ -19,3 +19,8 @@ CMirelChartViewWidget::~CMirelChartViewWidget() {
 CMirelChartView& CMirelChartViewWidget::ChartView() const {
     return static_cast<CMirelChartView&>(View());
 }
+
+void CMirelChartViewWidget::ReloadColors() {
+    ChartView().ReloadColors();
+    InvalidateTree();
+}

@@ -21,6 +21,10 @@ public:
     [[nodiscard]] CMirelChartView& ChartView() const;
     [[nodiscard]] CQtChartDialogs& ChartDialogs() const { return *m_pChartDialogs; }
 
+    // The chart colours changed in the settings: they are read again and the
+    // chart is repainted with them.
+    void ReloadColors();
+
 private:
     std::unique_ptr<CQtChartDialogs> m_pChartDialogs;
 };

@@ -263,12 +263,20 @@ CFontSpec CQtUIServices::SpecFromFont(const QFont& font, const CFontSpec& base) 
     fontSpec.faceName = Cp932FromQtText(font.family());
     int pixels = font.pixelSize();
     if (pixels <= 0 && font.pointSizeF() > 0)
-        pixels = static_cast<int>(std::lround(font.pointSizeF() * LogicalDpi() / 72.0));
+        pixels = PixelsFromPoints(font.pointSizeF());
     // A chosen size is a character height, which the settings keep negative.
     fontSpec.height = -pixels;
     fontSpec.weight = font.weight();
     fontSpec.italic = font.italic();
     return fontSpec;
+}
+
+int CQtUIServices::PixelsFromPoints(double points) {
+    return static_cast<int>(std::lround(points * LogicalDpi() / 72.0));
+}
+
+int CQtUIServices::PointsFromPixels(int pixels) {
+    return static_cast<int>(std::lround(std::abs(pixels) * 72.0 / LogicalDpi()));
 }
 
 QUrl CQtUIServices::TargetUrl(const std::string& target) {

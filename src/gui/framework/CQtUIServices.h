@@ -57,6 +57,11 @@ public:
     [[nodiscard]] static QFont FontFromSpec(const CFontSpec& fontSpec);
     // The chosen font with the character set of `base` (fonts here have none).
     [[nodiscard]] static CFontSpec SpecFromFont(const QFont& font, const CFontSpec& base);
+    // A font size in points as the pixel height of a CFontSpec, and back, at
+    // the screen's logical resolution (96 dots an inch without a screen).
+    // Rounded both ways so that a whole point size survives the round trip.
+    [[nodiscard]] static int PixelsFromPoints(double points);
+    [[nodiscard]] static int PointsFromPixels(int pixels);
     // What ShellOpen hands to the desktop: an address with a scheme as it is,
     // anything else as a local file (relative paths against the current folder).
     [[nodiscard]] static QUrl TargetUrl(const std::string& target);

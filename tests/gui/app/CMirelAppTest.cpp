@@ -7,11 +7,18 @@
 #include "CItemFactory.h"
 #include "CMainFrame.h"
 #include "CMirelDoc.h"
+#include "CIniChartMode.h"
+#include "CMirelChartView.h"
+#include "CMirelChartViewWidget.h"
 #include "CMirelView.h"
 #include "CMirelViewWidget.h"
 #include "CProgressStatusBar.h"
 #include "CScopedIniPath.h"
 #include "CScriptedUIServices.h"
+#include "CColorSwatch.h"
+#include "CSettingsChartPage.h"
+#include "CSettingsDlg.h"
+#include "DialogTestSupport.h"
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
 #include "CommandIds.h"
@@ -37,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
 namespace {
 [[maybe_unused]] const auto* const kTempIni =
@@ -233,6 +241,41 @@ TEST_F(CMirelAppTest, AboutBoxShowsTheVersionFromTheSourceFolder) {
     EXPECT_EQ(version, QStringLiteral("Tolvar2 version 2.0(build 001)"));
     EXPECT_FALSE(notice.isEmpty());
     EXPECT_TRUE(hasOk);
+}
+
+TEST_F(CMirelAppTest, AColourPickedInTheSettingsReachesTheOpenChartAndOutlivesIt) {
+    ASSERT_TRUE(app.InitInstance({}));
+    Frame().SwitchView(ID_VIEW_CHART);
+    auto* chart = qobject_cast<CMirelChartViewWidget*>(Frame().GetMainView());
+    ASSERT_NE(chart, nullptr);
+    constexpr COLORREF kPicked = RGB(12, 34, 56);
+    bool reloaded = false;
+    QWidget* dialogParent = nullptr;
+    WhenModalShows<CSettingsDlg>([&](CSettingsDlg& dialog) {
+        dialogParent = dialog.parentWidget();
+        dialog.Tabs()->setCurrentIndex(CSettingsDlg::kChartPage);
+        auto* page = qobject_cast<CSettingsChartPage*>(dialog.CurrentPage());
+        ASSERT_NE(page, nullptr);
+        int edge = -1;
+        for (int index = 0; index < CSettingsChartPage::kSwatchCount; ++index) {
+            if (std::string_view(CSettingsChartPage::ColorKey(index)) == "schedule_color_edge")
+                edge = index;
+        }
+        ASSERT_GE(edge, 0);
+        ui.QueueColor(kPicked);
+        QTest::mouseClick(page->Swatches()[static_cast<size_t>(edge)], Qt::LeftButton);
+        // While the dialog is still open, the chart has the new colour.
+        reloaded = chart->ChartView().GetEdgeColor() == kPicked;
+        dialog.accept();
+    });
+    ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_SETTINGS));
+    EXPECT_EQ(dialogParent, &Frame());
+    EXPECT_TRUE(reloaded);
+    EXPECT_EQ(CIniChartMode().GetColor("schedule_color_edge"), kPicked);
+
+    // The chart going (as at a view switch) leaves the user's colour stored.
+    Frame().SwitchView(ID_VIEW_TREE);
+    EXPECT_EQ(CIniChartMode().GetColor("schedule_color_edge"), kPicked);
 }
 
 TEST_F(CMirelAppTest, MainWindowLaysItsBandsOut) {

@@ -87,6 +87,20 @@ TEST(CQtUIServicesTest, FontSpecRoundTrip) {
     EXPECT_EQ(fromPoints.charSet, 1) << "the character set stays";
 }
 
+TEST(CQtUIServicesTest, WholePointSizesSurviveTheTripThroughPixels) {
+    for (const int points : {6, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 36, 72}) {
+        SCOPED_TRACE(points);
+        QFont font(QStringLiteral("Sans"));
+        font.setPointSize(points);
+        const CFontSpec chosen = CQtUIServices::SpecFromFont(font, CFontSpec{});
+        EXPECT_EQ(chosen.height, -CQtUIServices::PixelsFromPoints(points));
+        EXPECT_EQ(CQtUIServices::PointsFromPixels(chosen.height), points);
+        // The dialog shows the size it was opened with.
+        const QFont shown = CQtUIServices::FontFromSpec(chosen);
+        EXPECT_EQ(CQtUIServices::PointsFromPixels(shown.pixelSize()), points);
+    }
+}
+
 TEST(CQtUIServicesTest, ClipboardTextComesBackAsCp932) {
     CQtUIServices services;
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -1,0 +1,205 @@
+#include "CSettingsDlg.h"
+
+#include "CSettingsChartPage.h"
+#include "CSettingsGeneralPage.h"
+#include "CSettingsMemoPage.h"
+#include "CSettingsPathPage.h"
+#include "CSettingsWindowPage.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+const char* const kTabTitles[CSettingsDlg::kPageCount] = {"一般", "ウィンドウ", "チャート", "パス",
+                                                          "メモビュー"};
+
+// The size the dialog opens at when its pages ask for less: room around the
+// chart colours and a few rows of the path list.
+constexpr int kDefaultWidth = 460;
+constexpr int kDefaultHeight = 320;
+
+bool IsCtrlTab(const QEvent* event, bool& backward) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+        return false;
+    if (!(key->modifiers() & Qt::ControlModifier))
+        return false;
+    backward = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+    return true;
+}
+
+// Whether Tab stops at the widget itself, not at a part of a larger field
+// below `page` (the text part of a combo box).
+bool IsOuterField(QWidget* widget, const QWidget* page) {
+    if (!(widget->focusPolicy() & Qt::TabFocus))
+        return false;
+    for (QWidget* ancestor = widget->parentWidget(); ancestor && ancestor != page;
+         ancestor = ancestor->parentWidget()) {
+        if (ancestor->focusPolicy() & Qt::TabFocus)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("settingsDialog"));
+    // A caption that says what the dialog is for.
+    setWindowTitle(QString::fromUtf8("設定"));
+
+    m_pTabs = new QTabWidget(this);
+    m_pTabs->setObjectName(QStringLiteral("control1025"));
+    // A click on a tab takes the focus, so Ctrl+Tab works right after it.
+    m_pTabs->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    for (int index = 0; index < kPageCount; ++index) {
+        // The tab's page area; the settings page itself lives only while its
+        // tab is chosen.
+        auto* area = new QWidget(m_pTabs);
+        auto* areaLayout = new QVBoxLayout(area);
+        areaLayout->setContentsMargins(0, 0, 0, 0);
+        const int tab = m_pTabs->addTab(area, QString::fromUtf8(kTabTitles[index]));
+        m_pTabs->tabBar()->setTabData(tab, index);
+    }
+    m_pTabs->tabBar()->installEventFilter(this);
+
+    m_pOk = new QPushButton(QStringLiteral("OK"), this);
+    m_pOk->setObjectName(QStringLiteral("okButton"));
+    m_pOk->setDefault(true);
+    m_pCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+    m_pCancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    ReservePageArea();
+    ShowPage(kGeneralPage);
+    connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab >= 0)
+            ShowPage(m_pTabs->tabBar()->tabData(tab).toInt());
+    });
+    LayOut();
+    m_pTabs->tabBar()->setFocus(Qt::OtherFocusReason);
+}
+
+CSettingsDlg::~CSettingsDlg() = default;
+
+QWidget* CSettingsDlg::CreatePage(int index, QWidget* parent) {
+    switch (index) {
+    case kGeneralPage:
+        return new CSettingsGeneralPage(parent);
+    case kWindowPage:
+        return new CSettingsWindowPage(parent);
+    case kChartPage: {
+        auto* page = new CSettingsChartPage(parent);
+        connect(page, &CSettingsChartPage::ColorsChanged, this, &CSettingsDlg::ChartColorsChanged);
+        return page;
+    }
+    case kPathPage:
+        return new CSettingsPathPage(parent);
+    case kMemoPage:
+        return new CSettingsMemoPage(parent);
+    default:
+        return nullptr;
+    }
+}
+
+void CSettingsDlg::ReservePageArea() {
+    // Measured inside the dialog, so that they get its font and style.
+    // Their reads of the settings only fill in missing keys with defaults,
+    // as the pages do when shown.
+    QSize smallest;
+    QSize preferred;
+    for (int index = 0; index < kPageCount; ++index) {
+        QWidget* measured = CreatePage(index, this);
+        measured->hide();
+        smallest = smallest.expandedTo(measured->minimumSizeHint());
+        preferred = preferred.expandedTo(measured->sizeHint());
+        delete measured;
+    }
+    for (int tab = 0; tab < m_pTabs->count(); ++tab)
+        m_pTabs->widget(tab)->setMinimumSize(smallest);
+    // What the tab control adds around a page: the tabs and its frame.
+    const QSize tabs = m_pTabs->minimumSizeHint();
+    const QSize around = tabs - smallest;
+    const QSize frame(2 * kEdge, kEdge + kButtonStrip);
+    const int buttonsWidth = 2 * kEdge + 2 * kButtonWidth + kButtonGap;
+    setMinimumSize(std::max(tabs.width() + frame.width(), buttonsWidth),
+                   tabs.height() + frame.height());
+    resize((preferred.expandedTo(smallest) + around + frame)
+               .expandedTo(minimumSize())
+               .expandedTo(QSize(kDefaultWidth, kDefaultHeight)));
+}
+
+void CSettingsDlg::ShowPage(int index) {
+    // The page left takes whatever was not stored with it.
+    delete m_pPage;
+    m_pPage = nullptr;
+    m_nPage = -1;
+
+    if (index < 0 || index >= m_pTabs->count())
+        return;
+    QWidget* area = m_pTabs->widget(index);
+    m_pPage = CreatePage(index, area);
+    if (!m_pPage)
+        return;
+    area->layout()->addWidget(m_pPage);
+    m_nPage = index;
+    {
+        const QSignalBlocker quiet(m_pTabs);
+        m_pTabs->setCurrentIndex(index);
+    }
+    ChainPageFields();
+    m_pPage->show();
+}
+
+void CSettingsDlg::ChainPageFields() {
+    std::vector<QWidget*> fields;
+    for (QWidget* widget = m_pPage->nextInFocusChain(); widget && widget != m_pPage;
+         widget = widget->nextInFocusChain()) {
+        if (m_pPage->isAncestorOf(widget) && IsOuterField(widget, m_pPage))
+            fields.push_back(widget);
+    }
+    QWidget* previous = m_pTabs->tabBar();
+    for (QWidget* field : fields) {
+        QWidget::setTabOrder(previous, field);
+        previous = field;
+    }
+    QWidget::setTabOrder(previous, m_pOk);
+    QWidget::setTabOrder(m_pOk, m_pCancel);
+}
+
+void CSettingsDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    LayOut();
+}
+
+void CSettingsDlg::LayOut() {
+    const QRect client = rect();
+    const QRect tabs = client.adjusted(kEdge, kEdge, -kEdge, -kButtonStrip);
+    m_pTabs->setGeometry(tabs);
+    const int buttonTop = tabs.bottom() + 1 + kButtonGap;
+    const int cancelLeft = client.right() + 1 - kEdge - kButtonWidth;
+    m_pCancel->setGeometry(cancelLeft, buttonTop, kButtonWidth, kButtonHeight);
+    m_pOk->setGeometry(cancelLeft - kButtonGap - kButtonWidth, buttonTop, kButtonWidth,
+                       kButtonHeight);
+}
+
+bool CSettingsDlg::eventFilter(QObject* watched, QEvent* event) {
+    bool backward = false;
+    if (watched != m_pTabs->tabBar() || !IsCtrlTab(event, backward))
+        return QDialog::eventFilter(watched, event);
+    const int count = m_pTabs->count();
+    if (count < 2)
+        return true;
+    const int next = (m_pTabs->currentIndex() + (backward ? count - 1 : 1)) % count;
+    ShowPage(m_pTabs->tabBar()->tabData(next).toInt());
+    m_pTabs->tabBar()->setFocus(Qt::TabFocusReason);
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QPushButton;
+class QTabWidget;
+
+// The settings dialog: five tabs (general, window, chart, paths, memo view)
+// over a few entries of the settings store, with OK and Cancel below. One
+// page exists at a time: it is made when its tab is chosen and destroyed
+// when another one is. Pages store what the user changes at once, so OK and
+// Cancel only close the dialog and neither writes nor undoes anything.
+//
+// The dialog is resized through the window frame; a size grip in the corner
+// would lie over the right end of the Cancel button.
+//
+// While the tabs have the keyboard focus, Ctrl+Tab and Ctrl+Shift+Tab choose
+// the next and the previous tab, wrapping around, and the focus stays there.
+class CSettingsDlg final : public QDialog {
+    Q_OBJECT
+
+public:
+    enum Page { kGeneralPage = 0, kWindowPage, kChartPage, kPathPage, kMemoPage };
+    static constexpr int kPageCount = 5;
+
+    // The tab control keeps these distances to the dialog's edges; the
+    // buttons sit in the strip below it.
+    static constexpr int kEdge = 5;
+    static constexpr int kButtonStrip = 36;
+    static constexpr int kButtonGap = 8;
+    static constexpr int kButtonWidth = 96;
+    static constexpr int kButtonHeight = 21;
+
+    explicit CSettingsDlg(QWidget* parent = nullptr);
+    ~CSettingsDlg() override;
+
+    [[nodiscard]] QTabWidget* Tabs() const { return m_pTabs; }
+    [[nodiscard]] QPushButton* OkButton() const { return m_pOk; }
+    [[nodiscard]] QPushButton* CancelButton() const { return m_pCancel; }
+    // The page shown (owned by the dialog), null when there is none.
+    [[nodiscard]] QWidget* CurrentPage() const { return m_pPage; }
+    [[nodiscard]] int CurrentPageIndex() const { return m_nPage; }
+
+Q_SIGNALS:
+    // The chart page stored a colour; an open chart should read its colours
+    // again and repaint.
+    void ChartColorsChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The page of entry `index` below `parent`; null for an index outside
+    // the table.
+    [[nodiscard]] QWidget* CreatePage(int index, QWidget* parent);
+    // Destroys the page shown and shows the page of entry `index`.
+    void ShowPage(int index);
+    void LayOut();
+    // Tab goes from the tabs through the page's fields to the buttons.
+    void ChainPageFields();
+    // Every page fits at the dialog's smallest size.
+    void ReservePageArea();
+
+    QTabWidget* m_pTabs = nullptr;
+    QPushButton* m_pOk = nullptr;
+    QPushButton* m_pCancel = nullptr;
+    QPointer<QWidget> m_pPage;
+    int m_nPage = -1;
+};
