@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -77,4 +78,12 @@ inline void ShowForInput(QWidget& dialog) {
     QApplication::setActiveWindow(&dialog);
     dialog.activateWindow();
     QApplication::processEvents();
+}
+
+// Saves a picture of the widget as <directory>/<name>.png for people to look
+// at; false when it could not be written.
+inline bool SaveScreenshot(QWidget& widget, const QString& directory, const QString& name) {
+    QDir().mkpath(directory);
+    return widget.grab().toImage().save(directory + QStringLiteral("/") + name +
+                                        QStringLiteral(".png"));
 }

@@ -1,6 +1,7 @@
 #include "CItemPropertyDlg.h"
 
 #include "OkCancelButtons.h"
+#include "TabbedPages.h"
 
 #include "CItemBasicPage.h"
 #include "CItemMemoPage.h"
@@ -9,42 +10,14 @@
 #include "CItemTodoPage.h"
 
 #include <QDialogButtonBox>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <vector>
-
 namespace {
 const char* const kTabTitles[CItemPropertyDlg::kPageCount] = {"基本データ", "RSS設定", "TODO設定",
                                                               "メモ"};
-
-bool IsCtrlTab(const QEvent* event, bool& backward) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-        return false;
-    if (!(key->modifiers() & Qt::ControlModifier))
-        return false;
-    backward = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-    return true;
-}
-
-// Whether Tab can reach the widget on its own, not as a part of a larger
-// field below `page` (the text part of a combo box or a time field).
-bool IsOuterField(QWidget* widget, const QWidget* page) {
-    if (!(widget->focusPolicy() & Qt::TabFocus))
-        return false;
-    for (QWidget* ancestor = widget->parentWidget(); ancestor && ancestor != page;
-         ancestor = ancestor->parentWidget()) {
-        if (ancestor->focusPolicy() & Qt::TabFocus)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 CItemPropertyDlg::CItemPropertyDlg(CItemBase& item, int page, QWidget* parent)
@@ -137,26 +110,8 @@ void CItemPropertyDlg::ShowPage(int index) {
     m_pTabs->setCurrentIndex(index);
     m_bShowingPage = false;
 
-    ChainPageFields();
+    ChainPageFields(m_pTabs->tabBar(), m_pPage, {m_pOk, m_pCancel});
     m_pPage->show();
-}
-
-void CItemPropertyDlg::ChainPageFields() {
-    std::vector<QWidget*> fields;
-    for (QWidget* widget = m_pPage->nextInFocusChain(); widget && widget != m_pPage;
-         widget = widget->nextInFocusChain()) {
-        if (!m_pPage->isAncestorOf(widget))
-            break;
-        if (IsOuterField(widget, m_pPage))
-            fields.push_back(widget);
-    }
-    QWidget* previous = m_pTabs->tabBar();
-    for (QWidget* field : fields) {
-        QWidget::setTabOrder(previous, field);
-        previous = field;
-    }
-    QWidget::setTabOrder(previous, m_pOk);
-    QWidget::setTabOrder(m_pOk, m_pCancel);
 }
 
 void CItemPropertyDlg::OnTabChanged(int tab) {

@@ -41,8 +41,6 @@ private:
     // Destroys the page shown, unapplied, and shows page `index`.
     void ShowPage(int index);
     void OnTabChanged(int tab);
-    // Tab goes from the tabs through the page's fields to the buttons.
-    void ChainPageFields();
     // Every page gets the room of the largest, so the dialog keeps its size.
     void ReservePageArea();
 

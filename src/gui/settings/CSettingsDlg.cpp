@@ -5,15 +5,14 @@
 #include "CSettingsMemoPage.h"
 #include "CSettingsPathPage.h"
 #include "CSettingsWindowPage.h"
+#include "TabbedPages.h"
 
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 const char* const kTabTitles[CSettingsDlg::kPageCount] = {"一般", "ウィンドウ", "チャート", "パス",
@@ -23,31 +22,6 @@ const char* const kTabTitles[CSettingsDlg::kPageCount] = {"一般", "ウィン�
 // chart colours and a few rows of the path list.
 constexpr int kDefaultWidth = 460;
 constexpr int kDefaultHeight = 320;
-
-bool IsCtrlTab(const QEvent* event, bool& backward) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-        return false;
-    if (!(key->modifiers() & Qt::ControlModifier))
-        return false;
-    backward = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-    return true;
-}
-
-// Whether Tab stops at the widget itself, not at a part of a larger field
-// below `page` (the text part of a combo box).
-bool IsOuterField(QWidget* widget, const QWidget* page) {
-    if (!(widget->focusPolicy() & Qt::TabFocus))
-        return false;
-    for (QWidget* ancestor = widget->parentWidget(); ancestor && ancestor != page;
-         ancestor = ancestor->parentWidget()) {
-        if (ancestor->focusPolicy() & Qt::TabFocus)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent) {
@@ -155,24 +129,8 @@ void CSettingsDlg::ShowPage(int index) {
         const QSignalBlocker quiet(m_pTabs);
         m_pTabs->setCurrentIndex(index);
     }
-    ChainPageFields();
+    ChainPageFields(m_pTabs->tabBar(), m_pPage, {m_pOk, m_pCancel});
     m_pPage->show();
-}
-
-void CSettingsDlg::ChainPageFields() {
-    std::vector<QWidget*> fields;
-    for (QWidget* widget = m_pPage->nextInFocusChain(); widget && widget != m_pPage;
-         widget = widget->nextInFocusChain()) {
-        if (m_pPage->isAncestorOf(widget) && IsOuterField(widget, m_pPage))
-            fields.push_back(widget);
-    }
-    QWidget* previous = m_pTabs->tabBar();
-    for (QWidget* field : fields) {
-        QWidget::setTabOrder(previous, field);
-        previous = field;
-    }
-    QWidget::setTabOrder(previous, m_pOk);
-    QWidget::setTabOrder(m_pOk, m_pCancel);
 }
 
 void CSettingsDlg::resizeEvent(QResizeEvent* event) {

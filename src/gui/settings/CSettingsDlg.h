@@ -58,8 +58,6 @@ private:
     // Destroys the page shown and shows the page of entry `index`.
     void ShowPage(int index);
     void LayOut();
-    // Tab goes from the tabs through the page's fields to the buttons.
-    void ChainPageFields();
     // Every page fits at the dialog's smallest size.
     void ReservePageArea();
 

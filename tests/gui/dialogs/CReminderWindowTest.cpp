@@ -14,7 +14,6 @@
 #include "TimeUtil.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -152,8 +151,7 @@ TEST_F(ReminderWindowTest, Screenshot) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->height() == window->FullSize().height(); }));
     QTest::mouseClick(window->Content(), Qt::LeftButton, {}, QPoint(window->Content()->width() - 2, window->Content()->height() - 2));
     QTest::mouseClick(qobject_cast<QRadioButton*>(window->Control(CReminderDlg::kPostpone)), Qt::LeftButton);
-    QDir().mkpath(QStringLiteral(TOLVAR_SCREENSHOT_DIR));
-    EXPECT_TRUE(window->grab().save(QStringLiteral(TOLVAR_SCREENSHOT_DIR "/reminder.png")));
+    EXPECT_TRUE(SaveScreenshot(*window, QStringLiteral(TOLVAR_SCREENSHOT_DIR), QStringLiteral("reminder")));
     for (auto* label : window->findChildren<QLabel*>())
         EXPECT_GE(label->width(), label->minimumSizeHint().width());
     for (auto* button : window->findChildren<QAbstractButton*>())

@@ -27,10 +27,7 @@
 namespace {
 void SaveAndCheck(QWidget& dialog, const QString& name) {
     ShowForInput(dialog);
-    QDir().mkpath(QStringLiteral(TOLVAR_SCREENSHOT_DIR));
-    const QImage picture = dialog.grab().toImage();
-    EXPECT_TRUE(
-        picture.save(QStringLiteral(TOLVAR_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
+    EXPECT_TRUE(SaveScreenshot(dialog, QStringLiteral(TOLVAR_SCREENSHOT_DIR), name));
 
     for (QWidget* widget : dialog.findChildren<QWidget*>()) {
         if (!widget->isVisible())

@@ -20,10 +20,7 @@
 
 namespace {
 void Save(QWidget& widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(TOLVAR_SCREENSHOT_DIR));
-    const QImage picture = widget.grab().toImage();
-    EXPECT_TRUE(
-        picture.save(QStringLiteral(TOLVAR_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
+    EXPECT_TRUE(SaveScreenshot(widget, QStringLiteral(TOLVAR_SCREENSHOT_DIR), name));
 }
 
 // The width a control needs for its text: a push button its text with a
