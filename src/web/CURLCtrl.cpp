@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <memory>
 
 namespace {
 constexpr std::size_t kChunkBytes = 127;
@@ -68,6 +69,9 @@ struct CURLCtrl::CTransfer {
     std::chrono::steady_clock::time_point lastArrival;
     std::string abortReason;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // The conditional request's headers, kept while libcurl runs.
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> requestHeaders{nullptr,
+                                                                               &curl_slist_free_all};
 };
 
 namespace {
@@ -104,6 +108,10 @@ int CURLCtrl::Fetch() {
     m_strLastError.clear();
     m_nEncoding = TextEncoding::ShiftJis;
     m_nLength = -1;
+    m_nStatus = 0;
+    m_strETag.clear();
+    m_strLastModified.clear();
+    m_strRetryAfter.clear();
 
     CTransfer transfer(*this);
     if (!OpenUrl(transfer))
@@ -118,6 +126,7 @@ int CURLCtrl::Fetch() {
     // length yet.
     if (transfer.opened && !transfer.announced)
         QueryLength(transfer);
+    ReadAnswerHeaders(transfer);
     if (result != CURLE_OK) {
         // Half a page or half a feed would pass for the whole; the caller
         // reports the failure instead.
@@ -188,6 +197,20 @@ int CURLCtrl::OpenUrl(CTransfer& transfer) {
     keepFirstFailure(curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer));
     keepFirstFailure(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CTransfer::OnBody));
     keepFirstFailure(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer));
+    // Every encoding libcurl can decode; the callbacks see decoded bytes.
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, ""));
+    const auto addHeader = [&transfer](const std::string& line) {
+        if (curl_slist* list = curl_slist_append(transfer.requestHeaders.get(), line.c_str())) {
+            (void)transfer.requestHeaders.release();
+            transfer.requestHeaders.reset(list);
+        }
+    };
+    if (!m_strIfNoneMatch.empty())
+        addHeader("If-None-Match: " + m_strIfNoneMatch);
+    if (!m_strIfModifiedSince.empty())
+        addHeader("If-Modified-Since: " + m_strIfModifiedSince);
+    if (transfer.requestHeaders)
+        keepFirstFailure(curl_easy_setopt(handle, CURLOPT_HTTPHEADER, transfer.requestHeaders.get()));
     if (result != CURLE_OK) {
         CloseUrl();
         Fail(transfer.FailureText(result));
@@ -238,6 +261,31 @@ void CURLCtrl::ReadRest(CTransfer& transfer) {
         return;
     ReadChunk(transfer, transfer.pending);
     transfer.pending.clear();
+}
+
+void CURLCtrl::SetValidators(std::string etag, std::string lastModified) {
+    // A value that would end the header line early is not sent at all.
+    const auto safe = [](std::string value) {
+        return value.find_first_of("\r\n") == std::string::npos ? value : std::string();
+    };
+    m_strIfNoneMatch = safe(std::move(etag));
+    m_strIfModifiedSince = safe(std::move(lastModified));
+}
+
+// The final answer's status and the headers a polite client keeps.
+void CURLCtrl::ReadAnswerHeaders(CTransfer& transfer) {
+    long status = 0;
+    if (curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+        m_nStatus = static_cast<int>(status);
+    const auto header = [&transfer](const char* name) {
+        curl_header* found = nullptr;
+        return curl_easy_header(transfer.handle, name, 0, CURLH_HEADER, -1, &found) == CURLHE_OK
+                   ? std::string(found->value)
+                   : std::string();
+    };
+    m_strETag = header("ETag");
+    m_strLastModified = header("Last-Modified");
+    m_strRetryAfter = header("Retry-After");
 }
 
 void CURLCtrl::CloseUrl() {

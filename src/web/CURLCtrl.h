@@ -30,7 +30,12 @@ struct CFetchLimits {
 //
 // Only http and https are fetched, also when the server redirects; the
 // proxy settings of the environment apply. The HTTP status is not looked at:
-// an error page is downloaded like any other.
+// an error page is downloaded like any other. Compressed answers (gzip,
+// deflate, and whatever else libcurl decodes) are accepted; the body limit
+// counts the decoded bytes.
+//
+// A download given the validators of an earlier answer asks conditionally;
+// a 304 answer is then a success with no text (IsNotModified).
 class CURLCtrl {
 public:
     // `url` is internal (CP932) text.
@@ -69,6 +74,17 @@ public:
 
     void SetLimits(const CFetchLimits& limits) { m_limits = limits; }
 
+    // Sent as If-None-Match and If-Modified-Since with the next Fetch; an
+    // empty value sends no header.
+    void SetValidators(std::string etag, std::string lastModified);
+    // Of the final answer of the last Fetch: its status (0 when none came),
+    // and its ETag, Last-Modified and Retry-After headers (empty when absent).
+    [[nodiscard]] int GetStatus() const { return m_nStatus; }
+    [[nodiscard]] bool IsNotModified() const { return m_nStatus == 304; }
+    [[nodiscard]] const std::string& GetETag() const { return m_strETag; }
+    [[nodiscard]] const std::string& GetLastModified() const { return m_strLastModified; }
+    [[nodiscard]] const std::string& GetRetryAfter() const { return m_strRetryAfter; }
+
 protected:
     // Runs once after the text has been received and converted; takes the
     // title. Derived downloaders call this first and then read more.
@@ -82,6 +98,7 @@ private:
     void ReadFullChunks(CTransfer& transfer);
     void ReadChunk(CTransfer& transfer, std::string_view chunk);
     void ReadRest(CTransfer& transfer);
+    void ReadAnswerHeaders(CTransfer& transfer);
     void CloseUrl();
     void Fail(std::string text);
     [[nodiscard]] std::size_t MaxBodyBytes() const;
@@ -95,4 +112,10 @@ private:
     std::string m_strPageText;
     std::string m_strLastError;
     CFetchLimits m_limits;
+    std::string m_strIfNoneMatch;
+    std::string m_strIfModifiedSince;
+    int m_nStatus = 0;
+    std::string m_strETag;
+    std::string m_strLastModified;
+    std::string m_strRetryAfter;
 };

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -506,4 +508,88 @@ TEST_F(CURLCtrlTest, DerivedParseContentRunsOnceOnTheConvertedText) {
     CCountingCtrl failed(refusing.Url("/page"));
     EXPECT_EQ(failed.Fetch(), 0);
     EXPECT_EQ(failed.m_nCalls, 0);
+}
+
+namespace {
+// The body as a gzip stream, as a server that compresses sends it.
+std::string Gzip(std::string_view text) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
+              Z_OK);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+} // namespace
+
+TEST_F(CURLCtrlTest, AnswersWithValidatorsAreAskedConditionallyAndA304IsNoChange) {
+    Response first = CHttpTestServer::Page("<title>Feed</title>");
+    first.headers = {{"ETag", "\"v1\""}, {"Last-Modified", "Wed, 15 Nov 2023 22:13:20 GMT"}};
+    {
+        const auto endpoint = m_server.Serve("/feed", first);
+        CURLCtrl download(m_server.Url("/feed"));
+        ASSERT_EQ(download.Fetch(), 1);
+        EXPECT_EQ(download.GetStatus(), 200);
+        EXPECT_FALSE(download.IsNotModified());
+        EXPECT_EQ(download.GetETag(), "\"v1\"");
+        EXPECT_EQ(download.GetLastModified(), "Wed, 15 Nov 2023 22:13:20 GMT");
+        EXPECT_EQ(m_server.Requests().back().Header("If-None-Match"), "") << "nothing to ask for yet";
+    }
+    Response unchanged;
+    unchanged.status = 304;
+    unchanged.headers = {{"ETag", "\"v1\""}};
+    const auto endpoint = m_server.Serve("/feed", unchanged);
+    CURLCtrl again(m_server.Url("/feed"));
+    again.SetValidators("\"v1\"", "Wed, 15 Nov 2023 22:13:20 GMT");
+    ASSERT_EQ(again.Fetch(), 1) << "no change is no failure";
+    EXPECT_TRUE(again.IsNotModified());
+    EXPECT_EQ(again.GetText(), "");
+    EXPECT_EQ(again.LastErrorText(), "");
+    const auto request = m_server.Requests().back();
+    EXPECT_EQ(request.Header("If-None-Match"), "\"v1\"");
+    EXPECT_EQ(request.Header("If-Modified-Since"), "Wed, 15 Nov 2023 22:13:20 GMT");
+
+    // A validator that would end the header line is not sent.
+    CURLCtrl injected(m_server.Url("/feed"));
+    injected.SetValidators("\"x\"\r\nX-Evil: 1", "");
+    ASSERT_EQ(injected.Fetch(), 1);
+    EXPECT_EQ(m_server.Requests().back().Header("If-None-Match"), "");
+    EXPECT_EQ(m_server.Requests().back().Header("X-Evil"), "");
+}
+
+TEST_F(CURLCtrlTest, CompressedAnswersArriveDecodedAndTheLimitCountsDecodedBytes) {
+    const std::string page = "<title>Packed</title>" + Filler(5000);
+    Response packed = CHttpTestServer::Page(Gzip(page));
+    packed.headers = {{"Content-Encoding", "gzip"}};
+    const auto endpoint = m_server.Serve("/packed", packed);
+    CURLCtrl download(m_server.Url("/packed"));
+    ASSERT_EQ(download.Fetch(), 1);
+    EXPECT_EQ(download.GetTitle(), "Packed");
+    EXPECT_EQ(download.GetPageText(), page);
+    EXPECT_NE(m_server.Requests().back().Header("Accept-Encoding").find("gzip"), std::string::npos);
+
+    // Small on the wire, too large once decoded.
+    CURLCtrl limited(m_server.Url("/packed"));
+    CFetchLimits limits = ShortLimits();
+    limits.maxBodyBytes = 4000;
+    limited.SetLimits(limits);
+    EXPECT_EQ(limited.Fetch(), 0);
+    EXPECT_EQ(limited.GetText(), "");
+}
+
+TEST_F(CURLCtrlTest, TheStatusAndRetryAfterOfABusyServerAreKept) {
+    Response busy = CHttpTestServer::Page("<title>Busy</title>", 503);
+    busy.headers = {{"Retry-After", "120"}};
+    const auto endpoint = m_server.Serve("/busy", busy);
+    CURLCtrl download(m_server.Url("/busy"));
+    ASSERT_EQ(download.Fetch(), 1) << "an error page is still downloaded";
+    EXPECT_EQ(download.GetStatus(), 503);
+    EXPECT_EQ(download.GetRetryAfter(), "120");
+    EXPECT_EQ(download.GetETag(), "");
 }
