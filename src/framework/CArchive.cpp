@@ -39,7 +39,8 @@ std::size_t Utf16CharLength(std::string_view rest) {
 }
 
 std::string Utf16LeToCp932(std::string_view utf16) {
-    static const CIconv converter("CP932", "UTF-16LE");
+    // One per thread: a conversion descriptor keeps state while it works.
+    thread_local const CIconv converter("CP932", "UTF-16LE");
     return converter.Convert(utf16, "?", &Utf16CharLength);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 std::string FormatV(const char* format, va_list arguments) {
     va_list copy;
@@ -59,18 +60,24 @@ namespace {
 size_t SingleByte(std::string_view) { return 1; }
 } // namespace
 
+// A conversion descriptor keeps state while it works, so each thread that
+// converts (feeds are read on worker threads) has its own.
 std::string Utf8ToCp932(std::string_view utf8) {
-    static const CIconv converter("CP932", "UTF-8");
+    thread_local const CIconv converter("CP932", "UTF-8");
     return converter.Convert(utf8, "?", &Utf8SequenceLength);
 }
 
 std::string Cp932ToUtf8(std::string_view cp932) {
-    static const CIconv converter("UTF-8", "CP932");
+    thread_local const CIconv converter("UTF-8", "CP932");
     return converter.Convert(cp932, "?", &SingleByte);
 }
 
 const std::string& Sjis(std::string_view utf8) {
+    // Entries never move or go, so a reference handed out stays good after
+    // the lock; the lock is for threads that add at the same time.
+    static std::mutex mutex;
     static std::map<std::string, std::string, std::less<>> cache;
+    const std::lock_guard lock(mutex);
     auto found = cache.find(utf8);
     if (found != cache.end())
         return found->second;

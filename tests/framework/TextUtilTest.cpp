@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 TEST(FormatTest, FormatsLikePrintfIncludingLongResults) {
     EXPECT_EQ(Format("%d %s", 0, " KB"), "0  KB");
     EXPECT_EQ(Format("%d/%d", 2, 3), "2/3");
@@ -61,4 +65,25 @@ TEST(TextHelpersTest, SplitReplaceAndLastComponent) {
     EXPECT_EQ(TextAfterLast("/data/report.txt", '/'), "report.txt");
     EXPECT_EQ(TextAfterLast("report.txt", '/'), "report.txt");
     EXPECT_EQ(TextAfterLast("/data/", '/'), "");
+}
+
+TEST(TextUtilTest, ConversionsRunSafelyOnSeveralThreadsAtOnce) {
+    // Feeds are downloaded and read on worker threads, all converting text.
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 3000;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &wrong] {
+            const std::string utf8 = "スレッド" + std::to_string(t) + "の日本語テキスト、とても長い文章です";
+            const std::string expected = Utf8ToCp932(utf8);
+            for (int i = 0; i < kRounds; ++i) {
+                if (Utf8ToCp932(utf8) != expected || Cp932ToUtf8(expected) != utf8)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
