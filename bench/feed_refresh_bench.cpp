@@ -1,0 +1,157 @@
+// Refreshes every feed of the corpus through the command-line companion, as
+// a user refreshing a well-filled document would, and prints how long it took
+// and how many entries it found. The feeds come from loopback servers on
+// eight loopback addresses, so that the one-request-per-host rule still
+// lets transfers run side by side. Run by hand, e.g.
+//   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON -DTOLVAR_GUI=OFF
+//   cmake --build build/release --target feed_refresh_bench tolvar2-tool
+//   build/release/bench/feed_refresh_bench [corpus feeds folder]
+
+#include "CIniFilePath.h"
+#include "CItemBase.h"
+#include "CItemFactory.h"
+#include "CMirelDoc.h"
+
+#include <httplib.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kHosts = 8;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Runs the companion; its standard output, or nothing when it could not run.
+std::string RunTool(const std::vector<std::string>& arguments, const fs::path& output, int& exitCode) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> texts{TOLVAR2_TOOL};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    exitCode = -1;
+    if (posix_spawn(&pid, TOLVAR2_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            exitCode = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return ReadFile(output);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const fs::path corpus = argc > 1 ? fs::path(argv[1]) : fs::path(TOLVAR_CORPUS "/feeds");
+    std::vector<fs::path> feeds;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
+        if (entry.is_regular_file())
+            feeds.push_back(entry.path());
+    }
+    std::sort(feeds.begin(), feeds.end());
+    if (feeds.empty()) {
+        std::cerr << "no feeds in " << corpus << '\n';
+        return 2;
+    }
+
+    // Every server answers every feed under its path below the corpus.
+    std::vector<std::unique_ptr<httplib::Server>> servers;
+    std::vector<std::thread> threads;
+    int port = 0;
+    for (int host = 1; host <= kHosts; ++host) {
+        auto server = std::make_unique<httplib::Server>();
+        server->new_task_queue = [] { return new httplib::ThreadPool(4); };
+        server->Get(R"(/(.+))", [&corpus](const httplib::Request& request, httplib::Response& response) {
+            const fs::path file = corpus / request.matches[1].str();
+            if (!fs::is_regular_file(file)) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(ReadFile(file), "application/xml");
+        });
+        const std::string address = "127.0.0." + std::to_string(host);
+        if (port == 0)
+            port = server->bind_to_any_port(address);
+        else if (!server->bind_to_port(address, port))
+            port = -1;
+        if (port <= 0) {
+            std::cerr << "cannot listen on " << address << '\n';
+            return 2;
+        }
+        threads.emplace_back([raw = server.get()] { raw->listen_after_bind(); });
+        servers.push_back(std::move(server));
+    }
+
+    // The document: a book holding one feed item per corpus file.
+    const fs::path scratch = fs::temp_directory_path() / ("tolvar2-feed-bench-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    CIniFilePath::SetIniPathForTesting(std::string());
+    RegisterStoredClasses();
+    const fs::path document = scratch / "feeds.tdt";
+    {
+        CMirelDoc doc;
+        doc.OnNewDocument();
+        CItemBase* book = doc.CreateItem(CItemBase::kBook);
+        for (std::size_t i = 0; i < feeds.size(); ++i) {
+            CItemBase* feed = doc.CreateItem(CItemBase::kRss);
+            feed->SetReference("http://127.0.0." + std::to_string(1 + i % kHosts) + ":" + std::to_string(port) +
+                               "/" + fs::relative(feeds[i], corpus).string());
+            feed->SetParentIndex(book->GetIndex());
+            feed->EndActivity();
+        }
+        if (!doc.OnSaveDocument(document.string())) {
+            std::cerr << "cannot write " << document << '\n';
+            return 2;
+        }
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    int exitCode = -1;
+    const std::string output = RunTool({"refresh", document.string()}, scratch / "out.txt", exitCode);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    long entries = 0;
+    int failed = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("failed ", 0) == 0)
+            ++failed;
+        else
+            entries += std::strtol(line.c_str(), nullptr, 10);
+    }
+    std::printf("feeds %zu  entries %ld  failed %d  time %.3f s  (exit %d)\n", feeds.size(), entries, failed,
+                seconds, exitCode);
+
+    for (auto& server : servers)
+        server->stop();
+    for (std::thread& thread : threads)
+        thread.join();
+    fs::remove_all(scratch);
+    return 0;
+}
