@@ -15,6 +15,7 @@ constexpr std::size_t kChunkBytes = 127;
 constexpr const char* kUserAgent = "Tolvar2/2.0";
 constexpr const char* kProtocols = "http,https";
 constexpr long kMaxRedirects = 10;
+constexpr int kPollMilliseconds = 100;
 
 // The address as libcurl takes it: UTF-8, with non-ASCII bytes and spaces
 // after the host percent-encoded the way browsers send them. The host is left
@@ -113,11 +114,23 @@ int CURLCtrl::Fetch() {
     m_strLastModified.clear();
     m_strRetryAfter.clear();
 
+    if (m_bCancelled) {
+        m_strLastError = "cancelled";
+        return 0;
+    }
     CTransfer transfer(*this);
     if (!OpenUrl(transfer))
         return 0;
 
-    const CURLcode result = curl_easy_perform(m_pSession->Get());
+    const auto result = static_cast<CURLcode>(Perform(transfer));
+    if (m_bCancelled) {
+        // Nothing of a cancelled download counts, and it is no failure.
+        m_strText.clear();
+        m_strPageText.clear();
+        m_strLastError = "cancelled";
+        CloseUrl();
+        return 0;
+    }
     // A 3xx answer that libcurl did not follow after all is the final one.
     if (result == CURLE_OK)
         transfer.opened = true;
@@ -146,6 +159,54 @@ int CURLCtrl::Fetch() {
 void CURLCtrl::ParseContent() {
     int position = 0;
     m_strTitle = CTagText(m_strText).FindElement("TITLE", position).GetText();
+}
+
+int CURLCtrl::Perform(CTransfer& transfer) {
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, transfer.handle) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    {
+        const std::lock_guard lock(m_multiMutex);
+        m_pRunningMulti = multi;
+    }
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    // libcurl waits at most a tenth of a second at a time, and Cancel wakes
+    // it at once, so a cancel is never kept waiting on a silent server.
+    while (running && !m_bCancelled) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running && !m_bCancelled &&
+            curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == transfer.handle)
+            result = message->data.result;
+    }
+    {
+        const std::lock_guard lock(m_multiMutex);
+        m_pRunningMulti = nullptr;
+    }
+    curl_multi_remove_handle(multi, transfer.handle);
+    curl_multi_cleanup(multi);
+    return static_cast<int>(result);
+}
+
+void CURLCtrl::Cancel() {
+    m_bCancelled = true;
+    const std::lock_guard lock(m_multiMutex);
+    if (m_pRunningMulti)
+        curl_multi_wakeup(static_cast<CURLM*>(m_pRunningMulti));
 }
 
 // Prepares the transfer; 0 when libcurl cannot make a handle or refuses an
@@ -360,6 +421,8 @@ std::size_t CURLCtrl::CTransfer::OnBody(char* data, std::size_t size, std::size_
 int CURLCtrl::CTransfer::OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t,
                                         curl_off_t) {
     auto& transfer = *static_cast<CTransfer*>(user);
+    if (transfer.owner.m_bCancelled)
+        return 1;
     const auto limit = transfer.owner.m_limits.stallTimeout;
     if (std::chrono::steady_clock::now() - transfer.lastArrival <= limit)
         return 0;

@@ -2,9 +2,11 @@
 
 #include "TextEncoding.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -74,6 +76,13 @@ public:
 
     void SetLimits(const CFetchLimits& limits) { m_limits = limits; }
 
+    // Ends a Fetch running on another thread as soon as libcurl can be woken
+    // (at once while it waits), and keeps the next Fetch from starting. The
+    // cancelled Fetch answers 0 without logging a failure: the user asked
+    // for it. Safe to call from any thread.
+    void Cancel();
+    [[nodiscard]] bool IsCancelled() const { return m_bCancelled.load(); }
+
     // Sent as If-None-Match and If-Modified-Since with the next Fetch; an
     // empty value sends no header.
     void SetValidators(std::string etag, std::string lastModified);
@@ -99,6 +108,9 @@ private:
     void ReadChunk(CTransfer& transfer, std::string_view chunk);
     void ReadRest(CTransfer& transfer);
     void ReadAnswerHeaders(CTransfer& transfer);
+    // Runs the prepared transfer until it ends or is cancelled; libcurl's
+    // result code.
+    [[nodiscard]] int Perform(CTransfer& transfer);
     void CloseUrl();
     void Fail(std::string text);
     [[nodiscard]] std::size_t MaxBodyBytes() const;
@@ -112,6 +124,10 @@ private:
     std::string m_strPageText;
     std::string m_strLastError;
     CFetchLimits m_limits;
+    std::atomic<bool> m_bCancelled{false};
+    // The running transfer's multi handle, for Cancel to wake; guarded.
+    std::mutex m_multiMutex;
+    void* m_pRunningMulti = nullptr;
     std::string m_strIfNoneMatch;
     std::string m_strIfModifiedSince;
     int m_nStatus = 0;

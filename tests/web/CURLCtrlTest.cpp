@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -592,4 +593,28 @@ TEST_F(CURLCtrlTest, TheStatusAndRetryAfterOfABusyServerAreKept) {
     EXPECT_EQ(download.GetStatus(), 503);
     EXPECT_EQ(download.GetRetryAfter(), "120");
     EXPECT_EQ(download.GetETag(), "");
+}
+
+TEST_F(CURLCtrlTest, ACancelFromAnotherThreadEndsAStalledDownloadWithoutAFailure) {
+    Response stalled = CHttpTestServer::Page(Filler(2000));
+    stalled.stallAfterBodyBytes = 300;
+    const auto endpoint = m_server.Serve("/stalled", stalled);
+    CURLCtrl download(m_server.Url("/stalled"));
+    CFetchLimits limits;
+    limits.stallTimeout = std::chrono::seconds(60); // only the cancel can end it
+    download.SetLimits(limits);
+    std::thread canceller([&download, this] {
+        // Once the first bytes are in, the transfer is waiting on the server.
+        while (m_server.Connections() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        download.Cancel();
+    });
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(download.Fetch(), 0);
+    canceller.join();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a cancel is no failure to log";
+    EXPECT_TRUE(download.IsCancelled());
+    EXPECT_EQ(download.GetText(), "") << "nothing of a cancelled download counts";
+    EXPECT_EQ(download.Fetch(), 0) << "a cancelled download stays cancelled";
 }
