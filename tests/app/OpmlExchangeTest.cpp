@@ -305,6 +305,14 @@ TEST_F(OpmlExchangeTest, Opml10ListWithoutUrlAttributesImports) {
                   "[Scripting News=http://s.example/xml/rss.xml],Wired=http://w.example/news.xml");
 }
 
+TEST_F(OpmlExchangeTest, AReadersExportImportsWithItsCategoriesAndJapaneseNames) {
+    ASSERT_TRUE(doc.ImportOpml(Utf8ToCp932(TOLVAR_TEST_DATA "/opml/subscriptions.opml")));
+    EXPECT_EQ(Outline(), Sjis("ニュース") + "[" + Sjis("国内 & 海外") +
+                             "=http://news.example.jp/rss?cat=1&lang=ja," + Sjis("技術") +
+                             "[Tech <Daily>=https://tech.example.com/feed.xml]]," + Sjis("日記") +
+                             "=http://diary.example.jp/index.rdf");
+}
+
 TEST_F(OpmlExchangeTest, AListWithoutFeedsAddsNothingAndLeavesTheDocumentUnmodified) {
     ASSERT_TRUE(Import(Opml(
         "2.0", "<outline text=\"Empty folder\"/><outline text=\"x\" url=\"http://p.example/\"/>")));
