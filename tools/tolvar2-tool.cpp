@@ -1,7 +1,8 @@
 // tolvar2-tool: the command-line companion. Reads and writes .tdt documents
 // through the same document class the program uses, so what it prints and
-// writes is what the program would load and save. Never reads or writes the
-// program's settings file, and never shows anything but text.
+// writes is what the program would load and save; feed lists go in and out
+// as OPML. Never reads or writes the program's settings file, and never
+// shows anything but text.
 
 #include "CConsoleUIServices.h"
 #include "CDataArray.h"
@@ -29,6 +30,11 @@ constexpr const char* kUsage =
     "       tolvar2-tool check FILE      load the document and report whether that worked\n"
     "       tolvar2-tool copy IN OUT     load IN and save it as OUT\n"
     "       tolvar2-tool new OUT         save a new empty document as OUT\n"
+    "       tolvar2-tool opml-export FILE\n"
+    "                                    print the document's feeds as OPML\n"
+    "       tolvar2-tool opml-import FILE OPML\n"
+    "                                    add the feeds and folders of OPML as the last\n"
+    "                                    top-level items before the trash and save FILE\n"
     "Texts are printed in UTF-8. Exit status: 0 done, 1 failed, 2 wrong arguments.\n";
 
 int Usage() {
@@ -88,6 +94,28 @@ public:
 
     int New(const std::string& out) { return Save(out); }
 
+    int OpmlExport(const std::string& file) {
+        if (!Load(file))
+            return kExitFailed;
+        std::cout << m_document.GetOpmlText();
+        return kExitOk;
+    }
+
+    // The document is saved only when the import worked, so a broken list
+    // leaves the file exactly as it was.
+    int OpmlImport(const std::string& file, const std::string& opml) {
+        if (!Load(file))
+            return kExitFailed;
+        std::optional<std::string> opmlPath = DocumentPath(opml, false);
+        if (!opmlPath)
+            return kExitFailed;
+        if (!m_document.ImportOpml(*opmlPath)) {
+            PrintMessages(m_ui);
+            return kExitFailed;
+        }
+        return Save(file);
+    }
+
 private:
     bool Load(const std::string& file) {
         std::optional<std::string> path = DocumentPath(file, false);
@@ -141,5 +169,9 @@ int main(int argc, char** argv) {
         return tool.Copy(arguments[1], arguments[2]);
     if (command == "new" && arguments.size() == 2)
         return tool.New(arguments[1]);
+    if (command == "opml-export" && arguments.size() == 2)
+        return tool.OpmlExport(arguments[1]);
+    if (command == "opml-import" && arguments.size() == 3)
+        return tool.OpmlImport(arguments[1], arguments[2]);
     return Usage();
 }

@@ -14,6 +14,7 @@
 #include "FileOperation.h"
 #include "IUIServices.h"
 #include "Messages.h"
+#include "OpmlExchange.h"
 #include "TextUtil.h"
 
 #include <unistd.h>
@@ -349,6 +350,76 @@ void CMirelDoc::OnDesktopShortcut() {
                                   {m_strModulePath, kLauncherName, GetPathName()});
 }
 
+std::string CMirelDoc::GetOpmlText() {
+    // Edits made in the tree reach the collection first.
+    UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    if (!m_pItems)
+        ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    const std::string title = GetPathName().empty() ? GetTitle() : TextAfterLast(GetPathName(), '/');
+    return WriteOpml(*m_pItems, title);
+}
+
+bool CMirelDoc::ExportOpml(const std::string& path) {
+    const std::string text = GetOpmlText();
+    return RunFileOperation(FileDirection::store,
+                            [&] { WriteFileBytesSafely(Cp932ToUtf8(path), text); });
+}
+
+bool CMirelDoc::ImportOpml(const std::string& path) {
+    std::string bytes;
+    if (!RunFileOperation(FileDirection::load, [&] { bytes = ReadFileBytes(Cp932ToUtf8(path)); }))
+        return false;
+    COpmlError error;
+    std::optional<std::vector<COpmlOutline>> outlines = ReadOpml(bytes, error);
+    if (!outlines) {
+        std::string text =
+            error.cause == COpmlError::Cause::notOpml
+                ? path + Sjis(" はOPMLファイルではありません。")
+                : path + Sjis(" はXMLとして正しくないため読み込めませんでした。");
+        if (error.cause == COpmlError::Cause::notXml && error.line > 0)
+            text += Format(Sjis("(%d行目)").c_str(), error.line);
+        UIServices().MessageBox(text, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
+        return false;
+    }
+    // Rows edited in the tree are written back before the collection grows,
+    // so the rebuild below loses none of them.
+    UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    if (!m_pItems)
+        ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    if (InsertOpmlOutlines(*m_pItems, m_pTrash, *outlines) == 0)
+        return true;
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    return true;
+}
+
+namespace {
+// OPML dialogs start in the document's folder, else the program's.
+FileDialogOptions OpmlDialogOptions(const std::string& documentPath, const std::string& moduleDir) {
+    FileDialogOptions options;
+    const size_t slash = documentPath.rfind('/');
+    options.initialPath = slash == std::string::npos ? moduleDir : documentPath.substr(0, slash + 1);
+    options.defaultExtension = "opml";
+    options.filter = Sjis("OPMLファイル (*.opml)|*.opml|All Files (*.*)|*.*||");
+    return options;
+}
+} // namespace
+
+void CMirelDoc::OnOpmlImport() {
+    std::optional<std::string> path =
+        UIServices().GetOpenFileName(OpmlDialogOptions(GetPathName(), m_strModuleDir));
+    if (path)
+        (void)ImportOpml(*path);
+}
+
+void CMirelDoc::OnOpmlExport() {
+    FileDialogOptions options = OpmlDialogOptions(GetPathName(), m_strModuleDir);
+    options.overwritePrompt = true;
+    std::optional<std::string> path = UIServices().GetSaveFileName(options);
+    if (path)
+        (void)ExportOpml(*path);
+}
+
 bool CMirelDoc::OnCmdMsg(UINT id, CCmdUI* update) {
     using Entry = CCommandEntry<CMirelDoc>;
     static const Entry kCommands[] = {
@@ -365,6 +436,8 @@ bool CMirelDoc::OnCmdMsg(UINT id, CCmdUI* update) {
          [](CMirelDoc&, UINT) { UIServices().MessageBox(Sjis("未実装")); }},
         {ID_DESKTOP_SHORTCUT, ID_DESKTOP_SHORTCUT,
          [](CMirelDoc& doc, UINT) { doc.OnDesktopShortcut(); }},
+        {ID_OPML_IMPORT, ID_OPML_IMPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlImport(); }},
+        {ID_OPML_EXPORT, ID_OPML_EXPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlExport(); }},
     };
     return DispatchCommand<CMirelDoc>(kCommands, *this, id, update);
 }

@@ -53,6 +53,19 @@ public:
     // nothing is added then.
     CItemBase* ImportItem(CItemBase* parent);
 
+    // The feeds of the tree as displayed, as an OPML document (WriteOpml)
+    // titled after the document's file.
+    [[nodiscard]] std::string GetOpmlText();
+    // Writes GetOpmlText to `path`; a previous file is replaced only once the
+    // new one is complete. On failure the user is told why and false comes
+    // back.
+    bool ExportOpml(const std::string& path);
+    // Adds the feeds and folders of the OPML file at `path` (ReadOpml) as the
+    // last top-level rows before the trash; the views show them and the
+    // document is modified when anything was added. On failure the user is
+    // told why, nothing changes and false comes back.
+    bool ImportOpml(const std::string& path);
+
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 
     [[nodiscard]] CDataArray* GetItems() const { return m_pItems.get(); }
@@ -93,6 +106,8 @@ public:
     void OnFileSave();
     void OnFileSaveAs();
     void OnDesktopShortcut();
+    void OnOpmlImport();
+    void OnOpmlExport();
 
 private:
     // Replaces both collections, keeping the trash when `keepTrash` is set.

@@ -174,3 +174,7 @@ inline constexpr UINT ID_SORT = 32886;
 inline constexpr UINT ID_SORT_ASCENDING = 32887;
 inline constexpr UINT ID_SORT_DESCENDING = 32888;
 inline constexpr UINT ID_SORT_FIX = 32889;
+
+// Feed subscriptions in and out as OPML.
+inline constexpr UINT ID_OPML_IMPORT = 32890;
+inline constexpr UINT ID_OPML_EXPORT = 32891;

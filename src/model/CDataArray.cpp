@@ -5,6 +5,7 @@
 #include "CItemFactory.h"
 #include "CItemBase.h"
 
+#include <algorithm>
 #include <new>
 
 IMPLEMENT_SERIAL(CDataArray, CLappedArray, 1)
@@ -72,6 +73,33 @@ std::unique_ptr<CItemBase> CDataArray::ReleaseItem(CItemBase* item) {
         }
     }
     return nullptr;
+}
+
+void CDataArray::InsertItems(int position, std::vector<std::unique_ptr<CItemBase>> block) {
+    const int count = GetCount();
+    position = std::clamp(position, 0, count);
+    const int size = static_cast<int>(block.size());
+    if (size == 0)
+        return;
+    // Parent positions out of range stay out of range: an item whose stored
+    // parent did not exist must not gain one from the insertion.
+    for (CObject* element : m_arrElements) {
+        auto* item = static_cast<CItemBase*>(element);
+        if (item && item->GetParentIndex() >= position)
+            item->SetParentIndex(item->GetParentIndex() + size);
+    }
+    std::vector<CObject*> inserted;
+    inserted.reserve(block.size());
+    for (std::unique_ptr<CItemBase>& item : block)
+        inserted.push_back(item.get());
+    m_arrElements.insert(m_arrElements.begin() + position, inserted.begin(), inserted.end());
+    for (std::unique_ptr<CItemBase>& item : block)
+        (void)item.release();
+    for (int i = position; i < GetCount(); ++i) {
+        if (CItemBase* item = GetItem(i))
+            item->SetIndex(i);
+    }
+    RenumberAll();
 }
 
 CItemBase* CDataArray::CreateItem(int type) {

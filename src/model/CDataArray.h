@@ -3,6 +3,7 @@
 #include "CLappedArray.h"
 
 #include <memory>
+#include <vector>
 
 class CItemBase;
 
@@ -31,4 +32,10 @@ public:
     // Takes `item` out of the collection (later items move up) and hands its
     // ownership to the caller; null when it is not in the collection.
     std::unique_ptr<CItemBase> ReleaseItem(CItemBase* item);
+    // Inserts `block` at `position` (clamped to 0..count), taking ownership.
+    // The items already at and after `position` move down by the block's
+    // size, and every parent position of the items already held that points
+    // at or after `position` moves with them, so the tree keeps its shape.
+    // The block's own parent positions are stored as the caller set them.
+    void InsertItems(int position, std::vector<std::unique_ptr<CItemBase>> block);
 };

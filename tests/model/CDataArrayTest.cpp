@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 TEST(CDataArrayTest, FactoryDefaultsPerTypeCode) {
     struct Row {
         int code;
@@ -121,4 +124,41 @@ TEST(CDataArrayTest, IndexOfFindsTheItemEvenWhenItsStoredIndexIsStale) {
     EXPECT_EQ(collection.IndexOf(&outside), -1);
     collection.OnRemove(0); // leaves a gap, which no null item may match
     EXPECT_EQ(collection.IndexOf(nullptr), -1);
+}
+
+TEST(CDataArrayTest, InsertedItemsMoveTheLaterOnesAndTheirParentPositionsAlong) {
+    // A, B below A, C naming a parent that does not exist (it stays without
+    // one), D below B, E below D.
+    CDataArray collection;
+    const char* names[] = {"A", "B", "C", "D", "E"};
+    const int parents[] = {-1, 0, 99, 1, 3};
+    for (int i = 0; i < 5; ++i) {
+        CItemBase* item = collection.CreateItem(CItemBase::kFolder);
+        item->SetName(names[i]);
+        if (parents[i] >= 0)
+            item->SetParentIndex(parents[i]);
+    }
+    std::vector<std::unique_ptr<CItemBase>> block;
+    for (const char* name : {"X", "Y"}) {
+        block.push_back(NewItemOfType(CItemBase::kFolder));
+        block.back()->SetName(name);
+    }
+    block[1]->SetParentIndex(2); // Y below X, at its new position
+    collection.InsertItems(2, std::move(block));
+
+    struct Expected {
+        const char* name;
+        int parent;
+    };
+    const Expected expected[] = {{"A", -1}, {"B", 0}, {"X", -1}, {"Y", 2}, {"C", 101}, {"D", 1}, {"E", 5}};
+    ASSERT_EQ(collection.GetCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const CItemBase* item = collection.GetItem(i);
+        EXPECT_EQ(item->GetName(), expected[i].name);
+        EXPECT_EQ(item->GetParentIndex(), expected[i].parent);
+        EXPECT_EQ(item->GetIndex(), i);
+    }
+    collection.InsertItems(-5, {}); // nothing to insert: nothing changes
+    EXPECT_EQ(collection.GetCount(), 7);
 }

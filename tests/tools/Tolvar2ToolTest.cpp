@@ -18,6 +18,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -310,6 +311,7 @@ TEST_F(Tolvar2ToolTest, FailuresExitWithOneAndLeaveNoFile) {
 TEST_F(Tolvar2ToolTest, WrongArgumentsExitWithTwoAndTheUsage) {
     const std::vector<std::vector<std::string>> cases = {
         {}, {"dump"}, {"dump", "a", "b"}, {"check"}, {"copy", "a"}, {"new"}, {"new", "a", "b"}, {"list", "a"},
+        {"opml-export"}, {"opml-export", "a", "b"}, {"opml-import", "a"}, {"opml-import", "a", "b", "c"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -331,9 +333,146 @@ TEST_F(Tolvar2ToolTest, NeverTouchesTheSettingsFile) {
     const std::string in = dir.WriteFile("in.tdt", ThreeItemDocument());
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"new", dir.File("a.tdt")}, {"copy", in, dir.File("b.tdt")},
-                                               {"dump", in}, {"check", in}, {"check", dir.File("none.tdt")}}) {
+                                               {"dump", in}, {"check", in}, {"check", dir.File("none.tdt")},
+                                               {"opml-export", in}, {"opml-import", in, dir.File("none.opml")}}) {
         (void)RunTool(scratch, arguments);
     }
     EXPECT_FALSE(std::filesystem::exists(beside));
     EXPECT_TRUE(std::filesystem::is_empty(config.Path()));
+}
+
+namespace {
+// Names of the files in a folder, sorted.
+std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A document with a folder holding a feed, a task and a trash with a feed
+// in it, written by the document class.
+std::string WriteFeedDocument(const CTempDir& dir, const std::string& name) {
+    CScriptedUIServices ui;
+    CMirelDoc writer;
+    writer.OnNewDocument();
+    const struct {
+        int type;
+        std::string name;
+        std::string reference;
+        int parent;
+    } items[] = {
+        {CItemBase::kFolder, Sjis("ニュース"), "", -1},
+        {CItemBase::kRss, "A & B", "http://a.example/rss?x=1&y=2", 0},
+        {CItemBase::kTodo, "Task", "", -1},
+        {CItemBase::kTrash, "", "", -1},
+        {CItemBase::kRss, "Gone", "http://gone.example/", 3},
+    };
+    for (const auto& spec : items) {
+        CItemBase* item = writer.CreateItem(spec.type);
+        if (!spec.name.empty())
+            item->SetName(spec.name);
+        if (!spec.reference.empty())
+            item->SetReference(spec.reference);
+        if (spec.parent >= 0)
+            item->SetParentIndex(spec.parent);
+    }
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(writer.OnSaveDocument(Utf8ToCp932(path)));
+    return path;
+}
+
+// "name(class)@parent" for every item of the file, in stored order.
+std::vector<std::string> StoredItems(const std::string& path) {
+    CScriptedUIServices ui;
+    CMirelDoc reader;
+    reader.OnNewDocument();
+    EXPECT_TRUE(reader.OnOpenDocument(Utf8ToCp932(path)));
+    std::vector<std::string> items;
+    for (int i = 0; i < reader.GetItems()->GetCount(); ++i) {
+        const CItemBase* item = reader.GetItems()->GetItem(i);
+        items.push_back(Cp932ToUtf8(item->GetName()) + "(" + std::to_string(item->GetType()) + ")@" +
+                        std::to_string(item->GetParentIndex()));
+    }
+    return items;
+}
+} // namespace
+
+TEST_F(Tolvar2ToolTest, OpmlExportPrintsTheFeedsOutsideTheTrash) {
+    const std::string file = WriteFeedDocument(dir, "feeds.tdt");
+    const std::string before = ReadWholeFile(file);
+    ToolRun run = RunTool(scratch, {"opml-export", file});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<opml version=\"2.0\">\n"
+                       "  <head>\n"
+                       "    <title>feeds.tdt</title>\n"
+                       "  </head>\n"
+                       "  <body>\n"
+                       "    <outline text=\"ニュース\">\n"
+                       "      <outline type=\"rss\" text=\"A &amp; B\" title=\"A &amp; B\" "
+                       "xmlUrl=\"http://a.example/rss?x=1&amp;y=2\"/>\n"
+                       "    </outline>\n"
+                       "  </body>\n"
+                       "</opml>\n");
+    EXPECT_TRUE(ReadWholeFile(file) == before) << "exporting leaves the document alone";
+}
+
+TEST_F(Tolvar2ToolTest, OpmlImportAddsTheListBeforeTheTrashAndSaves) {
+    const std::string file = WriteFeedDocument(dir, "feeds.tdt");
+    const std::string opml = dir.WriteFile(
+        "list.opml", "<?xml version=\"1.0\"?><opml version=\"2.0\"><head/><body>"
+                     "<outline text=\"技術\"><outline title=\"Blog\" xmlUrl=\"http://b.example/\"/></outline>"
+                     "<outline text=\"Top\" xmlUrl=\"http://t.example/\"/></body></opml>");
+    ToolRun run = RunTool(scratch, {"opml-import", file, opml});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(StoredItems(file), (std::vector<std::string>{
+                                     "ニュース(5)@-1", "A & B(0)@0", "Task(1)@-1", "技術(5)@-1", "Blog(0)@3",
+                                     "Top(0)@-1", "ゴミ箱(8)@-1", "Gone(0)@6"}));
+    EXPECT_EQ(FileNames(dir.Path()), (std::vector<std::string>{"feeds.tdt", "list.opml"}))
+        << "no temporary file is left";
+
+    // What the tool exports, the tool imports into another document as the same tree.
+    run = RunTool(scratch, {"opml-export", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string exported = dir.WriteFile("exported.opml", run.out);
+    const std::string other = dir.File("other.tdt");
+    ASSERT_EQ(RunTool(scratch, {"new", other}).exitCode, 0);
+    ASSERT_EQ(RunTool(scratch, {"opml-import", other, exported}).exitCode, 0);
+    EXPECT_EQ(StoredItems(other), (std::vector<std::string>{"ニュース(5)@-1", "A & B(0)@0", "技術(5)@-1",
+                                                            "Blog(0)@2", "Top(0)@-1", "ゴミ箱(8)@-1"}));
+}
+
+TEST_F(Tolvar2ToolTest, OpmlFailuresExitWithOneAndLeaveTheDocumentAsItWas) {
+    const std::string file = WriteFeedDocument(dir, "feeds.tdt");
+    const std::string before = ReadWholeFile(file);
+    const std::string broken = dir.WriteFile("broken.opml", "<opml version=\"2.0\"><body><outline text=\"a\"");
+    const std::string notOpml = dir.WriteFile("feed.xml", "<rss version=\"2.0\"><channel/></rss>");
+    const std::string missing = dir.File("missing.opml");
+    const std::string noDocument = dir.File("none.tdt");
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"broken XML", {"opml-import", file, broken}, broken + " はXMLとして正しくないため読み込めませんでした。(1行目)\n"},
+        {"not an OPML file", {"opml-import", file, notOpml}, notOpml + " はOPMLファイルではありません。\n"},
+        {"missing list", {"opml-import", file, missing}, missing + " が見つかりませんでした。\n"},
+        {"missing document", {"opml-import", noDocument, notOpml}, noDocument + " が見つかりませんでした。\n"},
+        {"missing document to export", {"opml-export", noDocument}, noDocument + " が見つかりませんでした。\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ToolRun run = RunTool(scratch, row.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_TRUE(ReadWholeFile(file) == before);
+        EXPECT_FALSE(std::filesystem::exists(noDocument));
+    }
 }

@@ -18,6 +18,7 @@
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "CommandIds.h"
+#include "FrameTestSupport.h"
 #include "TextUtil.h"
 
 #include <QDateTimeEdit>
@@ -254,4 +255,42 @@ TEST_F(ProgramEditingTest, F8ShowsTheChartWithItsLeftEdgeInTheDateBarAndF7KeepsU
     EXPECT_FALSE(bar.Picker(1).isEnabled());
     EXPECT_EQ(Outline(), moved) << "the move made before the chart is still there";
     app.GetDocument()->SetModifiedFlag(false);
+}
+
+TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashAndExportListsThem) {
+    // A move not yet written back must survive the rebuild after the import.
+    view->View().SelectRow(RowNamed("D"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + Sjis("ゴミ箱"));
+    app.GetDocument()->SetModifiedFlag(false);
+
+    const std::string opml = dir.WriteFile(
+        "feeds.opml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><opml version=\"2.0\"><head/><body>"
+                      "<outline text=\"ニュース\"><outline text=\"Daily\" xmlUrl=\"http://d.example/rss\"/></outline>"
+                      "<outline text=\"Top\" xmlUrl=\"http://t.example/\"/></body></opml>");
+    QAction* import = FindMenuCommand(*frame->menuBar(), ID_OPML_IMPORT);
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->text(), QString::fromUtf8("OPMLインポート(&O)..."));
+    ASSERT_TRUE(import->isEnabled());
+    ui.QueueOpenFile(Utf8ToCp932(opml));
+    import->trigger();
+    EXPECT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + Sjis("ニュース") + "[Daily],Top," + Sjis("ゴミ箱"));
+    EXPECT_TRUE(app.GetDocument()->IsModified());
+    EXPECT_TRUE(ui.Messages().empty());
+
+    const std::string exported = dir.File("out.opml");
+    QAction* exportAction = FindMenuCommand(*frame->menuBar(), ID_OPML_EXPORT);
+    ASSERT_NE(exportAction, nullptr);
+    ASSERT_TRUE(exportAction->isEnabled());
+    ui.QueueSaveFile(Utf8ToCp932(exported));
+    exportAction->trigger();
+    EXPECT_EQ(ReadWholeFile(exported), app.GetDocument()->GetOpmlText());
+    EXPECT_NE(ReadWholeFile(exported).find("<outline type=\"rss\" text=\"Daily\" title=\"Daily\" "
+                                           "xmlUrl=\"http://d.example/rss\"/>"),
+              std::string::npos);
+
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(SavedNames(), (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", Sjis("ニュース"),
+                                                      "Daily", "Top", Sjis("ゴミ箱")}));
 }
