@@ -132,6 +132,9 @@ public:
 
     [[nodiscard]] int GetVersion() const { return m_nVersion; }
     [[nodiscard]] int GetReserved1() const { return m_nReserved1; }
+    // The first reserved field carries what later versions keep in the
+    // record without changing its layout (a feed's automatic refresh).
+    void SetReserved1(int value) { m_nReserved1 = value; }
     [[nodiscard]] int GetReserved2() const { return m_nReserved2; }
     [[nodiscard]] const std::string& GetSizeUnit() const { return m_strSizeUnit; }
 

@@ -2,21 +2,25 @@
 
 #include "CItemFolder.h"
 #include "CItemPageBase.h"
+#include "CItemRss.h"
 #include "CItemTodo.h"
 #include "CReferenceComboBox.h"
 #include "CSchedulePicker.h"
 #include "CScriptedUIServices.h"
 #include "CTodoStatus.h"
 #include "DialogTestSupport.h"
+#include "FeedAutoRefresh.h"
 #include "QtText.h"
 #include "TextUtil.h"
 #include "TimeUtil.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -497,4 +501,34 @@ TEST_F(PropertyDialogTest, MnemonicsReachTheFields) {
         QWidget* field = dialog->findChild<QWidget*>(QString::fromLatin1(row.field));
         EXPECT_TRUE(focus == field || field->isAncestorOf(focus));
     }
+}
+
+TEST_F(PropertyDialogTest, FeedPageKeepsTheAutomaticRefreshInTheItem) {
+    CItemRss feed;
+    Open(feed, CItemPropertyDlg::kRssPage);
+    auto* box = Field<QCheckBox>("control1003");
+    auto* minutes = Field<QSpinBox>("intervalField");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(minutes->value(), CAutoRefresh::kDefaultMinutes);
+    EXPECT_FALSE(minutes->isEnabled()) << "an interval matters only while it is on";
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(feed.GetReserved1(), 0) << "untouched, the record stays as it was";
+
+    Open(feed, CItemPropertyDlg::kRssPage);
+    box = Field<QCheckBox>("control1003");
+    minutes = Field<QSpinBox>("intervalField");
+    QTest::keyClick(dialog.get(), Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(box->isChecked());
+    ASSERT_TRUE(minutes->isEnabled());
+    QTest::keyClick(dialog.get(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(minutes->hasFocus()) << "the label leads to its field";
+    minutes->selectAll();
+    QTest::keyClicks(minutes, QStringLiteral("15"));
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(GetAutoRefresh(feed), (CAutoRefresh{true, 15}));
+
+    Open(feed, CItemPropertyDlg::kRssPage);
+    EXPECT_TRUE(Field<QCheckBox>("control1003")->isChecked());
+    EXPECT_EQ(Field<QSpinBox>("intervalField")->value(), 15);
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
 }
