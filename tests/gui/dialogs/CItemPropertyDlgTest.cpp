@@ -518,7 +518,8 @@ TEST_F(PropertyDialogTest, FeedPageKeepsTheAutomaticRefreshInTheItem) {
     box = Field<QCheckBox>("control1003");
     minutes = Field<QSpinBox>("intervalField");
     QTest::keyClick(dialog.get(), Qt::Key_A, Qt::AltModifier);
-    ASSERT_TRUE(box->isChecked());
+    // (an access key clicks a check box the way a mouse would, a moment later)
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isChecked(); }));
     ASSERT_TRUE(minutes->isEnabled());
     QTest::keyClick(dialog.get(), Qt::Key_T, Qt::AltModifier);
     EXPECT_TRUE(minutes->hasFocus()) << "the label leads to its field";
