@@ -1,0 +1,655 @@
+#include "CFeedParser.h"
+
+#include "CIconv.h"
+#include "FeedDate.h"
+#include "TextEncoding.h"
+#include "TextUtil.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <optional>
+
+namespace {
+// ---------------------------------------------------------------- bytes to UTF-8
+
+// Marks a spot the source encoding does not allow while converting; such
+// spots are counted to judge an encoding, and become "?" in the end.
+constexpr char kBadByteMark = '\x01';
+
+size_t OneByte(std::string_view) { return 1; }
+
+struct CConversion {
+    std::string utf8;
+    size_t badSpots = 0;
+};
+
+// Nothing when iconv does not know the encoding.
+std::optional<CConversion> ConvertToUtf8(const char* encoding, std::string_view bytes,
+                                         size_t (*charLength)(std::string_view) = &OneByte) {
+    const CIconv converter("UTF-8", encoding);
+    if (!converter.IsOpen())
+        return std::nullopt;
+    CConversion result;
+    result.utf8 = converter.Convert(bytes, std::string_view(&kBadByteMark, 1), charLength);
+    const auto marks = [](std::string_view text) {
+        return static_cast<size_t>(std::count(text.begin(), text.end(), kBadByteMark));
+    };
+    const size_t before = marks(bytes);
+    const size_t after = marks(result.utf8);
+    result.badSpots = after > before ? after - before : 0;
+    return result;
+}
+
+CConversion ConvertCp932(std::string_view bytes) { return *ConvertToUtf8("CP932", bytes); }
+
+// EUC-JP goes through the program's own arithmetic conversion to Shift_JIS,
+// so that a feed reads exactly as the rest of the program reads EUC-JP pages
+// (NEC and IBM extension rows included).
+CConversion ConvertEucJp(std::string_view bytes) { return ConvertCp932(ConvertEuc(bytes)); }
+
+std::string UpperAscii(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// The encoding an XML declaration at the very start names, upper-cased with
+// "_" as "-"; empty when there is none.
+std::string DeclaredEncoding(std::string_view bytes) {
+    size_t at = 0;
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at])))
+        ++at;
+    if (bytes.substr(at, 5) != "<?xml")
+        return {};
+    const std::string_view declaration = bytes.substr(at, bytes.find("?>", at) - at);
+    const size_t name = declaration.find("encoding");
+    if (name == std::string_view::npos)
+        return {};
+    size_t quote = declaration.find_first_of("\"'", name);
+    if (quote == std::string_view::npos)
+        return {};
+    const size_t end = declaration.find(declaration[quote], quote + 1);
+    if (end == std::string_view::npos)
+        return {};
+    std::string encoding = UpperAscii(declaration.substr(quote + 1, end - quote - 1));
+    std::replace(encoding.begin(), encoding.end(), '_', '-');
+    encoding.erase(std::remove_if(encoding.begin(), encoding.end(),
+                                  [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+                   encoding.end());
+    return encoding;
+}
+
+bool IsOneOf(const std::string& name, std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+}
+
+bool IsShiftJisName(const std::string& name) {
+    return IsOneOf(name, {"SHIFT-JIS", "SJIS", "X-SJIS", "MS-KANJI", "CSSHIFTJIS", "WINDOWS-31J",
+                          "CP932", "MS932", "X-MS-CP932", "SHIFT-JIS-2004", "SHIFT-JISX0213"});
+}
+
+bool IsEucJpName(const std::string& name) {
+    return IsOneOf(name, {"EUC-JP", "EUCJP", "X-EUC-JP", "CSEUCPKDFMTJAPANESE", "EUC-JP-MS",
+                          "EUC-JIS-2004", "EUC-JISX0213"});
+}
+
+bool IsUtf8Name(const std::string& name) { return IsOneOf(name, {"UTF-8", "UTF8"}); }
+
+bool HasHighBytes(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Whether every byte above ASCII belongs to a well-formed EUC-JP character.
+bool LooksLikeEucJp(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x80)
+            continue;
+        if (i + 1 >= bytes.size())
+            return false;
+        const auto next = static_cast<unsigned char>(bytes[i + 1]);
+        const bool pair = (byte >= 0xA1 && byte <= 0xFE && next >= 0xA1 && next <= 0xFE) ||
+                          (byte == 0x8E && next >= 0xA1 && next <= 0xDF);
+        if (!pair)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// For bytes whose declaration is missing, wrong or unknown: UTF-8 when they
+// are valid UTF-8, EUC-JP when they say so somewhere (as the page reader
+// guesses) or every non-ASCII byte fits EUC-JP, otherwise Shift_JIS.
+CConversion GuessAndConvert(std::string_view bytes) {
+    CConversion utf8 = *ConvertToUtf8("UTF-8", bytes, &Utf8SequenceLength);
+    if (utf8.badSpots == 0)
+        return utf8;
+    if (UpperAscii(bytes).find("EUC-JP") != std::string::npos || LooksLikeEucJp(bytes))
+        return ConvertEucJp(bytes);
+    return ConvertCp932(bytes);
+}
+
+// Japanese feeds are sometimes declared Shift_JIS or EUC-JP but written in
+// UTF-8 (or the other way round); the declared reading wins unless it finds
+// bad bytes where another reading finds none.
+CConversion ConvertDeclaredJapanese(std::string_view bytes, bool shiftJis) {
+    CConversion declared = shiftJis ? ConvertCp932(bytes) : ConvertEucJp(bytes);
+    if (declared.badSpots == 0)
+        return declared;
+    CConversion guessed = GuessAndConvert(bytes);
+    return guessed.badSpots < declared.badSpots ? guessed : declared;
+}
+
+CConversion DecodeFeedBytes(std::string_view bytes) {
+    struct CByteOrder {
+        std::string_view start;
+        const char* encoding;
+        size_t markLength;
+    };
+    // UTF-32 first: its little-endian mark begins like UTF-16's.
+    static const CByteOrder kMarks[] = {
+        {std::string_view("\x00\x00\xFE\xFF", 4), "UTF-32BE", 4},
+        {std::string_view("\xFF\xFE\x00\x00", 4), "UTF-32LE", 4},
+        {"\xEF\xBB\xBF", "UTF-8", 3},
+        {"\xFE\xFF", "UTF-16BE", 2},
+        {"\xFF\xFE", "UTF-16LE", 2},
+        // Without a mark, the first "<" shows the width and order of the units.
+        {std::string_view("\x00\x00\x00<", 4), "UTF-32BE", 0},
+        {std::string_view("<\x00\x00\x00", 4), "UTF-32LE", 0},
+        {std::string_view("\x00<\x00", 3), "UTF-16BE", 0},
+        {std::string_view("<\x00", 2), "UTF-16LE", 0},
+    };
+    for (const CByteOrder& mark : kMarks) {
+        if (!bytes.starts_with(mark.start))
+            continue;
+        const std::string_view rest = bytes.substr(mark.markLength);
+        if (std::string_view(mark.encoding) == "UTF-8")
+            return *ConvertToUtf8("UTF-8", rest, &Utf8SequenceLength);
+        return *ConvertToUtf8(mark.encoding, rest);
+    }
+
+    const std::string declared = DeclaredEncoding(bytes);
+    if (IsShiftJisName(declared))
+        return ConvertDeclaredJapanese(bytes, true);
+    if (IsEucJpName(declared))
+        return ConvertDeclaredJapanese(bytes, false);
+    if (declared.empty() || IsUtf8Name(declared) || !HasHighBytes(bytes))
+        return GuessAndConvert(bytes);
+    // ISO-8859-1 and ASCII declarations mostly mean windows-1252, as browsers
+    // read them: its extra letters (curly quotes, the euro) are what such
+    // feeds actually hold in 0x80-0x9F.
+    const char* encoding = IsOneOf(declared, {"ISO-8859-1", "LATIN1", "ISO8859-1", "US-ASCII",
+                                              "ASCII"})
+                               ? "WINDOWS-1252"
+                               : declared.c_str();
+    if (std::optional<CConversion> converted = ConvertToUtf8(encoding, bytes))
+        return *converted;
+    return GuessAndConvert(bytes);
+}
+
+// ---------------------------------------------------------------- XML
+
+struct CXmlFree {
+    void operator()(void* pointer) const { xmlFree(pointer); }
+};
+struct CXmlDocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct CXmlParserFree {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+using CXmlString = std::unique_ptr<xmlChar, CXmlFree>;
+
+std::string Take(xmlChar* text) {
+    CXmlString owned(text);
+    return owned ? std::string(reinterpret_cast<const char*>(owned.get())) : std::string();
+}
+
+const xmlChar* Xml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+std::string Utf8Of(uint32_t codePoint) {
+    std::string out;
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
+
+// Feeds use HTML's named entities without declaring them; XML knows only
+// five. An entity neither XML nor the document defines is looked up in
+// libxml2's HTML table and declared in the document on first use, so its
+// text appears where it was referred to. Nothing is fetched to learn it.
+xmlEntity* GetEntityWithHtmlNames(void* userData, const xmlChar* name) {
+    xmlEntity* known = xmlSAX2GetEntity(userData, name);
+    if (known)
+        return known;
+    auto* context = static_cast<xmlParserCtxt*>(userData);
+    const htmlEntityDesc* html = htmlEntityLookup(name);
+    if (!html || !context->myDoc || context->inSubset != 0)
+        return nullptr;
+    if (!context->myDoc->intSubset &&
+        !xmlCreateIntSubset(context->myDoc, Xml("feed"), nullptr, nullptr))
+        return nullptr;
+    const std::string value = Utf8Of(html->value);
+    return xmlAddDocEntity(context->myDoc, name, XML_INTERNAL_GENERAL_ENTITY, nullptr, nullptr,
+                           Xml(value.c_str()));
+}
+
+// External entities and DTDs are never read, whatever the document declares.
+xmlParserInput* RefuseExternalEntity(void*, const xmlChar*, const xmlChar*) { return nullptr; }
+void IgnoreExternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+
+using CXmlDocument = std::unique_ptr<xmlDoc, CXmlDocFree>;
+
+CXmlDocument ReadXml(const std::string& utf8, const std::string& addressUtf8) {
+    std::unique_ptr<xmlParserCtxt, CXmlParserFree> context(xmlNewParserCtxt());
+    if (!context || !context->sax)
+        return nullptr;
+    context->sax->getEntity = &GetEntityWithHtmlNames;
+    context->sax->resolveEntity = &RefuseExternalEntity;
+    context->sax->externalSubset = &IgnoreExternalSubset;
+    // Recover: a slightly broken feed still gives its entries. Entities are
+    // left as references (no NOENT), so external ones are never loaded; no
+    // DTD is loaded or checked; no network. The text is UTF-8 already, so the
+    // declaration's encoding is ignored.
+    const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                        XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_NOCDATA;
+    if (utf8.size() > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    return CXmlDocument(xmlCtxtReadMemory(context.get(), utf8.data(), static_cast<int>(utf8.size()),
+                                          addressUtf8.empty() ? nullptr : addressUtf8.c_str(),
+                                          "UTF-8", options));
+}
+
+// ---------------------------------------------------------------- feed structure
+
+constexpr const char* kAtomNamespace = "http://www.w3.org/2005/Atom";
+constexpr const char* kAtom03Namespace = "http://purl.org/atom/ns#";
+constexpr const char* kDublinCoreNamespace = "http://purl.org/dc/elements/1.1/";
+constexpr const char* kContentNamespace = "http://purl.org/rss/1.0/modules/content/";
+constexpr const char* kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
+
+bool EqualsIgnoringCase(const xmlChar* text, const char* name) {
+    return text && xmlStrcasecmp(text, Xml(name)) == 0;
+}
+
+const char* NamespaceOf(const xmlNode* node) {
+    return node->ns && node->ns->href ? reinterpret_cast<const char*>(node->ns->href) : "";
+}
+
+bool InNamespace(const xmlNode* node, const char* uri) {
+    return std::string_view(NamespaceOf(node)) == uri;
+}
+
+bool IsAtomNamespace(const xmlNode* node) {
+    return InNamespace(node, kAtomNamespace) || InNamespace(node, kAtom03Namespace);
+}
+
+// Element names are compared without regard to case: old channel formats
+// write CHANNEL and ITEM.
+bool IsElement(const xmlNode* node, const char* localName) {
+    return node && node->type == XML_ELEMENT_NODE && EqualsIgnoringCase(node->name, localName);
+}
+
+// An entry's own fields are in the entry's namespace or in none (RSS 2.0
+// items in an RSS 1.0 namespace and the like); fields of other vocabularies
+// (media:title, itunes:summary) are not taken for them.
+bool IsOwnField(const xmlNode* field, const xmlNode* entry, const char* localName) {
+    if (!IsElement(field, localName))
+        return false;
+    const std::string_view space = NamespaceOf(field);
+    return space.empty() || space == NamespaceOf(entry) || IsAtomNamespace(field);
+}
+
+const xmlNode* FirstChild(const xmlNode* parent, const char* localName) {
+    for (const xmlNode* child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (IsElement(child, localName))
+            return child;
+    }
+    return nullptr;
+}
+
+std::string Attribute(const xmlNode* node, const char* name) {
+    return Take(xmlGetProp(node, Xml(name)));
+}
+
+bool HasElementChildren(const xmlNode* node) {
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            return true;
+    }
+    return false;
+}
+
+// The element's text. Markup written unescaped inside it (Atom's xhtml
+// content, careless RSS descriptions) is kept as markup, as the entry text
+// shows it; otherwise character and entity references come out decoded.
+std::string ContentOf(const xmlNode* node) {
+    if (!HasElementChildren(node))
+        return Take(xmlNodeGetContent(node));
+    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+    if (!buffer)
+        return {};
+    const xmlNode* start = node->children;
+    // Atom wraps xhtml in one div of the XHTML namespace that is not part of it.
+    if (EqualsIgnoringCase(reinterpret_cast<const xmlChar*>(Attribute(node, "type").c_str()),
+                           "xhtml")) {
+        for (const xmlNode* child = node->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE) {
+                if (IsElement(child, "div") && InNamespace(child, kXhtmlNamespace))
+                    start = child->children;
+                break;
+            }
+        }
+    }
+    for (const xmlNode* child = start; child; child = child->next)
+        xmlNodeDump(buffer.get(), node->doc, const_cast<xmlNode*>(child), 0, 0);
+    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                       static_cast<size_t>(xmlBufferLength(buffer.get())));
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trimmed(std::string_view text) {
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end && IsXmlSpace(text[start]))
+        ++start;
+    while (end > start && IsXmlSpace(text[end - 1]))
+        --end;
+    return std::string(text.substr(start, end - start));
+}
+
+// Runs of white space (line breaks included) become one space; a name is
+// shown on one line.
+std::string OneLine(std::string_view text) {
+    std::string line;
+    bool space = false;
+    for (char c : text) {
+        if (IsXmlSpace(c)) {
+            space = !line.empty();
+            continue;
+        }
+        if (space)
+            line += ' ';
+        space = false;
+        line += c;
+    }
+    return line;
+}
+
+// The text of HTML with its tags removed and its references decoded (HTML
+// names included); for naming entries after their descriptions.
+std::string HtmlToPlainText(std::string_view html) {
+    std::string text;
+    for (size_t at = 0; at < html.size();) {
+        const char c = html[at];
+        if (c == '<') {
+            const size_t end = html.find('>', at);
+            if (end == std::string_view::npos)
+                break;
+            text += ' ';
+            at = end + 1;
+            continue;
+        }
+        if (c == '&') {
+            const size_t end = html.find(';', at);
+            if (end != std::string_view::npos && end - at <= 12) {
+                const std::string name(html.substr(at + 1, end - at - 1));
+                std::optional<uint32_t> codePoint;
+                if (name.size() > 1 && name[0] == '#') {
+                    const bool hex = name[1] == 'x' || name[1] == 'X';
+                    const std::string digits = name.substr(hex ? 2 : 1);
+                    char* stop = nullptr;
+                    const unsigned long value = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+                    if (!digits.empty() && stop && *stop == '\0' && value > 0 && value <= 0x10FFFF)
+                        codePoint = static_cast<uint32_t>(value);
+                } else if (const htmlEntityDesc* entity = htmlEntityLookup(Xml(name.c_str()))) {
+                    codePoint = entity->value;
+                } else if (name == "apos") {
+                    codePoint = '\'';
+                }
+                if (codePoint) {
+                    // A no-break space is a space for a name.
+                    text += *codePoint == 0xA0 ? std::string(" ") : Utf8Of(*codePoint);
+                    at = end + 1;
+                    continue;
+                }
+            }
+        }
+        text += c;
+        ++at;
+    }
+    return OneLine(text);
+}
+
+// The first `count` characters of UTF-8 text, "…" appended when cut.
+std::string FirstCharacters(const std::string& text, int count) {
+    size_t at = 0;
+    for (int i = 0; i < count && at < text.size(); ++i)
+        at += std::max<size_t>(1, Utf8SequenceLength(std::string_view(text).substr(at)));
+    if (at >= text.size())
+        return text;
+    // A word cut in two reads worse than a slightly shorter name; text
+    // without spaces (Japanese) is cut where the count ends.
+    if (text[at] != ' ') {
+        const size_t space = text.rfind(' ', at);
+        if (space != std::string::npos && at - space <= 10)
+            at = space;
+    }
+    return Trimmed(text.substr(0, at)) + "\xE2\x80\xA6";
+}
+
+std::string ResolveLink(const std::string& link, const xmlNode* node) {
+    if (link.empty())
+        return link;
+    const std::string base = Take(xmlNodeGetBase(node->doc, node));
+    if (base.empty())
+        return link;
+    std::string resolved = Take(xmlBuildURI(Xml(link.c_str()), Xml(base.c_str())));
+    // An address libxml2 cannot parse (spaces, raw non-ASCII) stays as given.
+    return resolved.empty() ? link : resolved;
+}
+
+// An Atom link that points at the entry's page: rel "alternate" or none.
+bool IsAlternateLink(const xmlNode* link) {
+    if (!xmlHasProp(link, Xml("href")))
+        return false;
+    const std::string rel = Trimmed(Attribute(link, "rel"));
+    return rel.empty() || EqualsIgnoringCase(Xml(rel.c_str()), "alternate");
+}
+
+std::string LinkOf(const xmlNode* entry) {
+    std::string rssLink;
+    std::string atomLink;
+    std::string permaLink;
+    for (const xmlNode* field = entry->children; field; field = field->next) {
+        if (IsOwnField(field, entry, "link")) {
+            if (xmlHasProp(field, Xml("href"))) {
+                if (atomLink.empty() && IsAlternateLink(field))
+                    atomLink = ResolveLink(Trimmed(Attribute(field, "href")), field);
+            } else if (rssLink.empty() && !IsAtomNamespace(field)) {
+                rssLink = ResolveLink(Trimmed(Take(xmlNodeGetContent(field))), field);
+            }
+        } else if (IsOwnField(field, entry, "guid") && permaLink.empty()) {
+            const std::string isPermaLink = Trimmed(Attribute(field, "isPermaLink"));
+            if (!EqualsIgnoringCase(Xml(isPermaLink.c_str()), "false"))
+                permaLink = Trimmed(Take(xmlNodeGetContent(field)));
+            if (!permaLink.starts_with("http://") && !permaLink.starts_with("https://"))
+                permaLink.clear();
+        }
+    }
+    if (!rssLink.empty())
+        return rssLink;
+    if (!atomLink.empty())
+        return atomLink;
+    return permaLink;
+}
+
+// The first child matching one of the names in order of preference: the
+// entry's own field of that name, or a Dublin Core / content module one.
+struct CFieldName {
+    const char* localName;
+    const char* namespaceUri; // nullptr: the entry's own field
+};
+
+const xmlNode* PreferredField(const xmlNode* entry, std::initializer_list<CFieldName> names) {
+    for (const CFieldName& name : names) {
+        for (const xmlNode* field = entry->children; field; field = field->next) {
+            const bool matches = name.namespaceUri
+                                     ? IsElement(field, name.localName) &&
+                                           InNamespace(field, name.namespaceUri)
+                                     : IsOwnField(field, entry, name.localName);
+            if (matches)
+                return field;
+        }
+    }
+    return nullptr;
+}
+
+std::string TitleText(const xmlNode* title) {
+    if (!title)
+        return {};
+    std::string text = Take(xmlNodeGetContent(title));
+    // Atom may give a title as escaped HTML; a name shows its text.
+    if (IsAtomNamespace(title) &&
+        EqualsIgnoringCase(Xml(Trimmed(Attribute(title, "type")).c_str()), "html"))
+        return HtmlToPlainText(text);
+    return OneLine(text);
+}
+
+std::optional<CFeedEntry> ReadEntry(const xmlNode* entry) {
+    const std::string title =
+        TitleText(PreferredField(entry, {{"title", nullptr}, {"title", kDublinCoreNamespace}}));
+    const std::string link = LinkOf(entry);
+    const xmlNode* descriptionField =
+        PreferredField(entry, {{"description", nullptr},
+                               {"summary", nullptr},
+                               {"encoded", kContentNamespace},
+                               {"content", nullptr},
+                               {"description", kDublinCoreNamespace}});
+    const std::string description = descriptionField ? ContentOf(descriptionField) : std::string();
+    const xmlNode* dateField = PreferredField(entry, {{"date", kDublinCoreNamespace},
+                                                      {"pubDate", nullptr},
+                                                      {"updated", nullptr},
+                                                      {"published", nullptr},
+                                                      {"modified", nullptr},
+                                                      {"issued", nullptr},
+                                                      {"created", nullptr}});
+
+    std::string name = title;
+    if (name.empty())
+        name = FirstCharacters(HtmlToPlainText(description), kDerivedTitleLength);
+    if (name.empty())
+        name = link;
+    if (name.empty() && link.empty() && Trimmed(description).empty())
+        return std::nullopt;
+
+    CFeedEntry result;
+    result.title = Utf8ToCp932(name);
+    result.link = Utf8ToCp932(link);
+    result.description = Utf8ToCp932(description);
+    result.updated = dateField ? ParseFeedDate(Take(xmlNodeGetContent(dateField))) : 0;
+    return result;
+}
+
+void AppendEntries(const xmlNode* parent, const char* entryName, CFeedDocument& feed) {
+    for (const xmlNode* child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (!IsElement(child, entryName))
+            continue;
+        if (std::optional<CFeedEntry> entry = ReadEntry(child))
+            feed.entries.push_back(std::move(*entry));
+    }
+}
+
+const xmlNode* FindElementDepthFirst(const xmlNode* node, const char* localName) {
+    for (; node; node = node->next) {
+        if (IsElement(node, localName))
+            return node;
+        if (const xmlNode* found = FindElementDepthFirst(node->children, localName))
+            return found;
+    }
+    return nullptr;
+}
+
+std::string ChannelTitle(const xmlNode* channel) {
+    return Utf8ToCp932(TitleText(FirstChild(channel, "title")));
+}
+
+CFeedDocument ReadFeed(const xmlDoc& doc) {
+    CFeedDocument feed;
+    const xmlNode* root = xmlDocGetRootElement(&doc);
+    if (!root)
+        return feed;
+    if (IsElement(root, "feed")) {
+        feed.isFeed = true;
+        feed.title = ChannelTitle(root);
+        AppendEntries(root, "entry", feed);
+        return feed;
+    }
+    // RSS 0.9x and 2.0 keep their items in the channel, RSS 0.90 and 1.0 next
+    // to it; a channel found anywhere (a feed wrapped in something else) is
+    // read the same way.
+    const xmlNode* channel = FirstChild(root, "channel");
+    if (!channel)
+        channel = FindElementDepthFirst(root, "channel");
+    if (!channel)
+        return feed;
+    feed.isFeed = true;
+    feed.title = ChannelTitle(channel);
+    const xmlNode* parent = channel->parent;
+    // Document order: items inside the channel come before any after it in
+    // RSS 2.0; in RSS 1.0 they are all beside it.
+    AppendEntries(channel, "item", feed);
+    if (parent && parent->type == XML_ELEMENT_NODE)
+        AppendEntries(parent, "item", feed);
+    return feed;
+}
+
+// Control characters XML does not allow would make the parser drop text.
+void ReplaceControlCharacters(std::string& utf8) {
+    for (char& c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            c = c == kBadByteMark ? '?' : ' ';
+    }
+}
+} // namespace
+
+std::string FeedBytesToUtf8(std::string_view bytes) {
+    std::string utf8 = DecodeFeedBytes(bytes).utf8;
+    ReplaceControlCharacters(utf8);
+    return utf8;
+}
+
+CFeedDocument ParseFeed(std::string_view bytes, std::string_view address) {
+    const std::string utf8 = FeedBytesToUtf8(bytes);
+    if (utf8.empty())
+        return {};
+    const CXmlDocument doc = ReadXml(utf8, Cp932ToUtf8(address));
+    if (!doc)
+        return {};
+    return ReadFeed(*doc);
+}
