@@ -6,8 +6,6 @@
 #include "TextUtil.h"
 
 #include <libxml/HTMLparser.h>
-#include <libxml/SAX2.h>
-#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/uri.h>
@@ -237,24 +235,73 @@ std::string Utf8Of(uint32_t codePoint) {
     return out;
 }
 
-// Feeds use HTML's named entities without declaring them; XML knows only
-// five. An entity neither XML nor the document defines is looked up in
-// libxml2's HTML table and declared in the document on first use, so its
-// text appears where it was referred to. Nothing is fetched to learn it.
-xmlEntity* GetEntityWithHtmlNames(void* userData, const xmlChar* name) {
-    xmlEntity* known = xmlSAX2GetEntity(userData, name);
-    if (known)
-        return known;
-    auto* context = static_cast<xmlParserCtxt*>(userData);
-    const htmlEntityDesc* html = htmlEntityLookup(name);
-    if (!html || !context->myDoc || context->inSubset != 0)
-        return nullptr;
-    if (!context->myDoc->intSubset &&
-        !xmlCreateIntSubset(context->myDoc, Xml("feed"), nullptr, nullptr))
-        return nullptr;
-    const std::string value = Utf8Of(html->value);
-    return xmlAddDocEntity(context->myDoc, name, XML_INTERNAL_GENERAL_ENTITY, nullptr, nullptr,
-                           Xml(value.c_str()));
+bool IsNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// The code point of an entity name XML predefines or HTML defines.
+std::optional<uint32_t> KnownEntity(const std::string& name) {
+    static const std::pair<const char*, uint32_t> kPredefined[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [known, codePoint] : kPredefined) {
+        if (name == known)
+            return codePoint;
+    }
+    if (const htmlEntityDesc* html = htmlEntityLookup(Xml(name.c_str())))
+        return html->value;
+    return std::nullopt;
+}
+
+// Writes every reference to a predefined or HTML entity as a character
+// reference. Feeds use HTML's names (&nbsp;, &copy;) without declaring them;
+// and once a document has shown any error, libxml2 drops entity references
+// (even &amp;) while it still expands character references. Names the
+// document declares itself, and the text of CDATA sections, comments and
+// processing instructions, are left alone.
+std::string WithCharacterReferences(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::string declared;
+    for (size_t at = 0; at < text.size();) {
+        const std::string_view rest = text.substr(at);
+        const auto copyThrough = [&](std::string_view end) {
+            const size_t found = rest.find(end);
+            const size_t length = found == std::string_view::npos ? rest.size() : found + end.size();
+            out.append(rest.substr(0, length));
+            at += length;
+        };
+        if (rest.starts_with("<![CDATA[")) {
+            copyThrough("]]>");
+        } else if (rest.starts_with("<!--")) {
+            copyThrough("-->");
+        } else if (rest.starts_with("<?")) {
+            copyThrough("?>");
+        } else if (rest.starts_with("<!DOCTYPE")) {
+            const size_t open = rest.find_first_of("[>");
+            const bool subset = open != std::string_view::npos && rest[open] == '[';
+            const size_t before = out.size();
+            copyThrough(subset ? "]>" : ">");
+            declared = out.substr(before);
+        } else if (rest[0] == '&') {
+            size_t end = 1;
+            while (end < rest.size() && end < 40 && IsNameCharacter(rest[end]))
+                ++end;
+            const std::string name(rest.substr(1, end - 1));
+            const std::optional<uint32_t> codePoint =
+                end > 1 && end < rest.size() && rest[end] == ';' ? KnownEntity(name) : std::nullopt;
+            if (codePoint && declared.find("<!ENTITY " + name) == std::string::npos) {
+                out += "&#" + std::to_string(*codePoint) + ";";
+                at += end + 1;
+            } else {
+                out += '&';
+                ++at;
+            }
+        } else {
+            out += rest[0];
+            ++at;
+        }
+    }
+    return out;
 }
 
 // External entities and DTDs are never read, whatever the document declares.
@@ -267,7 +314,6 @@ CXmlDocument ReadXml(const std::string& utf8, const std::string& addressUtf8) {
     std::unique_ptr<xmlParserCtxt, CXmlParserFree> context(xmlNewParserCtxt());
     if (!context || !context->sax)
         return nullptr;
-    context->sax->getEntity = &GetEntityWithHtmlNames;
     context->sax->resolveEntity = &RefuseExternalEntity;
     context->sax->externalSubset = &IgnoreExternalSubset;
     // Recover: a slightly broken feed still gives its entries. Entities are
@@ -276,9 +322,10 @@ CXmlDocument ReadXml(const std::string& utf8, const std::string& addressUtf8) {
     // declaration's encoding is ignored.
     const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
                         XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_NOCDATA;
-    if (utf8.size() > static_cast<size_t>(INT32_MAX))
+    const std::string text = WithCharacterReferences(utf8);
+    if (text.size() > static_cast<size_t>(INT32_MAX))
         return nullptr;
-    return CXmlDocument(xmlCtxtReadMemory(context.get(), utf8.data(), static_cast<int>(utf8.size()),
+    return CXmlDocument(xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()),
                                           addressUtf8.empty() ? nullptr : addressUtf8.c_str(),
                                           "UTF-8", options));
 }
@@ -584,6 +631,22 @@ void AppendEntries(const xmlNode* parent, const char* entryName, CFeedDocument& 
     }
 }
 
+// RSS items in document order anywhere below `node`, not looking inside an
+// item: in recover mode an element left open (a category without its end
+// tag) takes the items after it as its children.
+void AppendItemsBelow(const xmlNode* node, const xmlNode* channel, CFeedDocument& feed) {
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (IsOwnField(child, channel, "item")) {
+            if (std::optional<CFeedEntry> entry = ReadEntry(child))
+                feed.entries.push_back(std::move(*entry));
+            continue;
+        }
+        AppendItemsBelow(child, channel, feed);
+    }
+}
+
 const xmlNode* FindElementDepthFirst(const xmlNode* node, const char* localName) {
     for (; node; node = node->next) {
         if (IsElement(node, localName))
@@ -619,12 +682,9 @@ CFeedDocument ReadFeed(const xmlDoc& doc) {
         return feed;
     feed.isFeed = true;
     feed.title = ChannelTitle(channel);
+    // RSS 2.0 keeps its items inside the channel, RSS 1.0 beside it.
     const xmlNode* parent = channel->parent;
-    // Document order: items inside the channel come before any after it in
-    // RSS 2.0; in RSS 1.0 they are all beside it.
-    AppendEntries(channel, "item", feed);
-    if (parent && parent->type == XML_ELEMENT_NODE)
-        AppendEntries(parent, "item", feed);
+    AppendItemsBelow(parent && parent->type == XML_ELEMENT_NODE ? parent : channel, channel, feed);
     return feed;
 }
 
@@ -645,7 +705,10 @@ std::string FeedBytesToUtf8(std::string_view bytes) {
 }
 
 CFeedDocument ParseFeed(std::string_view bytes, std::string_view address) {
-    const std::string utf8 = FeedBytesToUtf8(bytes);
+    std::string utf8 = FeedBytesToUtf8(bytes);
+    // An XML declaration after a blank line is an error that costs nothing
+    // to avoid.
+    utf8.erase(0, std::min(utf8.size(), utf8.find_first_not_of(" \t\r\n")));
     if (utf8.empty())
         return {};
     const CXmlDocument doc = ReadXml(utf8, Cp932ToUtf8(address));

@@ -127,11 +127,11 @@ TEST(CFeedParserTest, DecodesReferencesEntitiesAndCdata) {
         "<rss><channel><title>A &amp; B</title><item>"
         "<title>&#12354;&#x3042;&lt;&gt;&quot;&apos; &hellip;&copy;&nbsp;x</title>"
         "<link>http://e/?a=1&amp;b=2</link>"
-        "<description><![CDATA[<b>bold</b> & more]]> &amp;&mdash;</description>"
+        "<description><![CDATA[<b>bold</b> &amp; more]]> &amp;&mdash;</description>"
         "</item></channel></rss>",
         kAddress);
     EXPECT_EQ(feed.title, "A & B");
-    ExpectEntries(feed, {{"ああ<>\"' …©\u00A0x", "http://e/?a=1&b=2", "<b>bold</b> & more &—"}});
+    ExpectEntries(feed, {{"ああ<>\"' …©\u00A0x", "http://e/?a=1&b=2", "<b>bold</b> &amp; more &—"}});
 }
 
 TEST(CFeedParserTest, EveryEncodingEndsAsCp932) {
@@ -264,11 +264,22 @@ TEST(CFeedParserTest, BrokenFeedsGiveWhatCanBeRecovered) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const CFeedDocument feed = ParseFeed(row.feed, kAddress);
+        EXPECT_TRUE(feed.isFeed);
         std::vector<std::string> links;
         for (const CFeedEntry& entry : feed.entries)
             links.push_back(entry.link);
         EXPECT_EQ(links, row.links);
     }
+
+    // libxml2 drops entity references once a document has shown an error;
+    // character references survive, and entities are read as those.
+    const CFeedDocument late = ParseFeed("\n<?xml version=\"1.0\"?><rss><channel><title>T</p>"
+                                         "</title><item><title>A &amp; B&nbsp;&lt;</title>"
+                                         "</item></channel></rss>",
+                                         kAddress);
+    ASSERT_EQ(late.entries.size(), 1u);
+    EXPECT_EQ(late.entries[0].title, Utf8ToCp932("A & B\u00A0<"));
+
     EXPECT_FALSE(ParseFeed("", kAddress).isFeed);
     EXPECT_FALSE(ParseFeed("<html><head><title>Page</title></head></html>", kAddress).isFeed);
 }
