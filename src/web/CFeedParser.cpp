@@ -611,7 +611,9 @@ std::optional<CFeedEntry> ReadEntry(const xmlNode* entry) {
         name = FirstCharacters(HtmlToPlainText(description), kDerivedTitleLength);
     if (name.empty())
         name = link;
-    if (name.empty() && link.empty() && Trimmed(description).empty())
+    // Nothing to show it by and nothing to open: a title-less entry whose
+    // description holds no text (only an image, or nothing) and no link.
+    if (name.empty())
         return std::nullopt;
 
     CFeedEntry result;

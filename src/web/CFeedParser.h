@@ -37,10 +37,10 @@ struct CFeedDocument {
 // entity, no network access. HTML named entities ("&nbsp;", "&copy;") are
 // understood although XML does not define them.
 //
-// Entries with neither title, link nor description are left out; an entry
-// without a title is named after the start of its description as plain text
-// (kDerivedTitleLength characters, "…" when cut, a word that would be cut in
-// two left out), or else after its link.
+// Every entry has a name: an entry without a title is named after the start
+// of its description as plain text (kDerivedTitleLength characters, "…" when
+// cut, a word that would be cut in two left out), or else after its link; one
+// without title, link or any text in its description is left out.
 [[nodiscard]] CFeedDocument ParseFeed(std::string_view bytes, std::string_view address);
 
 // How many characters of its description name an entry without a title.

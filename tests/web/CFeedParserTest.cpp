@@ -229,6 +229,7 @@ TEST(CFeedParserTest, EntriesAreMendedNotLost) {
             "<item><link>http://e/4</link></item>"
             "<item><title>No link</title></item>"
             "<item><description>   </description></item>"
+            "<item><description>&lt;img src=\"a.png\"/&gt;</description></item>"
             "<item></item>"
             "</channel></rss>",
         kAddress);
