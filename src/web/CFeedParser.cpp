@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -342,8 +343,33 @@ bool EqualsIgnoringCase(const xmlChar* text, const char* name) {
     return text && xmlStrcasecmp(text, Xml(name)) == 0;
 }
 
+// An element whose prefix the feed never declared keeps the whole
+// "prefix:name" as its name and has no namespace. Feeds do that with the
+// usual prefixes, which are then taken to mean what they always mean.
+const char* UndeclaredPrefixNamespace(const xmlNode* node) {
+    const char* name = reinterpret_cast<const char*>(node->name);
+    const char* colon = name ? std::strchr(name, ':') : nullptr;
+    if (node->ns || !colon)
+        return "";
+    static const std::pair<std::string_view, const char*> kPrefixes[] = {
+        {"dc", kDublinCoreNamespace}, {"content", kContentNamespace}, {"atom", kAtomNamespace}};
+    const std::string_view prefix(name, static_cast<size_t>(colon - name));
+    for (const auto& [known, uri] : kPrefixes) {
+        if (prefix == known)
+            return uri;
+    }
+    return "";
+}
+
 const char* NamespaceOf(const xmlNode* node) {
-    return node->ns && node->ns->href ? reinterpret_cast<const char*>(node->ns->href) : "";
+    if (node->ns && node->ns->href)
+        return reinterpret_cast<const char*>(node->ns->href);
+    return UndeclaredPrefixNamespace(node);
+}
+
+const xmlChar* LocalName(const xmlNode* node) {
+    const xmlChar* colon = node->ns || !node->name ? nullptr : xmlStrchr(node->name, ':');
+    return colon ? colon + 1 : node->name;
 }
 
 bool InNamespace(const xmlNode* node, const char* uri) {
@@ -357,7 +383,7 @@ bool IsAtomNamespace(const xmlNode* node) {
 // Element names are compared without regard to case: old channel formats
 // write CHANNEL and ITEM.
 bool IsElement(const xmlNode* node, const char* localName) {
-    return node && node->type == XML_ELEMENT_NODE && EqualsIgnoringCase(node->name, localName);
+    return node && node->type == XML_ELEMENT_NODE && EqualsIgnoringCase(LocalName(node), localName);
 }
 
 // An entry's own fields are in the entry's namespace or in none (RSS 2.0

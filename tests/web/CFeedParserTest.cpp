@@ -107,6 +107,12 @@ TEST(CFeedParserTest, ReadsEveryFeedFormat) {
          "Atom blog",
          {{"A1", "http://e/1", "short", instant},
           {"Bold name", "http://e/2", "<p>x</p>", instant}}},
+        {"prefixes the feed never declared",
+         "<rdf:RDF><channel><title>U</title></channel><item><title>I</title>"
+         "<link>http://e/i</link><dc:date>2006-03-07T09:05:00+09:00</dc:date>"
+         "<content:encoded>c</content:encoded></item></rdf:RDF>",
+         "U",
+         {{"I", "http://e/i", "c", instant}}},
         {"Atom with a prefix",
          "<a:feed xmlns:a=\"http://www.w3.org/2005/Atom\"><a:title>P</a:title>"
          "<a:entry><a:title>E</a:title><a:link href=\"http://e/e\"/></a:entry></a:feed>",
