@@ -404,8 +404,68 @@ const xmlNode* FirstChild(const xmlNode* parent, const char* localName) {
     return nullptr;
 }
 
+// No text of a feed is made longer than this. A document can declare a long
+// entity and refer to it many times; expanded without a limit that takes
+// gigabytes from a few hundred kilobytes.
+constexpr size_t kMaxTextBytes = 1024 * 1024;
+// Entities within entities, deeper than any feed needs.
+constexpr int kMaxEntityDepth = 8;
+
+void AppendText(const xmlNode* node, std::string& out, int entityDepth) {
+    for (; node && out.size() < kMaxTextBytes; node = node->next) {
+        switch (node->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (node->content) {
+                const std::string_view text(reinterpret_cast<const char*>(node->content));
+                out.append(text.substr(0, kMaxTextBytes - out.size()));
+            }
+            break;
+        case XML_ELEMENT_NODE:
+            AppendText(node->children, out, entityDepth);
+            break;
+        case XML_ENTITY_REF_NODE: {
+            const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
+            if (!entity || entityDepth >= kMaxEntityDepth ||
+                entity->etype != XML_INTERNAL_GENERAL_ENTITY)
+                break;
+            if (entity->children) {
+                AppendText(entity->children, out, entityDepth + 1);
+            } else if (entity->content) {
+                const std::string_view text(reinterpret_cast<const char*>(entity->content));
+                out.append(text.substr(0, kMaxTextBytes - out.size()));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+// The text of an element, references expanded, at most kMaxTextBytes.
+std::string TextOf(const xmlNode* node) {
+    std::string text;
+    AppendText(node->children, text, 0);
+    return text;
+}
+
+// The attribute as the element wrote it; defaults a DTD declares are not
+// looked at. Nothing when the element has no such attribute.
+const xmlAttr* FindAttribute(const xmlNode* node, const char* name) {
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        if (attribute->type == XML_ATTRIBUTE_NODE && EqualsIgnoringCase(attribute->name, name))
+            return attribute;
+    }
+    return nullptr;
+}
+
 std::string Attribute(const xmlNode* node, const char* name) {
-    return Take(xmlGetProp(node, Xml(name)));
+    const xmlAttr* attribute = FindAttribute(node, name);
+    std::string text;
+    if (attribute)
+        AppendText(attribute->children, text, 0);
+    return text;
 }
 
 bool HasElementChildren(const xmlNode* node) {
@@ -421,7 +481,7 @@ bool HasElementChildren(const xmlNode* node) {
 // shows it; otherwise character and entity references come out decoded.
 std::string ContentOf(const xmlNode* node) {
     if (!HasElementChildren(node))
-        return Take(xmlNodeGetContent(node));
+        return TextOf(node);
     std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
     if (!buffer)
         return {};
@@ -548,7 +608,7 @@ std::string ResolveLink(const std::string& link, const xmlNode* node) {
 
 // An Atom link that points at the entry's page: rel "alternate" or none.
 bool IsAlternateLink(const xmlNode* link) {
-    if (!xmlHasProp(link, Xml("href")))
+    if (!FindAttribute(link, "href"))
         return false;
     const std::string rel = Trimmed(Attribute(link, "rel"));
     return rel.empty() || EqualsIgnoringCase(Xml(rel.c_str()), "alternate");
@@ -560,16 +620,16 @@ std::string LinkOf(const xmlNode* entry) {
     std::string permaLink;
     for (const xmlNode* field = entry->children; field; field = field->next) {
         if (IsOwnField(field, entry, "link")) {
-            if (xmlHasProp(field, Xml("href"))) {
+            if (FindAttribute(field, "href")) {
                 if (atomLink.empty() && IsAlternateLink(field))
                     atomLink = ResolveLink(Trimmed(Attribute(field, "href")), field);
             } else if (rssLink.empty() && !IsAtomNamespace(field)) {
-                rssLink = ResolveLink(Trimmed(Take(xmlNodeGetContent(field))), field);
+                rssLink = ResolveLink(Trimmed(TextOf(field)), field);
             }
         } else if (IsOwnField(field, entry, "guid") && permaLink.empty()) {
             const std::string isPermaLink = Trimmed(Attribute(field, "isPermaLink"));
             if (!EqualsIgnoringCase(Xml(isPermaLink.c_str()), "false"))
-                permaLink = Trimmed(Take(xmlNodeGetContent(field)));
+                permaLink = Trimmed(TextOf(field));
             if (!permaLink.starts_with("http://") && !permaLink.starts_with("https://"))
                 permaLink.clear();
         }
@@ -605,7 +665,7 @@ const xmlNode* PreferredField(const xmlNode* entry, std::initializer_list<CField
 std::string TitleText(const xmlNode* title) {
     if (!title)
         return {};
-    std::string text = Take(xmlNodeGetContent(title));
+    std::string text = TextOf(title);
     // Atom may give a title as escaped HTML; a name shows its text.
     if (IsAtomNamespace(title) &&
         EqualsIgnoringCase(Xml(Trimmed(Attribute(title, "type")).c_str()), "html"))
@@ -646,7 +706,7 @@ std::optional<CFeedEntry> ReadEntry(const xmlNode* entry) {
     result.title = Utf8ToCp932(name);
     result.link = Utf8ToCp932(link);
     result.description = Utf8ToCp932(description);
-    result.updated = dateField ? ParseFeedDate(Take(xmlNodeGetContent(dateField))) : 0;
+    result.updated = dateField ? ParseFeedDate(TextOf(dateField)) : 0;
     return result;
 }
 

@@ -316,3 +316,35 @@ TEST(CFeedParserTest, ExternalEntitiesAndDtdsAreNeverLoaded) {
         EXPECT_EQ(feed.entries[0].title.find("SECRET"), std::string::npos);
     }
 }
+
+TEST(CFeedParserTest, EntityExpansionIsBounded) {
+    // One long entity referred to many times would expand to 2 GB.
+    std::string quadratic = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"" +
+                            std::string(100'000, 'x') +
+                            "\">]><rss><channel><title>t</title><item><title>";
+    for (int i = 0; i < 20'000; ++i)
+        quadratic += "&a;";
+    quadratic += "</title><link>http://e/1</link><guid isPermaLink=\"";
+    for (int i = 0; i < 20'000; ++i)
+        quadratic += "&a;";
+    quadratic += "\">http://e/2</guid></item></channel></rss>";
+    const CFeedDocument feed = ParseFeed(quadratic, kAddress);
+    ASSERT_EQ(feed.entries.size(), 1u);
+    EXPECT_EQ(feed.entries[0].title.size(), 1024u * 1024u);
+    EXPECT_TRUE(feed.entries[0].link == "http://e/1");
+
+    // Entities nested ten deep, each ten references to the one below.
+    std::string nested = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY e0 \"laugh\">";
+    for (int level = 1; level <= 10; ++level) {
+        nested += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            nested += "&e" + std::to_string(level - 1) + ";";
+        nested += "\">";
+    }
+    nested += "]><rss><channel><title>&e10;</title><item><title>&e10;</title>"
+              "<link>http://e/1</link></item></channel></rss>";
+    const CFeedDocument laughs = ParseFeed(nested, kAddress);
+    EXPECT_LE(laughs.title.size(), 1024u * 1024u);
+    for (const CFeedEntry& entry : laughs.entries)
+        EXPECT_LE(entry.title.size(), 1024u * 1024u);
+}
