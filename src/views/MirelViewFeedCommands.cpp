@@ -116,14 +116,13 @@ void CMirelView::AddFeedEntries(CItemRss* feed) {
     const CDataArray* items = m_pDocument->GetItems();
     bool added = false;
     for (const CFeedEntry& element : feed->GetEntries()) {
-        const bool known =
-            element.link.empty()
-                ? HasChildEntry(feedRow,
-                                [&](const CItemBase& child) {
-                                    return child.GetReference().empty() &&
-                                           child.GetName() == element.title;
-                                })
-                : IsNewEntryLink(feedRow, element.link) == 0;
+        const bool known = element.link.empty()
+                               ? HasChildEntry(feedRow,
+                                               [&](const CItemBase& child) {
+                                                   return child.GetReference().empty() &&
+                                                          child.GetName() == element.title;
+                                               })
+                               : IsNewEntryLink(feedRow, element.link) == 0;
         if (known)
             continue;
         CItemBase* entry = NewItem(CItemBase::kRssContents);

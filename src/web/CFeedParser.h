@@ -45,7 +45,3 @@ struct CFeedDocument {
 
 // How many characters of its description name an entry without a title.
 inline constexpr int kDerivedTitleLength = 40;
-
-// The bytes of a feed as UTF-8, following the same rules as ParseFeed; any
-// XML declaration is left in place (its encoding no longer true).
-[[nodiscard]] std::string FeedBytesToUtf8(std::string_view bytes);

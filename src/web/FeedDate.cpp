@@ -7,8 +7,12 @@
 #include <optional>
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 void SkipSpaces(std::string_view text, size_t& at) {
     while (at < text.size() && IsSpace(text[at]))
@@ -97,9 +101,8 @@ std::optional<int> NamedZoneOffset(const std::string& zone) {
         int hours;
     };
     static constexpr CZone kZones[] = {
-        {"UT", 0},   {"UTC", 0},  {"GMT", 0},  {"Z", 0},    {"JST", 9},  {"EST", -5},
-        {"EDT", -4}, {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8},
-        {"PDT", -7},
+        {"UT", 0},   {"UTC", 0},  {"GMT", 0},  {"Z", 0},    {"JST", 9},  {"EST", -5}, {"EDT", -4},
+        {"CST", -6}, {"CDT", -5}, {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7},
     };
     for (const CZone& known : kZones) {
         if (zone == known.name)
@@ -237,7 +240,7 @@ CTime ParseFeedDate(std::string_view text) {
     size_t digits = at;
     while (digits < text.size() && IsDigit(text[digits]))
         ++digits;
-    const bool looksW3c = digits - at >= 4 && (digits == text.size() || text[digits] == '-' ||
-                                               IsSpace(text[digits]));
+    const bool looksW3c =
+        digits - at >= 4 && (digits == text.size() || text[digits] == '-' || IsSpace(text[digits]));
     return looksW3c ? ParseW3cDate(text) : ParseRfc822Date(text);
 }

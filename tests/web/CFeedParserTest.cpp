@@ -129,23 +129,24 @@ TEST(CFeedParserTest, ReadsEveryFeedFormat) {
 }
 
 TEST(CFeedParserTest, DecodesReferencesEntitiesAndCdata) {
-    const CFeedDocument feed = ParseFeed(
-        "<rss><channel><title>A &amp; B</title><item>"
-        "<title>&#12354;&#x3042;&lt;&gt;&quot;&apos; &hellip;&copy;&nbsp;x</title>"
-        "<link>http://e/?a=1&amp;b=2</link>"
-        "<description><![CDATA[<b>bold</b> &amp; more]]> &amp;&mdash;</description>"
-        "</item></channel></rss>",
-        kAddress);
+    const CFeedDocument feed =
+        ParseFeed("<rss><channel><title>A &amp; B</title><item>"
+                  "<title>&#12354;&#x3042;&lt;&gt;&quot;&apos; &hellip;&copy;&nbsp;x</title>"
+                  "<link>http://e/?a=1&amp;b=2</link>"
+                  "<description><![CDATA[<b>bold</b> &amp; more]]> &amp;&mdash;</description>"
+                  "</item></channel></rss>",
+                  kAddress);
     EXPECT_EQ(feed.title, "A & B");
-    ExpectEntries(feed, {{"ああ<>\"' …©\u00A0x", "http://e/?a=1&b=2", "<b>bold</b> &amp; more &—"}});
+    ExpectEntries(feed,
+                  {{"ああ<>\"' …©\u00A0x", "http://e/?a=1&b=2", "<b>bold</b> &amp; more &—"}});
 }
 
 TEST(CFeedParserTest, EveryEncodingEndsAsCp932) {
     const std::string title = "日記×±“”";
     const auto feedIn = [&](const char* declared) {
-        std::string declaration = declared ? std::string("<?xml version=\"1.0\" encoding=\"") +
-                                                 declared + "\"?>\n"
-                                           : std::string();
+        std::string declaration =
+            declared ? std::string("<?xml version=\"1.0\" encoding=\"") + declared + "\"?>\n"
+                     : std::string();
         return declaration + "<rss><channel><title>" + title +
                "</title><item><title>エントリー</title><link>http://e/1</link></item>"
                "</channel></rss>";

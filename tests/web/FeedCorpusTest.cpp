@@ -3,6 +3,7 @@
 // entry the scanner found, in the same order, with the same link and name.
 
 #include "CFeedParser.h"
+#include "FeedEncoding.h"
 #include "CTagText.h"
 #include "CTempDir.h"
 #include "TextEncoding.h"
@@ -85,11 +86,11 @@ std::optional<std::pair<std::string, size_t>> Reference(std::string_view text) {
         return std::nullopt;
     const std::string name(text.substr(1, end - 1));
     static const std::pair<const char*, unsigned long> kNames[] = {
-        {"amp", '&'},      {"lt", '<'},       {"gt", '>'},       {"quot", '"'},
-        {"apos", '\''},    {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},
+        {"amp", '&'},       {"lt", '<'},       {"gt", '>'},       {"quot", '"'},
+        {"apos", '\''},     {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},
         {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013}, {"raquo", 0xBB},
-        {"laquo", 0xAB},   {"rsquo", 0x2019}, {"lsquo", 0x2018}, {"rdquo", 0x201D},
-        {"ldquo", 0x201C}, {"middot", 0xB7},  {"trade", 0x2122},
+        {"laquo", 0xAB},    {"rsquo", 0x2019}, {"lsquo", 0x2018}, {"rdquo", 0x201D},
+        {"ldquo", 0x201C},  {"middot", 0xB7},  {"trade", 0x2122},
     };
     for (const auto& [known, codePoint] : kNames) {
         if (name == known)
@@ -99,7 +100,8 @@ std::optional<std::pair<std::string, size_t>> Reference(std::string_view text) {
         return std::nullopt;
     const bool hex = name[1] == 'x' || name[1] == 'X';
     char* stop = nullptr;
-    const unsigned long codePoint = std::strtoul(name.c_str() + (hex ? 2 : 1), &stop, hex ? 16 : 10);
+    const unsigned long codePoint =
+        std::strtoul(name.c_str() + (hex ? 2 : 1), &stop, hex ? 16 : 10);
     if (!stop || *stop != '\0' || codePoint == 0 || codePoint > 0x10FFFF)
         return std::nullopt;
     return std::pair(Utf8Of(codePoint), end + 1);
@@ -231,11 +233,12 @@ TEST(FeedCorpusTest, ParserFindsEveryEntryTheScannerFound) {
             const std::string title = Comparable(Decoded(old.title));
             if (link.empty() && title.empty())
                 continue;
-            const auto found = std::find_if(next, parsed.entries.end(), [&](const CFeedEntry& entry) {
-                if (!link.empty())
-                    return SameLink(Comparable(entry.link), link);
-                return !sameText || Comparable(entry.title) == title;
-            });
+            const auto found =
+                std::find_if(next, parsed.entries.end(), [&](const CFeedEntry& entry) {
+                    if (!link.empty())
+                        return SameLink(Comparable(entry.link), link);
+                    return !sameText || Comparable(entry.title) == title;
+                });
             if (found == parsed.entries.end()) {
                 ADD_FAILURE() << "missing [" << title << "] <" << link << ">";
                 continue;
