@@ -3,6 +3,8 @@
 #include "CRssCtrl.h"
 #include "TextUtil.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(CItemRss, CItemBase, 1)
 
 CItemRss::CItemRss() {
@@ -38,25 +40,13 @@ void CItemRss::DownloadFeed() {
         ShowNetworkFailure();
         return;
     }
-    m_tagDocument = m_pFeedFetcher->GetDocument();
-    m_tagChannel = m_pFeedFetcher->GetChannel();
-    m_strChannel = m_tagChannel.GetText();
-    if (m_strChannel.empty())
+    const CFeedDocument& feed = m_pFeedFetcher->GetFeed();
+    if (!feed.isFeed)
         return;
-
-    int position = 0;
-    m_strName = m_tagChannel.FindElement("TITLE", position).GetText();
-    // The offset left by the title search is one into the channel text, used
-    // on the whole document: in an RSS 1.0 feed this finds the ITEMS table of
-    // contents, whose name would otherwise match the search for entries.
-    m_tagDocument.FindElement("ITEMS", position);
-    if (position == -1)
-        position = 0;
-    for (int count = 0;;) {
-        CTagText entry = m_tagDocument.FindElement("ITEM", position);
-        if (position == -1 || count >= kMaxEntriesPerDownload)
-            break;
-        ++count;
-        m_arrEntries.push_back(std::make_unique<CTagText>(std::move(entry)));
-    }
+    // A feed without a title keeps the name the user knows it by.
+    if (!feed.title.empty())
+        m_strName = feed.title;
+    const size_t count = std::min<size_t>(feed.entries.size(), kMaxEntriesPerDownload);
+    m_arrEntries.insert(m_arrEntries.end(), feed.entries.begin(),
+                        feed.entries.begin() + static_cast<std::ptrdiff_t>(count));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CFeedParser.h"
 #include "CItemHTML.h"
-#include "CTagText.h"
 
 #include <memory>
 #include <vector>
@@ -9,15 +9,15 @@
 class CRssCtrl;
 
 // A feed: its reference is the feed's address, its name the channel title.
-// Downloading keeps the feed's entry elements; executing the item (through
-// the view) turns the new ones into feed entry children. Registered with
+// Downloading keeps the feed's entries; executing the item (through the view)
+// turns the new ones into feed entry children. Registered with
 // CItemBase as its base class, so IsKindOf(CItemHTML) answers no although it
 // shares the web item's code.
 class CItemRss final : public CItemHTML {
     DECLARE_SERIAL(CItemRss)
 
 public:
-    // At most this many entry elements are kept from one download.
+    // At most this many entries are kept from one download.
     static constexpr int kMaxEntriesPerDownload = 51;
 
     CItemRss();
@@ -29,19 +29,17 @@ public:
     // Downloads the feed the first time only (also when that failed).
     int Execute(CWnd* view) override;
 
-    // Downloads the reference and appends its entry elements; a feed without
-    // a CHANNEL element changes nothing. A failure tells the user.
+    // Downloads the reference and appends its entries, in feed order; the
+    // item takes the feed's title as its name (unless the feed has none). A
+    // text that is no feed changes nothing. A failure tells the user.
     void DownloadFeed();
 
     [[nodiscard]] int GetEntryCount() const { return static_cast<int>(m_arrEntries.size()); }
-    [[nodiscard]] const std::vector<std::unique_ptr<CTagText>>& GetEntries() const { return m_arrEntries; }
+    // Every entry of every download while the item exists; only grows.
+    [[nodiscard]] const std::vector<CFeedEntry>& GetEntries() const { return m_arrEntries; }
     [[nodiscard]] CRssCtrl* GetFeedFetcher() const { return m_pFeedFetcher.get(); }
-    [[nodiscard]] const std::string& GetChannelText() const { return m_strChannel; }
 
 private:
-    std::vector<std::unique_ptr<CTagText>> m_arrEntries;
-    std::string m_strChannel;
-    CTagText m_tagDocument;
-    CTagText m_tagChannel;
+    std::vector<CFeedEntry> m_arrEntries;
     std::unique_ptr<CRssCtrl> m_pFeedFetcher;
 };

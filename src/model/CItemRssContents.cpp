@@ -22,6 +22,8 @@ void CItemRssContents::Serialize(CArchive& archive) {
     m_strText = archive.ReadString();
 }
 
+int CItemRssContents::OnInserted(CTreeCtrl&) { return 0; }
+
 int CItemRssContents::FetchPage(std::string& text, std::vector<std::string>&) {
     std::string page;
     DownloadPage(page);

@@ -11,6 +11,9 @@ public:
     CItemRssContents();
 
     void Serialize(CArchive& archive) override;
+    // Nothing: entries come from feeds, and an entry the feed gave no link
+    // keeps none rather than asking for an address each time its row is made.
+    int OnInserted(CTreeCtrl& tree) override;
     // Downloads the entry's page: it becomes the entry text and `text`
     // (both empty after a failed download). No anchors; returns 0.
     int FetchPage(std::string& text, std::vector<std::string>& list) override;

@@ -4,6 +4,7 @@
 #include "CDocument.h"
 #include "TimeUtil.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,9 +105,10 @@ public:
     // the user is told; so are the copies that failed, after OK.
     void OnDropFiles(const std::vector<std::string>& paths);
 
-    // Turns the feed's downloaded entry elements whose links are new into
-    // feed entries below the feed's row, then selects and expands that row and
-    // writes the structure back.
+    // Turns the feed's downloaded entries whose links are new into feed
+    // entries below the feed's row, in feed order, then selects and expands
+    // that row and writes the structure back. An entry without a link is new
+    // unless a child without a link has its name. Never asks the user.
     void AddFeedEntries(CItemRss* feed);
     // 0 when a child of the feed whose row is `feedRow` already points at
     // `link` (byte for byte), 1 otherwise. Children are the rows below
@@ -188,6 +190,11 @@ protected:
     std::unique_ptr<CReminderDlg> m_pClosedReminderDlg;
 
 private:
+    // Whether a child of the feed whose row is `feedRow` matches: the rows
+    // below it and the stored children without a row.
+    [[nodiscard]] bool HasChildEntry(HTREEITEM feedRow,
+                                     const std::function<bool(const CItemBase&)>& matches) const;
+
     // Command groups; each answers whether it handles the id.
     bool OnItemCommand(UINT id, CCmdUI* update);
     bool OnFeedEntryCommand(UINT id, CCmdUI* update);

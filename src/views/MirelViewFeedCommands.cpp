@@ -1,4 +1,4 @@
-// The item view's side of feeds: turning downloaded entry elements into feed
+// The item view's side of feeds: turning downloaded entries into feed
 // entries, and the commands on feed entries (read, unread, erase, show read,
 // delete read, delete all).
 
@@ -8,7 +8,6 @@
 #include "CItemBase.h"
 #include "CItemRss.h"
 #include "CMirelDoc.h"
-#include "CTagText.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "Messages.h"
@@ -116,26 +115,26 @@ void CMirelView::AddFeedEntries(CItemRss* feed) {
         return;
     const CDataArray* items = m_pDocument->GetItems();
     bool added = false;
-    for (const auto& element : feed->GetEntries()) {
-        // Each search goes on from where the previous one stopped.
-        int position = 0;
-        const std::string title = element->FindElement("TITLE", position).GetText();
-        const std::string link = element->FindElement("LINK", position).GetText();
-        const std::string description = element->FindElement("DESCRIPTION", position).GetText();
-        const CTime date = element->GetDate("DC:DATE");
-        if (IsNewEntryLink(feedRow, link) == 0)
+    for (const CFeedEntry& element : feed->GetEntries()) {
+        const bool known = element.link.empty()
+                               ? HasChildEntry(feedRow,
+                                               [&](const CItemBase& child) {
+                                                   return child.GetReference().empty() &&
+                                                          child.GetName() == element.title;
+                                               })
+                               : IsNewEntryLink(feedRow, element.link) == 0;
+        if (known)
             continue;
         CItemBase* entry = NewItem(CItemBase::kRssContents);
         if (!entry)
             break;
-        entry->SetName(title);
-        entry->SetReference(link);
-        entry->SetMemo(description);
-        entry->SetUpdated(date);
+        entry->SetName(element.title);
+        entry->SetReference(element.link);
+        entry->SetMemo(element.description);
+        entry->SetUpdated(element.updated);
         // Should the filter keep it from showing, it is still the feed's child.
         if (const int feedIndex = items ? items->IndexOf(feed) : -1; feedIndex >= 0)
             entry->SetParentIndex(feedIndex);
-        // An entry without a link asks for an address as it is inserted.
         InsertItemRow(entry, feedRow, TVI_LAST);
         added = true;
     }
@@ -147,28 +146,36 @@ void CMirelView::AddFeedEntries(CItemRss* feed) {
 }
 
 int CMirelView::IsNewEntryLink(HTREEITEM feedRow, const std::string& link) const {
+    return HasChildEntry(feedRow,
+                         [&](const CItemBase& child) { return child.GetReference() == link; })
+               ? 0
+               : 1;
+}
+
+bool CMirelView::HasChildEntry(HTREEITEM feedRow,
+                               const std::function<bool(const CItemBase&)>& matches) const {
     if (!feedRow)
-        return 1;
+        return false;
     const CTreeCtrl& tree = GetTreeCtrl();
     for (HTREEITEM row = tree.GetChildItem(feedRow); row; row = tree.GetNextSiblingItem(row)) {
         const CItemBase* item = ItemOf(row);
-        if (item && item->GetReference() == link)
-            return 0;
+        if (item && matches(*item))
+            return true;
     }
     // Children kept in the document without a row: read entries while the
     // feed hides them, or everything while the filter is on.
     CItemBase* feed = ItemOf(feedRow);
     const CDataArray* items = m_pDocument ? m_pDocument->GetItems() : nullptr;
     if (!feed || !items)
-        return 1;
+        return false;
     const int feedIndex = items->IndexOf(feed);
     if (feedIndex < 0)
-        return 1;
+        return false;
     for (int i = 0; i < items->GetCount(); ++i) {
         const CItemBase* item = items->GetItem(i);
         if (item && item != feed && !item->GetTreeItem() && item->GetParentIndex() == feedIndex &&
-            item->GetReference() == link)
-            return 0;
+            matches(*item))
+            return true;
     }
-    return 1;
+    return false;
 }

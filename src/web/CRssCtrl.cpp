@@ -2,7 +2,6 @@
 
 void CRssCtrl::ParseContent() {
     CURLCtrl::ParseContent();
-    m_tagDocument.SetText(GetText());
-    int position = 0;
-    m_tagChannel = m_tagDocument.FindElement("CHANNEL", position);
+    // Relative entry links resolve against the address the feed was asked for.
+    m_feed = ParseFeed(TakeRawBody(), GetURL());
 }

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "CTagText.h"
+#include "CFeedParser.h"
 #include "CURLCtrl.h"
 
-// The feed downloader: a download that also keeps the whole text and the
-// first CHANNEL element of it, which is how RSS 1.0 and 2.0 feeds are read.
+// The feed downloader: a download whose body is also read as a feed (RSS
+// 0.9x, 1.0, 2.0 or Atom) by the feed parser, from the bytes as they arrived
+// so that the parser can decode them itself.
 class CRssCtrl final : public CURLCtrl {
 public:
-    explicit CRssCtrl(std::string url) : CURLCtrl(std::move(url)) {}
+    explicit CRssCtrl(std::string url) : CURLCtrl(std::move(url)) { KeepRawBody(); }
 
-    [[nodiscard]] CTagText GetChannel() const { return m_tagChannel; }
-    [[nodiscard]] CTagText GetDocument() const { return m_tagDocument; }
+    // The feed read by the last successful Fetch; empty (not a feed) before
+    // and after a failed one.
+    [[nodiscard]] const CFeedDocument& GetFeed() const { return m_feed; }
 
 protected:
     void ParseContent() override;
 
 private:
-    CTagText m_tagChannel;
-    CTagText m_tagDocument;
+    CFeedDocument m_feed;
 };

@@ -107,6 +107,7 @@ int CURLCtrl::Fetch() {
     m_strText.clear();
     m_strPageText.clear();
     m_strLastError.clear();
+    m_strRawBody.clear();
     m_nEncoding = TextEncoding::ShiftJis;
     m_nLength = -1;
     m_nStatus = 0;
@@ -127,6 +128,7 @@ int CURLCtrl::Fetch() {
         // Nothing of a cancelled download counts, and it is no failure.
         m_strText.clear();
         m_strPageText.clear();
+        m_strRawBody.clear();
         m_strLastError = "cancelled";
         CloseUrl();
         return 0;
@@ -144,6 +146,7 @@ int CURLCtrl::Fetch() {
         // Half a page or half a feed would pass for the whole; the caller
         // reports the failure instead.
         m_strText.clear();
+        m_strRawBody.clear();
         Fail(transfer.FailureText(result));
         CloseUrl();
         return 0;
@@ -152,6 +155,7 @@ int CURLCtrl::Fetch() {
 
     m_nEncoding = DecodeDownloadedText(m_strText, &m_strPageText);
     ParseContent();
+    m_strRawBody.clear();
     CloseUrl();
     return 1;
 }
@@ -313,6 +317,8 @@ void CURLCtrl::ReadFullChunks(CTransfer& transfer) {
 void CURLCtrl::ReadChunk(CTransfer& transfer, std::string_view chunk) {
     transfer.done += static_cast<int>(chunk.size());
     m_strText.append(chunk.substr(0, chunk.find('\0')));
+    if (m_bKeepRawBody)
+        m_strRawBody.append(chunk);
     UIServices().ReportProgress(transfer.done, m_nLength);
 }
 

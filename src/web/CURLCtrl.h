@@ -99,6 +99,14 @@ protected:
     // title. Derived downloaders call this first and then read more.
     virtual void ParseContent();
 
+    // Has the next Fetch keep the body exactly as it arrived, zero bytes and
+    // all (GetText stops each chunk at its first zero byte, which UTF-16
+    // text is full of). For readers that decode the bytes themselves.
+    void KeepRawBody() { m_bKeepRawBody = true; }
+    // The body as it arrived, while ParseContent runs; empty when
+    // KeepRawBody was not called. Taking it leaves it empty.
+    [[nodiscard]] std::string TakeRawBody() { return std::move(m_strRawBody); }
+
 private:
     struct CTransfer;
 
@@ -134,4 +142,6 @@ private:
     std::string m_strETag;
     std::string m_strLastModified;
     std::string m_strRetryAfter;
+    std::string m_strRawBody;
+    bool m_bKeepRawBody = false;
 };

@@ -2,7 +2,6 @@
 #include "CItemHTML.h"
 #include "CItemRss.h"
 #include "CItemRssContents.h"
-#include "CRssCtrl.h"
 #include "CScriptedUIServices.h"
 #include "ItemTestHelpers.h"
 #include "TextUtil.h"
@@ -38,10 +37,8 @@ const char* const kRss1 =
 
 std::vector<std::string> EntryTitles(const CItemRss& feed) {
     std::vector<std::string> titles;
-    for (const auto& entry : feed.GetEntries()) {
-        int position = 0;
-        titles.push_back(entry->FindElement("TITLE", position).GetText());
-    }
+    for (const CFeedEntry& entry : feed.GetEntries())
+        titles.push_back(entry.title);
     return titles;
 }
 
@@ -77,7 +74,7 @@ TEST(FeedItemTest, Rss2FeedKeepsAtMostFiftyOneEntriesAndTakesTheChannelTitle) {
     EXPECT_EQ(feed.GetEntryCount(), 102);
 }
 
-TEST(FeedItemTest, Rss1FeedSkipsTheTableOfContentsAndCarriesDates) {
+TEST(FeedItemTest, Rss1FeedSkipsTheTableOfContentsAndCarriesDatesAndLinks) {
     CHttpTestServer server;
     auto endpoint = server.Serve("/index.rdf", Body(kRss1));
     CScriptedUIServices ui;
@@ -86,20 +83,49 @@ TEST(FeedItemTest, Rss1FeedSkipsTheTableOfContentsAndCarriesDates) {
     feed.DownloadFeed();
     EXPECT_EQ(feed.GetName(), Sjis("日記"));
     ASSERT_EQ(EntryTitles(feed), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(feed.GetEntries()[0]->GetDate("DC:DATE"), MakeLocalTime(2006, 3, 7, 9, 5, 0));
-    EXPECT_EQ(feed.GetEntries()[1]->GetDate("DC:DATE"), MakeLocalTime(2007, 1, 2, 3, 4, 5));
+    EXPECT_EQ(feed.GetEntries()[0].updated, MakeLocalTime(2006, 3, 7, 9, 5, 0));
+    EXPECT_EQ(feed.GetEntries()[1].updated, MakeLocalTime(2007, 1, 2, 3, 4, 5));
+    EXPECT_EQ(feed.GetEntries()[1].link, "http://example.com/b");
+    EXPECT_EQ(feed.GetEntries()[1].description, "second");
 }
 
-TEST(FeedItemTest, FeedWithoutChannelChangesNothing) {
+TEST(FeedItemTest, AtomFeedsAreReadAndOtherTextsChangeNothing) {
     CHttpTestServer server;
-    auto endpoint = server.Serve("/atom", Body("<feed><title>Atom</title><entry><title>x</title></entry></feed>"));
+    // UTF-16 arrives with zero bytes in it, which the page text stops at.
+    const std::string atom = "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Atom</title>"
+                             "<entry><title>x</title><link href=\"x.html\"/></entry></feed>";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : atom) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    auto feedEndpoint = server.Serve("/atom", Body(utf16));
+    auto pageEndpoint =
+        server.Serve("/page", Body("<html><head><title>Page</title></head><body/></html>"));
+    auto untitledEndpoint = server.Serve("/untitled", Body("<rss><channel><item><title>y</title>"
+                                                           "</item></channel></rss>"));
     CScriptedUIServices ui;
+
     CItemRss feed;
-    feed.SetName("kept");
     feed.SetReference(server.Url("/atom"));
     feed.DownloadFeed();
-    EXPECT_EQ(feed.GetName(), "kept");
-    EXPECT_EQ(feed.GetEntryCount(), 0);
+    EXPECT_EQ(feed.GetName(), "Atom");
+    ASSERT_EQ(EntryTitles(feed), std::vector<std::string>{"x"});
+    EXPECT_EQ(feed.GetEntries()[0].link, server.Url("/x.html")) << "relative to the feed's address";
+
+    CItemRss page;
+    page.SetName("kept");
+    page.SetReference(server.Url("/page"));
+    page.DownloadFeed();
+    EXPECT_EQ(page.GetName(), "kept");
+    EXPECT_EQ(page.GetEntryCount(), 0);
+
+    CItemRss untitled;
+    untitled.SetName("kept");
+    untitled.SetReference(server.Url("/untitled"));
+    untitled.DownloadFeed();
+    EXPECT_EQ(untitled.GetName(), "kept") << "a feed without a title keeps the name";
+    EXPECT_EQ(EntryTitles(untitled), std::vector<std::string>{"y"});
     EXPECT_TRUE(ui.Messages().empty());
 }
 
@@ -156,10 +182,11 @@ TEST(WebPageItemTest, NewPageAsksForItsAddressAndTakesTitleAndSize) {
     InsertRow(tree, cancelled);
     EXPECT_EQ(cancelled.GetReference(), "http://");
 
-    CItemRssContents entry; // entries ask the same way
-    ui.QueueAddress(std::nullopt);
+    // Feed entries come from feeds: one without a link stays without.
+    CItemRssContents entry;
     InsertRow(tree, entry);
-    EXPECT_EQ(entry.GetReference(), "http://");
+    EXPECT_EQ(entry.GetReference(), "");
+    EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::AskAddress).size(), 2u);
 }
 
 TEST(WebPageItemTest, FetchPageFillsTheMemoAndCollectsAnchorsAsWritten) {
@@ -225,6 +252,7 @@ TEST(FeedItemTest, EveryCorpusFeedDownloadsWithoutCrashOrHang) {
     CHttpTestServer server;
     CScriptedUIServices ui;
     int downloaded = 0;
+    int total = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
         if (!entry.is_regular_file())
             continue;
@@ -236,13 +264,10 @@ TEST(FeedItemTest, EveryCorpusFeedDownloadsWithoutCrashOrHang) {
         feed.SetReference(server.Url("/f"));
         feed.Execute(nullptr);
         EXPECT_LE(feed.GetEntryCount(), 51) << entry.path();
-        for (const auto& element : feed.GetEntries()) {
-            int position = 0;
-            (void)element->FindElement("TITLE", position);
-            (void)element->GetDate("DC:DATE");
-        }
+        total += feed.GetEntryCount();
         ++downloaded;
     }
-    EXPECT_GT(downloaded, 100);
+    EXPECT_GT(downloaded, 300);
+    EXPECT_GT(total, 2000) << "the corpus holds over 2000 entries in its first 51 per feed";
     EXPECT_TRUE(ui.Messages().empty());
 }

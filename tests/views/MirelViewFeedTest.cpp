@@ -133,7 +133,7 @@ TEST_F(MirelViewFeedTest, EntriesArriveOnceAndReadEntriesNeverComeBack) {
     EXPECT_FALSE(reopened.IsModified()) << "nothing changed";
 }
 
-TEST_F(MirelViewFeedTest, EntryFieldsFollowTheElementChainAndDuplicatesAreSkipped) {
+TEST_F(MirelViewFeedTest, EntryFieldsInAnyOrderAndDuplicatesAreSkippedWithoutAsking) {
     CHttpTestServer server;
     auto endpoint = server.Serve(
         "/feed",
@@ -141,8 +141,10 @@ TEST_F(MirelViewFeedTest, EntryFieldsFollowTheElementChainAndDuplicatesAreSkippe
              "<item><title>One</title><link>http://e/1</link><description>d1</description>"
              "<dc:date>2006-03-07T09:05:00+09:00</dc:date></item>"
              "<item><title>Two</title><description>d2</description><link>http://e/2</link></item>"
-             "<item><link>http://e/3</link></item>"
+             "<item><link>http://e/3</link><description>Named from here</description></item>"
              "<item><title>One again</title><link>http://e/1</link></item>"
+             "<item><title>No link</title><description>d5</description></item>"
+             "<item><title>No link</title></item>"
              "</channel></rss>"));
     ui.QueueAddress(server.Url("/feed"));
     Run(ID_ADD_RSS);
@@ -152,9 +154,8 @@ TEST_F(MirelViewFeedTest, EntryFieldsFollowTheElementChainAndDuplicatesAreSkippe
     ui.ClearCalls();
 
     Run(ID_ITEM_EXECUTE);
-    // The third has no title, so neither a link nor a description is found
-    // after it: it asks for an address (cancelled here).
-    EXPECT_EQ(ChildNames(feed->GetTreeItem()), (std::vector<std::string>{"One", "Two", ""}));
+    EXPECT_EQ(ChildNames(feed->GetTreeItem()),
+              (std::vector<std::string>{"One", "Two", "Named from here", "No link"}));
     auto entry = [&](int position) {
         return dynamic_cast<CItemRssContents*>(
             ItemOfRow(Tree(), Tree().GetChildAt(feed->GetTreeItem(), position)));
@@ -162,10 +163,61 @@ TEST_F(MirelViewFeedTest, EntryFieldsFollowTheElementChainAndDuplicatesAreSkippe
     EXPECT_EQ(entry(0)->GetText(), "d1");
     EXPECT_EQ(entry(0)->GetUpdated(), MakeLocalTime(2006, 3, 7, 9, 5, 0));
     EXPECT_EQ(entry(1)->GetReference(), "http://e/2");
-    EXPECT_EQ(entry(1)->GetText(), "") << "a description before the link is not found";
+    EXPECT_EQ(entry(1)->GetText(), "d2") << "a description before the link is kept";
     EXPECT_EQ(entry(1)->GetUpdated(), 0);
-    EXPECT_EQ(entry(2)->GetReference(), "http://");
-    EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::AskAddress).size(), 1u);
+    EXPECT_EQ(entry(2)->GetReference(), "http://e/3");
+    EXPECT_EQ(entry(2)->GetText(), "Named from here");
+    EXPECT_EQ(entry(3)->GetReference(), "");
+    EXPECT_EQ(entry(3)->GetText(), "d5");
+    EXPECT_TRUE(ui.CallsOf(CScriptedUIServices::Kind::AskAddress).empty());
+
+    // Executing again re-reads the stored entries: the one without a link is
+    // known by its name.
+    Run(ID_ITEM_EXECUTE);
+    EXPECT_EQ(ChildNames(feed->GetTreeItem()).size(), 4u);
+    EXPECT_TRUE(ui.CallsOf(CScriptedUIServices::Kind::AskAddress).empty());
+}
+
+TEST_F(MirelViewFeedTest, AtomEntriesBecomeRowsInFeedOrder) {
+    CHttpTestServer server;
+    auto endpoint = server.Serve(
+        "/atom.xml",
+        Body("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+             "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>\xE6\x97\xA5\xE8\xA8\x98</title>"
+             "<entry><title>First &amp; best</title><link rel=\"alternate\" href=\"/posts/1\"/>"
+             "<id>urn:1</id><updated>2006-03-07T00:05:00Z</updated>"
+             "<summary>Summary one</summary></entry>"
+             "<entry><link href=\"http://e/2\"/><published>2006-03-08T09:00:00+09:00</published>"
+             "<content type=\"html\">&lt;p&gt;An entry that has no title of its own, "
+             "only this text&lt;/p&gt;</content></entry>"
+             "<entry><title>\xE4\xB8\x89</title><link href=\"http://e/3\"/></entry>"
+             "</feed>"));
+    ui.QueueAddress(server.Url("/atom.xml"));
+    Run(ID_ADD_RSS);
+    CItemBase* feed = FirstOfType(doc, CItemBase::kRss);
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(feed->GetName(), Sjis("日記"));
+    Select(feed);
+    ui.ClearCalls();
+
+    Run(ID_ITEM_EXECUTE);
+    EXPECT_EQ(ChildNames(feed->GetTreeItem()),
+              (std::vector<std::string>{
+                  "First & best", "An entry that has no title of its own,\x81\x63", Sjis("三")}));
+    auto entry = [&](int position) {
+        return dynamic_cast<CItemRssContents*>(
+            ItemOfRow(Tree(), Tree().GetChildAt(feed->GetTreeItem(), position)));
+    };
+    EXPECT_EQ(entry(0)->GetReference(), server.Url("/posts/1"));
+    EXPECT_EQ(entry(0)->GetText(), "Summary one");
+    EXPECT_EQ(entry(0)->GetUpdated(), MakeLocalTime(2006, 3, 7, 9, 5, 0)) << "00:05 UTC in JST";
+    EXPECT_EQ(entry(1)->GetReference(), "http://e/2");
+    EXPECT_EQ(entry(1)->GetText(), "<p>An entry that has no title of its own, only this text</p>");
+    EXPECT_EQ(entry(1)->GetUpdated(), MakeLocalTime(2006, 3, 8, 9, 0, 0));
+    EXPECT_EQ(entry(2)->GetReference(), "http://e/3");
+    EXPECT_EQ(entry(2)->GetUpdated(), 0);
+    EXPECT_TRUE(ui.CallsOf(CScriptedUIServices::Kind::AskAddress).empty()) << "no entry asks";
+    EXPECT_EQ(StoredChildren(doc, feed).size(), 3u) << "written back";
 }
 
 TEST_F(MirelViewFeedTest, OnlyTheFeedsOwnChildrenCountAsKnownLinks) {

@@ -1,0 +1,620 @@
+#include "CFeedParser.h"
+
+#include "FeedDate.h"
+#include "FeedEncoding.h"
+#include "TextUtil.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace {
+// ---------------------------------------------------------------- XML
+
+struct CXmlFree {
+    void operator()(void* pointer) const { xmlFree(pointer); }
+};
+struct CXmlDocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct CXmlParserFree {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+using CXmlString = std::unique_ptr<xmlChar, CXmlFree>;
+
+std::string Take(xmlChar* text) {
+    CXmlString owned(text);
+    return owned ? std::string(reinterpret_cast<const char*>(owned.get())) : std::string();
+}
+
+const xmlChar* Xml(const char* text) {
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+std::string Utf8Of(uint32_t codePoint) {
+    std::string out;
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
+
+bool IsNameCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// The code point of an entity name XML predefines or HTML defines.
+std::optional<uint32_t> KnownEntity(const std::string& name) {
+    static const std::pair<const char*, uint32_t> kPredefined[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [known, codePoint] : kPredefined) {
+        if (name == known)
+            return codePoint;
+    }
+    if (const htmlEntityDesc* html = htmlEntityLookup(Xml(name.c_str())))
+        return html->value;
+    return std::nullopt;
+}
+
+// Writes every reference to a predefined or HTML entity as a character
+// reference. Feeds use HTML's names (&nbsp;, &copy;) without declaring them;
+// and once a document has shown any error, libxml2 drops entity references
+// (even &amp;) while it still expands character references. Names the
+// document declares itself, and the text of CDATA sections, comments and
+// processing instructions, are left alone.
+std::string WithCharacterReferences(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::string declared;
+    for (size_t at = 0; at < text.size();) {
+        const std::string_view rest = text.substr(at);
+        const auto copyThrough = [&](std::string_view end) {
+            const size_t found = rest.find(end);
+            const size_t length =
+                found == std::string_view::npos ? rest.size() : found + end.size();
+            out.append(rest.substr(0, length));
+            at += length;
+        };
+        if (rest.starts_with("<![CDATA[")) {
+            copyThrough("]]>");
+        } else if (rest.starts_with("<!--")) {
+            copyThrough("-->");
+        } else if (rest.starts_with("<?")) {
+            copyThrough("?>");
+        } else if (rest.starts_with("<!DOCTYPE")) {
+            const size_t open = rest.find_first_of("[>");
+            const bool subset = open != std::string_view::npos && rest[open] == '[';
+            const size_t before = out.size();
+            copyThrough(subset ? "]>" : ">");
+            declared = out.substr(before);
+        } else if (rest[0] == '&') {
+            size_t end = 1;
+            while (end < rest.size() && end < 40 && IsNameCharacter(rest[end]))
+                ++end;
+            const std::string name(rest.substr(1, end - 1));
+            const std::optional<uint32_t> codePoint =
+                end > 1 && end < rest.size() && rest[end] == ';' ? KnownEntity(name) : std::nullopt;
+            if (codePoint && declared.find("<!ENTITY " + name) == std::string::npos) {
+                out += "&#" + std::to_string(*codePoint) + ";";
+                at += end + 1;
+            } else {
+                out += '&';
+                ++at;
+            }
+        } else {
+            out += rest[0];
+            ++at;
+        }
+    }
+    return out;
+}
+
+// External entities and DTDs are never read, whatever the document declares.
+xmlParserInput* RefuseExternalEntity(void*, const xmlChar*, const xmlChar*) {
+    return nullptr;
+}
+void IgnoreExternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
+
+using CXmlDocument = std::unique_ptr<xmlDoc, CXmlDocFree>;
+
+CXmlDocument ReadXml(const std::string& utf8, const std::string& addressUtf8) {
+    std::unique_ptr<xmlParserCtxt, CXmlParserFree> context(xmlNewParserCtxt());
+    if (!context || !context->sax)
+        return nullptr;
+    context->sax->resolveEntity = &RefuseExternalEntity;
+    context->sax->externalSubset = &IgnoreExternalSubset;
+    // Recover: a slightly broken feed still gives its entries. Entities are
+    // left as references (no NOENT), so external ones are never loaded; no
+    // DTD is loaded or checked; no network. The text is UTF-8 already, so the
+    // declaration's encoding is ignored.
+    const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                        XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_NOCDATA;
+    const std::string text = WithCharacterReferences(utf8);
+    if (text.size() > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    return CXmlDocument(xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()),
+                                          addressUtf8.empty() ? nullptr : addressUtf8.c_str(),
+                                          "UTF-8", options));
+}
+
+// ---------------------------------------------------------------- feed structure
+
+constexpr const char* kAtomNamespace = "http://www.w3.org/2005/Atom";
+constexpr const char* kAtom03Namespace = "http://purl.org/atom/ns#";
+constexpr const char* kDublinCoreNamespace = "http://purl.org/dc/elements/1.1/";
+constexpr const char* kContentNamespace = "http://purl.org/rss/1.0/modules/content/";
+constexpr const char* kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
+
+bool EqualsIgnoringCase(const xmlChar* text, const char* name) {
+    return text && xmlStrcasecmp(text, Xml(name)) == 0;
+}
+
+// An element whose prefix the feed never declared keeps the whole
+// "prefix:name" as its name and has no namespace. Feeds do that with the
+// usual prefixes, which are then taken to mean what they always mean.
+const char* UndeclaredPrefixNamespace(const xmlNode* node) {
+    const char* name = reinterpret_cast<const char*>(node->name);
+    const char* colon = name ? std::strchr(name, ':') : nullptr;
+    if (node->ns || !colon)
+        return "";
+    static const std::pair<std::string_view, const char*> kPrefixes[] = {
+        {"dc", kDublinCoreNamespace}, {"content", kContentNamespace}, {"atom", kAtomNamespace}};
+    const std::string_view prefix(name, static_cast<size_t>(colon - name));
+    for (const auto& [known, uri] : kPrefixes) {
+        if (prefix == known)
+            return uri;
+    }
+    return "";
+}
+
+const char* NamespaceOf(const xmlNode* node) {
+    if (node->ns && node->ns->href)
+        return reinterpret_cast<const char*>(node->ns->href);
+    return UndeclaredPrefixNamespace(node);
+}
+
+const xmlChar* LocalName(const xmlNode* node) {
+    const xmlChar* colon = node->ns || !node->name ? nullptr : xmlStrchr(node->name, ':');
+    return colon ? colon + 1 : node->name;
+}
+
+bool InNamespace(const xmlNode* node, const char* uri) {
+    return std::string_view(NamespaceOf(node)) == uri;
+}
+
+bool IsAtomNamespace(const xmlNode* node) {
+    return InNamespace(node, kAtomNamespace) || InNamespace(node, kAtom03Namespace);
+}
+
+// Element names are compared without regard to case: old channel formats
+// write CHANNEL and ITEM.
+bool IsElement(const xmlNode* node, const char* localName) {
+    return node && node->type == XML_ELEMENT_NODE && EqualsIgnoringCase(LocalName(node), localName);
+}
+
+// An entry's own fields are in the entry's namespace or in none (RSS 2.0
+// items in an RSS 1.0 namespace and the like); fields of other vocabularies
+// (media:title, itunes:summary) are not taken for them.
+bool IsOwnField(const xmlNode* field, const xmlNode* entry, const char* localName) {
+    if (!IsElement(field, localName))
+        return false;
+    const std::string_view space = NamespaceOf(field);
+    return space.empty() || space == NamespaceOf(entry) || IsAtomNamespace(field);
+}
+
+const xmlNode* FirstChild(const xmlNode* parent, const char* localName) {
+    for (const xmlNode* child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (IsElement(child, localName))
+            return child;
+    }
+    return nullptr;
+}
+
+// No text of a feed is made longer than this. A document can declare a long
+// entity and refer to it many times; expanded without a limit that takes
+// gigabytes from a few hundred kilobytes.
+constexpr size_t kMaxTextBytes = 1024 * 1024;
+// Entities within entities, deeper than any feed needs.
+constexpr int kMaxEntityDepth = 8;
+
+void AppendText(const xmlNode* node, std::string& out, int entityDepth) {
+    for (; node && out.size() < kMaxTextBytes; node = node->next) {
+        switch (node->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (node->content) {
+                const std::string_view text(reinterpret_cast<const char*>(node->content));
+                out.append(text.substr(0, kMaxTextBytes - out.size()));
+            }
+            break;
+        case XML_ELEMENT_NODE:
+            AppendText(node->children, out, entityDepth);
+            break;
+        case XML_ENTITY_REF_NODE: {
+            const xmlEntity* entity = xmlGetDocEntity(node->doc, node->name);
+            if (!entity || entityDepth >= kMaxEntityDepth ||
+                entity->etype != XML_INTERNAL_GENERAL_ENTITY)
+                break;
+            if (entity->children) {
+                AppendText(entity->children, out, entityDepth + 1);
+            } else if (entity->content) {
+                const std::string_view text(reinterpret_cast<const char*>(entity->content));
+                out.append(text.substr(0, kMaxTextBytes - out.size()));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+// The text of an element, references expanded, at most kMaxTextBytes.
+std::string TextOf(const xmlNode* node) {
+    std::string text;
+    AppendText(node->children, text, 0);
+    return text;
+}
+
+// The attribute as the element wrote it; defaults a DTD declares are not
+// looked at. Nothing when the element has no such attribute.
+const xmlAttr* FindAttribute(const xmlNode* node, const char* name) {
+    for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        if (attribute->type == XML_ATTRIBUTE_NODE && EqualsIgnoringCase(attribute->name, name))
+            return attribute;
+    }
+    return nullptr;
+}
+
+std::string Attribute(const xmlNode* node, const char* name) {
+    const xmlAttr* attribute = FindAttribute(node, name);
+    std::string text;
+    if (attribute)
+        AppendText(attribute->children, text, 0);
+    return text;
+}
+
+bool HasElementChildren(const xmlNode* node) {
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            return true;
+    }
+    return false;
+}
+
+// The element's text. Markup written unescaped inside it (Atom's xhtml
+// content, careless RSS descriptions) is kept as markup, as the entry text
+// shows it; otherwise character and entity references come out decoded.
+std::string ContentOf(const xmlNode* node) {
+    if (!HasElementChildren(node))
+        return TextOf(node);
+    std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+    if (!buffer)
+        return {};
+    const xmlNode* start = node->children;
+    // Atom wraps xhtml in one div of the XHTML namespace that is not part of it.
+    if (EqualsIgnoringCase(reinterpret_cast<const xmlChar*>(Attribute(node, "type").c_str()),
+                           "xhtml")) {
+        for (const xmlNode* child = node->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE) {
+                if (IsElement(child, "div") && InNamespace(child, kXhtmlNamespace))
+                    start = child->children;
+                break;
+            }
+        }
+    }
+    for (const xmlNode* child = start; child; child = child->next)
+        xmlNodeDump(buffer.get(), node->doc, const_cast<xmlNode*>(child), 0, 0);
+    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                       static_cast<size_t>(xmlBufferLength(buffer.get())));
+}
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string Trimmed(std::string_view text) {
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end && IsXmlSpace(text[start]))
+        ++start;
+    while (end > start && IsXmlSpace(text[end - 1]))
+        --end;
+    return std::string(text.substr(start, end - start));
+}
+
+// Runs of white space (line breaks included) become one space; a name is
+// shown on one line.
+std::string OneLine(std::string_view text) {
+    std::string line;
+    bool space = false;
+    for (char c : text) {
+        if (IsXmlSpace(c)) {
+            space = !line.empty();
+            continue;
+        }
+        if (space)
+            line += ' ';
+        space = false;
+        line += c;
+    }
+    return line;
+}
+
+// The text of HTML with its tags removed and its references decoded (HTML
+// names included); for naming entries after their descriptions.
+std::string HtmlToPlainText(std::string_view html) {
+    std::string text;
+    for (size_t at = 0; at < html.size();) {
+        const char c = html[at];
+        if (c == '<') {
+            const size_t end = html.find('>', at);
+            if (end == std::string_view::npos)
+                break;
+            text += ' ';
+            at = end + 1;
+            continue;
+        }
+        if (c == '&') {
+            const size_t end = html.find(';', at);
+            if (end != std::string_view::npos && end - at <= 12) {
+                const std::string name(html.substr(at + 1, end - at - 1));
+                std::optional<uint32_t> codePoint;
+                if (name.size() > 1 && name[0] == '#') {
+                    const bool hex = name[1] == 'x' || name[1] == 'X';
+                    const std::string digits = name.substr(hex ? 2 : 1);
+                    char* stop = nullptr;
+                    const unsigned long value = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+                    if (!digits.empty() && stop && *stop == '\0' && value > 0 && value <= 0x10FFFF)
+                        codePoint = static_cast<uint32_t>(value);
+                } else if (const htmlEntityDesc* entity = htmlEntityLookup(Xml(name.c_str()))) {
+                    codePoint = entity->value;
+                } else if (name == "apos") {
+                    codePoint = '\'';
+                }
+                if (codePoint) {
+                    // A no-break space is a space for a name.
+                    text += *codePoint == 0xA0 ? std::string(" ") : Utf8Of(*codePoint);
+                    at = end + 1;
+                    continue;
+                }
+            }
+        }
+        text += c;
+        ++at;
+    }
+    return OneLine(text);
+}
+
+// The first `count` characters of UTF-8 text, "…" appended when cut.
+std::string FirstCharacters(const std::string& text, int count) {
+    size_t at = 0;
+    for (int i = 0; i < count && at < text.size(); ++i)
+        at += std::max<size_t>(1, Utf8SequenceLength(std::string_view(text).substr(at)));
+    if (at >= text.size())
+        return text;
+    // A word cut in two reads worse than a slightly shorter name; text
+    // without spaces (Japanese) is cut where the count ends.
+    if (text[at] != ' ') {
+        const size_t space = text.rfind(' ', at);
+        if (space != std::string::npos && at - space <= 10)
+            at = space;
+    }
+    return Trimmed(text.substr(0, at)) + "\xE2\x80\xA6";
+}
+
+std::string ResolveLink(const std::string& link, const xmlNode* node) {
+    if (link.empty())
+        return link;
+    const std::string base = Take(xmlNodeGetBase(node->doc, node));
+    if (base.empty())
+        return link;
+    std::string resolved = Take(xmlBuildURI(Xml(link.c_str()), Xml(base.c_str())));
+    // An address libxml2 cannot parse (spaces, raw non-ASCII) stays as given.
+    return resolved.empty() ? link : resolved;
+}
+
+// An Atom link that points at the entry's page: rel "alternate" or none.
+bool IsAlternateLink(const xmlNode* link) {
+    if (!FindAttribute(link, "href"))
+        return false;
+    const std::string rel = Trimmed(Attribute(link, "rel"));
+    return rel.empty() || EqualsIgnoringCase(Xml(rel.c_str()), "alternate");
+}
+
+std::string LinkOf(const xmlNode* entry) {
+    std::string rssLink;
+    std::string atomLink;
+    std::string permaLink;
+    for (const xmlNode* field = entry->children; field; field = field->next) {
+        if (IsOwnField(field, entry, "link")) {
+            if (FindAttribute(field, "href")) {
+                if (atomLink.empty() && IsAlternateLink(field))
+                    atomLink = ResolveLink(Trimmed(Attribute(field, "href")), field);
+            } else if (rssLink.empty() && !IsAtomNamespace(field)) {
+                rssLink = ResolveLink(Trimmed(TextOf(field)), field);
+            }
+        } else if (IsOwnField(field, entry, "guid") && permaLink.empty()) {
+            const std::string isPermaLink = Trimmed(Attribute(field, "isPermaLink"));
+            if (!EqualsIgnoringCase(Xml(isPermaLink.c_str()), "false"))
+                permaLink = Trimmed(TextOf(field));
+            if (!permaLink.starts_with("http://") && !permaLink.starts_with("https://"))
+                permaLink.clear();
+        }
+    }
+    if (!rssLink.empty())
+        return rssLink;
+    if (!atomLink.empty())
+        return atomLink;
+    return permaLink;
+}
+
+// The first child matching one of the names in order of preference: the
+// entry's own field of that name, or a Dublin Core / content module one.
+struct CFieldName {
+    const char* localName;
+    const char* namespaceUri; // nullptr: the entry's own field
+};
+
+const xmlNode* PreferredField(const xmlNode* entry, std::initializer_list<CFieldName> names) {
+    for (const CFieldName& name : names) {
+        for (const xmlNode* field = entry->children; field; field = field->next) {
+            const bool matches = name.namespaceUri ? IsElement(field, name.localName) &&
+                                                         InNamespace(field, name.namespaceUri)
+                                                   : IsOwnField(field, entry, name.localName);
+            if (matches)
+                return field;
+        }
+    }
+    return nullptr;
+}
+
+std::string TitleText(const xmlNode* title) {
+    if (!title)
+        return {};
+    std::string text = TextOf(title);
+    // Atom may give a title as escaped HTML; a name shows its text.
+    if (IsAtomNamespace(title) &&
+        EqualsIgnoringCase(Xml(Trimmed(Attribute(title, "type")).c_str()), "html"))
+        return HtmlToPlainText(text);
+    return OneLine(text);
+}
+
+std::optional<CFeedEntry> ReadEntry(const xmlNode* entry) {
+    const std::string title =
+        TitleText(PreferredField(entry, {{"title", nullptr}, {"title", kDublinCoreNamespace}}));
+    const std::string link = LinkOf(entry);
+    const xmlNode* descriptionField =
+        PreferredField(entry, {{"description", nullptr},
+                               {"summary", nullptr},
+                               {"encoded", kContentNamespace},
+                               {"content", nullptr},
+                               {"description", kDublinCoreNamespace}});
+    const std::string description = descriptionField ? ContentOf(descriptionField) : std::string();
+    const xmlNode* dateField = PreferredField(entry, {{"date", kDublinCoreNamespace},
+                                                      {"pubDate", nullptr},
+                                                      {"updated", nullptr},
+                                                      {"published", nullptr},
+                                                      {"modified", nullptr},
+                                                      {"issued", nullptr},
+                                                      {"created", nullptr}});
+
+    std::string name = title;
+    if (name.empty())
+        name = FirstCharacters(HtmlToPlainText(description), kDerivedTitleLength);
+    if (name.empty())
+        name = link;
+    // Nothing to show it by and nothing to open: a title-less entry whose
+    // description holds no text (only an image, or nothing) and no link.
+    if (name.empty())
+        return std::nullopt;
+
+    CFeedEntry result;
+    result.title = Utf8ToCp932(name);
+    result.link = Utf8ToCp932(link);
+    result.description = Utf8ToCp932(description);
+    result.updated = dateField ? ParseFeedDate(TextOf(dateField)) : 0;
+    return result;
+}
+
+void AppendEntries(const xmlNode* parent, const char* entryName, CFeedDocument& feed) {
+    for (const xmlNode* child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (!IsElement(child, entryName))
+            continue;
+        if (std::optional<CFeedEntry> entry = ReadEntry(child))
+            feed.entries.push_back(std::move(*entry));
+    }
+}
+
+// RSS items in document order anywhere below `node`, not looking inside an
+// item: in recover mode an element left open (a category without its end
+// tag) takes the items after it as its children.
+void AppendItemsBelow(const xmlNode* node, const xmlNode* channel, CFeedDocument& feed) {
+    for (const xmlNode* child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (IsOwnField(child, channel, "item")) {
+            if (std::optional<CFeedEntry> entry = ReadEntry(child))
+                feed.entries.push_back(std::move(*entry));
+            continue;
+        }
+        AppendItemsBelow(child, channel, feed);
+    }
+}
+
+const xmlNode* FindElementDepthFirst(const xmlNode* node, const char* localName) {
+    for (; node; node = node->next) {
+        if (IsElement(node, localName))
+            return node;
+        if (const xmlNode* found = FindElementDepthFirst(node->children, localName))
+            return found;
+    }
+    return nullptr;
+}
+
+std::string ChannelTitle(const xmlNode* channel) {
+    return Utf8ToCp932(TitleText(FirstChild(channel, "title")));
+}
+
+CFeedDocument ReadFeed(const xmlDoc& doc) {
+    CFeedDocument feed;
+    const xmlNode* root = xmlDocGetRootElement(&doc);
+    if (!root)
+        return feed;
+    if (IsElement(root, "feed")) {
+        feed.isFeed = true;
+        feed.title = ChannelTitle(root);
+        AppendEntries(root, "entry", feed);
+        return feed;
+    }
+    // RSS 0.9x and 2.0 keep their items in the channel, RSS 0.90 and 1.0 next
+    // to it; a channel found anywhere (a feed wrapped in something else) is
+    // read the same way.
+    const xmlNode* channel = FirstChild(root, "channel");
+    if (!channel)
+        channel = FindElementDepthFirst(root, "channel");
+    if (!channel)
+        return feed;
+    feed.isFeed = true;
+    feed.title = ChannelTitle(channel);
+    // RSS 2.0 keeps its items inside the channel, RSS 1.0 beside it.
+    const xmlNode* parent = channel->parent;
+    AppendItemsBelow(parent && parent->type == XML_ELEMENT_NODE ? parent : channel, channel, feed);
+    return feed;
+}
+
+} // namespace
+
+CFeedDocument ParseFeed(std::string_view bytes, std::string_view address) {
+    std::string utf8 = FeedBytesToUtf8(bytes);
+    // An XML declaration after a blank line is an error that costs nothing
+    // to avoid.
+    utf8.erase(0, std::min(utf8.size(), utf8.find_first_not_of(" \t\r\n")));
+    if (utf8.empty())
+        return {};
+    const CXmlDocument doc = ReadXml(utf8, Cp932ToUtf8(address));
+    if (!doc)
+        return {};
+    return ReadFeed(*doc);
+}

@@ -1,0 +1,351 @@
+#include "CFeedParser.h"
+
+#include "CIconv.h"
+#include "CTempDir.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+
+namespace {
+CTime Utc(int year, int month, int day, int hour, int minute, int second) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    return static_cast<CTime>(timegm(&parts));
+}
+
+// Expected texts are written in UTF-8 here and compared in CP932.
+struct Entry {
+    std::string title;
+    std::string link;
+    std::string description;
+    CTime updated = 0;
+};
+
+void ExpectEntries(const CFeedDocument& feed, const std::vector<Entry>& expected) {
+    ASSERT_EQ(feed.entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("entry " + std::to_string(i));
+        EXPECT_EQ(feed.entries[i].title, Utf8ToCp932(expected[i].title));
+        EXPECT_EQ(feed.entries[i].link, Utf8ToCp932(expected[i].link));
+        EXPECT_EQ(feed.entries[i].description, Utf8ToCp932(expected[i].description));
+        EXPECT_EQ(feed.entries[i].updated, expected[i].updated);
+    }
+}
+
+std::string Encode(const char* encoding, std::string_view utf8) {
+    const CIconv converter(encoding, "UTF-8");
+    EXPECT_TRUE(converter.IsOpen()) << encoding;
+    return converter.Convert(utf8, "", [](std::string_view) -> size_t { return 1; });
+}
+
+const char* const kAddress = "http://example.com/blog/feed.xml";
+} // namespace
+
+TEST(CFeedParserTest, ReadsEveryFeedFormat) {
+    const CTime instant = Utc(2006, 3, 7, 0, 5, 0);
+    struct Row {
+        const char* name;
+        std::string feed;
+        std::string title;
+        std::vector<Entry> entries;
+    };
+    const std::vector<Row> rows = {
+        {"RSS 0.91 with its DTD named but not loaded",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS "
+         "0.91//EN\" \"http://my.netscape.com/publish/formats/rss-0.91.dtd\">\n"
+         "<rss version=\"0.91\"><channel><title>Old</title><link>http://e/</link>"
+         "<item><title>One</title><link>http://e/1</link><description>d1</description></item>"
+         "<item><title>Two</title><link>http://e/2</link></item></channel></rss>",
+         "Old",
+         {{"One", "http://e/1", "d1"}, {"Two", "http://e/2", ""}}},
+        {"RSS 1.0: the table of contents is no entry, dc:date under any prefix",
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+         "xmlns=\"http://purl.org/rss/1.0/\" xmlns:d=\"http://purl.org/dc/elements/1.1/\">"
+         "<channel rdf:about=\"http://e/\"><title>日記</title><items><rdf:Seq>"
+         "<rdf:li rdf:resource=\"http://e/a\"/></rdf:Seq></items></channel>"
+         "<item rdf:about=\"http://e/a\"><title>A</title><link>http://e/a</link>"
+         "<description>first</description><d:date>2006-03-07T09:05:00+09:00</d:date></item>"
+         "<item rdf:about=\"http://e/b\"><title>B</title><link>http://e/b</link></item>"
+         "</rdf:RDF>",
+         "日記",
+         {{"A", "http://e/a", "first", instant}, {"B", "http://e/b", ""}}},
+        {"RSS 2.0: pubDate, content:encoded, an atom:link that is not the entry's",
+         "<rss version=\"2.0\" xmlns:atom=\"http://www.w3.org/2005/Atom\" "
+         "xmlns:c=\"http://purl.org/rss/1.0/modules/content/\" "
+         "xmlns:media=\"http://search.yahoo.com/mrss/\"><channel><title>News</title>"
+         "<atom:link href=\"http://e/feed\" rel=\"self\"/>"
+         "<item><media:title>not this</media:title><title>First</title>"
+         "<atom:link href=\"http://e/self\" rel=\"self\"/><link>http://e/1</link>"
+         "<pubDate>Tue, 07 Mar 2006 09:05:00 +0900</pubDate>"
+         "<c:encoded>&lt;p&gt;full&lt;/p&gt;</c:encoded></item>"
+         "<item><title>Guid only</title><guid>http://e/2</guid></item>"
+         "<item><title>Not a link</title><guid isPermaLink=\"false\">http://e/3</guid></item>"
+         "</channel></rss>",
+         "News",
+         {{"First", "http://e/1", "<p>full</p>", instant},
+          {"Guid only", "http://e/2", ""},
+          {"Not a link", "", ""}}},
+        {"Atom 1.0: the alternate link, updated before published, summary before content",
+         "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title type=\"text\">Atom blog</title>"
+         "<link href=\"http://e/\"/>"
+         "<entry><title>A1</title><link rel=\"edit\" href=\"http://e/edit/1\"/>"
+         "<link rel=\"alternate\" type=\"text/html\" href=\"http://e/1\"/><id>urn:1</id>"
+         "<published>2001-01-01T00:00:00Z</published><updated>2006-03-07T00:05:00Z</updated>"
+         "<content type=\"html\">long</content><summary>short</summary></entry>"
+         "<entry><title type=\"html\">&lt;b&gt;Bold&lt;/b&gt; name</title>"
+         "<link href=\"http://e/2\"/><published>2006-03-07T09:05:00.5+09:00</published>"
+         "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>x</p></div>"
+         "</content></entry></feed>",
+         "Atom blog",
+         {{"A1", "http://e/1", "short", instant},
+          {"Bold name", "http://e/2", "<p>x</p>", instant}}},
+        {"prefixes the feed never declared",
+         "<rdf:RDF><channel><title>U</title></channel><item><title>I</title>"
+         "<link>http://e/i</link><dc:date>2006-03-07T09:05:00+09:00</dc:date>"
+         "<content:encoded>c</content:encoded></item></rdf:RDF>",
+         "U",
+         {{"I", "http://e/i", "c", instant}}},
+        {"Atom with a prefix",
+         "<a:feed xmlns:a=\"http://www.w3.org/2005/Atom\"><a:title>P</a:title>"
+         "<a:entry><a:title>E</a:title><a:link href=\"http://e/e\"/></a:entry></a:feed>",
+         "P",
+         {{"E", "http://e/e", ""}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CFeedDocument feed = ParseFeed(row.feed, kAddress);
+        EXPECT_TRUE(feed.isFeed);
+        EXPECT_EQ(feed.title, Utf8ToCp932(row.title));
+        ExpectEntries(feed, row.entries);
+    }
+}
+
+TEST(CFeedParserTest, DecodesReferencesEntitiesAndCdata) {
+    const CFeedDocument feed =
+        ParseFeed("<rss><channel><title>A &amp; B</title><item>"
+                  "<title>&#12354;&#x3042;&lt;&gt;&quot;&apos; &hellip;&copy;&nbsp;x</title>"
+                  "<link>http://e/?a=1&amp;b=2</link>"
+                  "<description><![CDATA[<b>bold</b> &amp; more]]> &amp;&mdash;</description>"
+                  "</item></channel></rss>",
+                  kAddress);
+    EXPECT_EQ(feed.title, "A & B");
+    ExpectEntries(feed,
+                  {{"ああ<>\"' …©\u00A0x", "http://e/?a=1&b=2", "<b>bold</b> &amp; more &—"}});
+}
+
+TEST(CFeedParserTest, EveryEncodingEndsAsCp932) {
+    const std::string title = "日記×±“”";
+    const auto feedIn = [&](const char* declared) {
+        std::string declaration =
+            declared ? std::string("<?xml version=\"1.0\" encoding=\"") + declared + "\"?>\n"
+                     : std::string();
+        return declaration + "<rss><channel><title>" + title +
+               "</title><item><title>エントリー</title><link>http://e/1</link></item>"
+               "</channel></rss>";
+    };
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string expectedTitle;
+    };
+    const std::string sjisBytes = Encode("CP932", feedIn("Shift_JIS"));
+    const std::vector<Row> rows = {
+        {"UTF-8", feedIn("UTF-8"), title},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + feedIn(nullptr), title},
+        {"UTF-16LE with a byte order mark", Encode("UTF-16LE", "\uFEFF" + feedIn("UTF-16")), title},
+        {"UTF-16BE without one", Encode("UTF-16BE", feedIn("UTF-16")), title},
+        {"Shift_JIS", sjisBytes, title},
+        {"EUC-JP", Encode("EUC-JP-MS", feedIn("EUC-JP")), title},
+        {"GB18030", Encode("GB18030", feedIn("GB18030")), title},
+        {"undeclared Shift_JIS", Encode("CP932", feedIn(nullptr)), title},
+        {"undeclared EUC-JP", Encode("EUC-JP-MS", feedIn(nullptr)), title},
+        {"declared UTF-8, written in Shift_JIS", Encode("CP932", feedIn("UTF-8")), title},
+        {"declared Shift_JIS, written in UTF-8", feedIn("Shift_JIS"), title},
+        {"unknown name, UTF-8 bytes", feedIn("no-such-charset"), title},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CFeedDocument feed = ParseFeed(row.bytes, kAddress);
+        EXPECT_EQ(feed.title, Utf8ToCp932(row.expectedTitle));
+        ASSERT_EQ(feed.entries.size(), 1u);
+        EXPECT_EQ(feed.entries[0].title, Utf8ToCp932("エントリー"));
+    }
+
+    // Single-byte encodings: letters CP932 has come through, others are "?".
+    const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel>"
+                              "<title>\xD7\xB1\x93q\x94 caf\xE9</title></channel></rss>";
+    EXPECT_EQ(ParseFeed(latin, kAddress).title, Utf8ToCp932("×±“q” caf?"));
+
+    // A broken byte spoils one character, not the feed.
+    const CFeedDocument broken =
+        ParseFeed("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss><channel><title>a\x81"
+                  "</title><item><title>" +
+                      Encode("CP932", "後") + "</title></item></channel></rss>",
+                  kAddress);
+    EXPECT_EQ(broken.title, "a?");
+    ASSERT_EQ(broken.entries.size(), 1u);
+    EXPECT_EQ(broken.entries[0].title, Utf8ToCp932("後"));
+}
+
+TEST(CFeedParserTest, RelativeLinksResolveAgainstTheAddressAndXmlBase) {
+    const CFeedDocument rss = ParseFeed(
+        "<rss><channel><title>T</title>"
+        "<item><title>1</title><link> entry1.html </link></item>"
+        "<item><title>2</title><link>/top.html</link></item>"
+        "<item xml:base=\"http://other.org/a/\"><title>3</title><link>b.html</link></item>"
+        "<item><title>4</title><link>https://abs.example/x</link></item>"
+        "</channel></rss>",
+        kAddress);
+    ASSERT_EQ(rss.entries.size(), 4u);
+    EXPECT_EQ(rss.entries[0].link, "http://example.com/blog/entry1.html");
+    EXPECT_EQ(rss.entries[1].link, "http://example.com/top.html");
+    EXPECT_EQ(rss.entries[2].link, "http://other.org/a/b.html");
+    EXPECT_EQ(rss.entries[3].link, "https://abs.example/x");
+
+    const CFeedDocument atom =
+        ParseFeed("<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"/x/\"><title>T</title>"
+                  "<entry><title>1</title><link href=\"y\"/></entry>"
+                  "<entry xml:base=\"sub/\"><title>2</title><link href=\"z?q=1\"/></entry>"
+                  "</feed>",
+                  kAddress);
+    ASSERT_EQ(atom.entries.size(), 2u);
+    EXPECT_EQ(atom.entries[0].link, "http://example.com/x/y");
+    EXPECT_EQ(atom.entries[1].link, "http://example.com/x/sub/z?q=1");
+}
+
+TEST(CFeedParserTest, EntriesAreMendedNotLost) {
+    const std::string longText = "<p>Zero one two three four five six seven eight nine ten "
+                                 "eleven twelve</p>";
+    const CFeedDocument feed = ParseFeed(
+        "<rss><channel><title>T</title>"
+        "<item><description>before</description><title>Order</title><link>http://e/1</link></item>"
+        "<item><link>http://e/2</link><description>" +
+            std::string("&lt;b&gt;Short&lt;/b&gt;&amp;amp; &#12354;") +
+            "</description></item>"
+            "<item><link>http://e/3</link><description><![CDATA[" +
+            longText +
+            "]]></description></item>"
+            "<item><link>http://e/4</link></item>"
+            "<item><title>No link</title></item>"
+            "<item><description>   </description></item>"
+            "<item><description>&lt;img src=\"a.png\"/&gt;</description></item>"
+            "<item></item>"
+            "</channel></rss>",
+        kAddress);
+    ExpectEntries(feed, {
+                            {"Order", "http://e/1", "before"},
+                            {"Short & あ", "http://e/2", "<b>Short</b>&amp; あ"},
+                            {"Zero one two three four five six seven…", "http://e/3", longText},
+                            {"http://e/4", "http://e/4", ""},
+                            {"No link", "", ""},
+                        });
+}
+
+TEST(CFeedParserTest, BrokenFeedsGiveWhatCanBeRecovered) {
+    struct Row {
+        const char* name;
+        std::string feed;
+        std::vector<std::string> links;
+    };
+    const std::vector<Row> rows = {
+        {"bare ampersand and a stray end tag",
+         "<rss><channel><title>T</title><item><title>A & B</title><link>http://e/1</link></p>"
+         "</item><item><title>2</title><link>http://e/2</link></item></channel></rss>",
+         {"http://e/1", "http://e/2"}},
+        {"cut off in the middle",
+         "<rss><channel><title>T</title><item><title>1</title><link>http://e/1</link></item>"
+         "<item><title>2</title><link>http://e/2</li",
+         {"http://e/1", "http://e/2"}},
+        {"control characters and an undefined entity",
+         "<rss><channel><title>T</title><item><title>a\x0B&bogus;b</title>"
+         "<link>http://e/1</link></item></channel></rss>",
+         {"http://e/1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CFeedDocument feed = ParseFeed(row.feed, kAddress);
+        EXPECT_TRUE(feed.isFeed);
+        std::vector<std::string> links;
+        for (const CFeedEntry& entry : feed.entries)
+            links.push_back(entry.link);
+        EXPECT_EQ(links, row.links);
+    }
+
+    // libxml2 drops entity references once a document has shown an error;
+    // character references survive, and entities are read as those.
+    const CFeedDocument late = ParseFeed("\n<?xml version=\"1.0\"?><rss><channel><title>T</p>"
+                                         "</title><item><title>A &amp; B&nbsp;&lt;</title>"
+                                         "</item></channel></rss>",
+                                         kAddress);
+    ASSERT_EQ(late.entries.size(), 1u);
+    EXPECT_EQ(late.entries[0].title, Utf8ToCp932("A & B\u00A0<"));
+
+    EXPECT_FALSE(ParseFeed("", kAddress).isFeed);
+    EXPECT_FALSE(ParseFeed("<html><head><title>Page</title></head></html>", kAddress).isFeed);
+}
+
+TEST(CFeedParserTest, ExternalEntitiesAndDtdsAreNeverLoaded) {
+    CTempDir dir;
+    const std::string secret = dir.File("secret.txt");
+    std::ofstream(secret) << "SECRET";
+    const std::string dtd = dir.File("entities.dtd");
+    std::ofstream(dtd) << "<!ENTITY fromdtd \"SECRET\">";
+    const std::string feeds[] = {
+        "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY x SYSTEM \"file://" + secret +
+            "\">]><rss><channel><title>[&x;]</title><item><title>[&x;]</title>"
+            "<link>http://e/1</link></item></channel></rss>",
+        "<?xml version=\"1.0\"?><!DOCTYPE rss SYSTEM \"file://" + dtd +
+            "\"><rss><channel><title>[&fromdtd;]</title><item><title>[&fromdtd;]</title>"
+            "<link>http://e/1</link></item></channel></rss>",
+        "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY % p SYSTEM \"file://" + dtd +
+            "\"> %p;]><rss><channel><title>[&fromdtd;]</title><item><title>[&fromdtd;]</title>"
+            "<link>http://e/1</link></item></channel></rss>",
+    };
+    for (const std::string& text : feeds) {
+        SCOPED_TRACE(text);
+        const CFeedDocument feed = ParseFeed(text, kAddress);
+        EXPECT_EQ(feed.title.find("SECRET"), std::string::npos) << feed.title;
+        ASSERT_EQ(feed.entries.size(), 1u) << "the rest of the feed is read";
+        EXPECT_EQ(feed.entries[0].title.find("SECRET"), std::string::npos);
+    }
+}
+
+TEST(CFeedParserTest, EntityExpansionIsBounded) {
+    // One long entity referred to many times would expand to 2 GB.
+    std::string quadratic = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"" +
+                            std::string(100'000, 'x') +
+                            "\">]><rss><channel><title>t</title><item><title>";
+    for (int i = 0; i < 20'000; ++i)
+        quadratic += "&a;";
+    quadratic += "</title><link>http://e/1</link><guid isPermaLink=\"";
+    for (int i = 0; i < 20'000; ++i)
+        quadratic += "&a;";
+    quadratic += "\">http://e/2</guid></item></channel></rss>";
+    const CFeedDocument feed = ParseFeed(quadratic, kAddress);
+    ASSERT_EQ(feed.entries.size(), 1u);
+    EXPECT_EQ(feed.entries[0].title.size(), 1024u * 1024u);
+    EXPECT_TRUE(feed.entries[0].link == "http://e/1");
+
+    // Entities nested ten deep, each ten references to the one below.
+    std::string nested = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY e0 \"laugh\">";
+    for (int level = 1; level <= 10; ++level) {
+        nested += "<!ENTITY e" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            nested += "&e" + std::to_string(level - 1) + ";";
+        nested += "\">";
+    }
+    nested += "]><rss><channel><title>&e10;</title><item><title>&e10;</title>"
+              "<link>http://e/1</link></item></channel></rss>";
+    const CFeedDocument laughs = ParseFeed(nested, kAddress);
+    EXPECT_LE(laughs.title.size(), 1024u * 1024u);
+    for (const CFeedEntry& entry : laughs.entries)
+        EXPECT_LE(entry.title.size(), 1024u * 1024u);
+}
