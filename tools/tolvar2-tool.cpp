@@ -10,6 +10,8 @@
 #include "CMirelDoc.h"
 #include "CScopedIniPath.h"
 #include "DocumentJson.h"
+#include "CFetchCache.h"
+#include "FeedRefresh.h"
 #include "TextUtil.h"
 
 #include <filesystem>
@@ -35,6 +37,9 @@ constexpr const char* kUsage =
     "       tolvar2-tool opml-import FILE OPML\n"
     "                                    add the feeds and folders of OPML as the last\n"
     "                                    top-level items before the trash and save FILE\n"
+    "       tolvar2-tool refresh FILE    download every feed of FILE, add the new entries\n"
+    "                                    and save FILE; one line per feed:\n"
+    "                                    \"<new entries> <address>\" or \"failed <address>: <reason>\"\n"
     "Texts are printed in UTF-8. Exit status: 0 done, 1 failed, 2 wrong arguments.\n";
 
 int Usage() {
@@ -116,6 +121,22 @@ public:
         return Save(file);
     }
 
+    // Saved also when some feeds failed, so that what the others brought in
+    // is kept; the exit status tells that something failed.
+    int Refresh(const std::string& file) {
+        if (!Load(file))
+            return kExitFailed;
+        CFetchCache cache;
+        const std::string cachePath = CFetchCache::DefaultPath();
+        if (!cachePath.empty())
+            cache.Load(cachePath);
+        const int failed = RefreshDocumentFeeds(m_document, cache, std::cout);
+        if (!cachePath.empty() && !cache.Save(cachePath))
+            std::cerr << "tolvar2-tool: the fetch cache could not be written to " << cachePath << '\n';
+        const int saved = Save(file);
+        return saved != kExitOk || failed > 0 ? kExitFailed : kExitOk;
+    }
+
 private:
     bool Load(const std::string& file) {
         std::optional<std::string> path = DocumentPath(file, false);
@@ -171,6 +192,8 @@ int main(int argc, char** argv) {
         return tool.New(arguments[1]);
     if (command == "opml-export" && arguments.size() == 2)
         return tool.OpmlExport(arguments[1]);
+    if (command == "refresh" && arguments.size() == 2)
+        return tool.Refresh(arguments[1]);
     if (command == "opml-import" && arguments.size() == 3)
         return tool.OpmlImport(arguments[1], arguments[2]);
     return Usage();

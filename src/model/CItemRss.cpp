@@ -35,8 +35,14 @@ int CItemRss::Execute(CWnd*) {
 }
 
 void CItemRss::DownloadFeed() {
-    m_pFeedFetcher = std::make_unique<CRssCtrl>(m_strReference);
-    if (!m_pFeedFetcher->Fetch()) {
+    auto fetcher = std::make_unique<CRssCtrl>(m_strReference);
+    const int fetched = fetcher->Fetch();
+    TakeDownload(std::move(fetcher), fetched);
+}
+
+void CItemRss::TakeDownload(std::unique_ptr<CRssCtrl> fetcher, int fetched) {
+    m_pFeedFetcher = std::move(fetcher);
+    if (!fetched) {
         ShowNetworkFailure();
         return;
     }

@@ -33,6 +33,9 @@ public:
     // item takes the feed's title as its name (unless the feed has none). A
     // text that is no feed changes nothing. A failure tells the user.
     void DownloadFeed();
+    // What DownloadFeed does once its download (`fetched`: what Fetch
+    // answered) is done, for downloads run elsewhere, e.g. on a worker thread.
+    void TakeDownload(std::unique_ptr<CRssCtrl> fetcher, int fetched);
 
     [[nodiscard]] int GetEntryCount() const { return static_cast<int>(m_arrEntries.size()); }
     // Every entry of every download while the item exists; only grows.

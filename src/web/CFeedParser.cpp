@@ -618,3 +618,5 @@ CFeedDocument ParseFeed(std::string_view bytes, std::string_view address) {
         return {};
     return ReadFeed(*doc);
 }
+
+void InitFeedParser() { xmlInitParser(); }

@@ -45,3 +45,8 @@ struct CFeedDocument {
 
 // How many characters of its description name an entry without a title.
 inline constexpr int kDerivedTitleLength = 40;
+
+// Readies the XML library for parsing on several threads at once; call it on
+// the main thread before worker threads read feeds. Calling it again does
+// nothing.
+void InitFeedParser();

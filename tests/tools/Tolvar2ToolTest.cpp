@@ -2,6 +2,7 @@
 // each case, and checks its exit status, what it prints and what it writes.
 
 #include "CDataArray.h"
+#include "CHttpTestServer.h"
 #include "CItemFactory.h"
 #include "CItemRssContents.h"
 #include "CItemTodo.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -475,4 +477,90 @@ TEST_F(Tolvar2ToolTest, OpmlFailuresExitWithOneAndLeaveTheDocumentAsItWas) {
         EXPECT_TRUE(ReadWholeFile(file) == before);
         EXPECT_FALSE(std::filesystem::exists(noDocument));
     }
+}
+
+namespace {
+std::string Rss(const std::string& title, const std::vector<std::string>& links) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>" +
+                       title + "</title>";
+    for (const std::string& link : links)
+        text += "<item><title>about " + link + "</title><link>" + link + "</link></item>";
+    return text + "</channel></rss>";
+}
+
+CHttpTestServer::CResponse Answer(std::string body, std::vector<std::pair<std::string, std::string>> headers = {},
+                                  int status = 200) {
+    CHttpTestServer::CResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.headers = std::move(headers);
+    return response;
+}
+
+// A book with three feeds (one that is no feed at all) and a feed in the trash.
+std::string WriteRefreshDocument(const CTempDir& dir, const CHttpTestServer& server) {
+    CScriptedUIServices ui;
+    CMirelDoc writer;
+    writer.OnNewDocument();
+    CItemBase* book = writer.CreateItem(CItemBase::kBook);
+    for (const char* path : {"/a.xml", "/b.xml", "/page.html"}) {
+        CItemBase* feed = writer.CreateItem(CItemBase::kRss);
+        feed->SetName(path);
+        feed->SetReference(server.Url(path));
+        feed->SetParentIndex(book->GetIndex());
+        feed->EndActivity();
+    }
+    CItemBase* trash = writer.CreateItem(CItemBase::kTrash);
+    CItemBase* deleted = writer.CreateItem(CItemBase::kRss);
+    deleted->SetName("deleted");
+    deleted->SetReference(server.Url("/deleted.xml"));
+    deleted->SetParentIndex(trash->GetIndex());
+    deleted->EndActivity();
+    const std::string path = dir.File("refresh.tdt");
+    EXPECT_TRUE(writer.OnSaveDocument(Utf8ToCp932(path)));
+    return path;
+}
+} // namespace
+
+TEST_F(Tolvar2ToolTest, RefreshAddsNewEntriesBelowEachFeedAndAsksPolitelyNextTime) {
+    CScopedEnv noProxy("no_proxy", "127.0.0.1,localhost");
+    CScopedEnv cacheHome("XDG_CACHE_HOME", dir.File("cache").c_str());
+    CHttpTestServer server;
+    auto a = std::make_unique<CHttpTestServer::CEndpoint>(server.Serve(
+        "/a.xml", Answer(Rss("Channel A", {"http://a.example/1", "http://a.example/2"}), {{"ETag", "\"a1\""}})));
+    const auto b = server.Serve("/b.xml", Answer("<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Channel B</title>"
+                                                 "<entry><title>B1</title><link href=\"/b/1\"/></entry></feed>"));
+    const auto page = server.Serve("/page.html", Answer("<html><title>not a feed</title></html>", {}, 404));
+    const std::string file = WriteRefreshDocument(dir, server);
+
+    ToolRun run = RunTool(scratch, {"refresh", file});
+    EXPECT_EQ(run.exitCode, 1) << "one feed failed";
+    EXPECT_EQ(run.out, "2 " + server.Url("/a.xml") + "\n1 " + server.Url("/b.xml") + "\nfailed " +
+                           server.Url("/page.html") + ": not a feed (HTTP status 404)\n");
+    EXPECT_EQ(StoredItems(file),
+              (std::vector<std::string>{"refresh.tdt(7)@-1", "Channel A(0)@0", "about http://a.example/1(9)@1",
+                                        "about http://a.example/2(9)@1", "Channel B(0)@0", "B1(9)@4",
+                                        "/page.html(0)@0", "ゴミ箱(8)@-1", "deleted(0)@7"}));
+    for (const auto& request : server.Requests())
+        EXPECT_NE(request.target, "/deleted.xml") << "a feed in the trash is left alone";
+
+    // The second time the unchanged feed costs a 304, and a new entry comes
+    // in below the old ones of the other.
+    a.reset();
+    a = std::make_unique<CHttpTestServer::CEndpoint>(server.Serve("/a.xml", Answer("", {}, 304)));
+    run = RunTool(scratch, {"refresh", file});
+    std::string ifNoneMatch;
+    for (const auto& request : server.Requests()) {
+        if (request.target == "/a.xml")
+            ifNoneMatch = request.Header("If-None-Match");
+    }
+    EXPECT_EQ(ifNoneMatch, "\"a1\"");
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "0 " + server.Url("/a.xml"));
+    EXPECT_NE(run.out.find("0 " + server.Url("/b.xml")), std::string::npos) << "known entries are not added again";
+    EXPECT_EQ(StoredItems(file).size(), 9u);
+}
+
+TEST_F(Tolvar2ToolTest, RefreshOfAnUnreadableFileFailsAndWrongUsageSaysSo) {
+    EXPECT_EQ(RunTool(scratch, {"refresh", dir.File("missing.tdt")}).exitCode, 1);
+    EXPECT_EQ(RunTool(scratch, {"refresh"}).exitCode, 2);
 }

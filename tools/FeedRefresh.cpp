@@ -1,0 +1,115 @@
+#include "FeedRefresh.h"
+
+#include "CDataArray.h"
+#include "CFeedParser.h"
+#include "CFetchCache.h"
+#include "CItemRss.h"
+#include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CRssCtrl.h"
+#include "FetchScheduler.h"
+#include "Messages.h"
+#include "PoliteFetch.h"
+#include "TextUtil.h"
+#include "TimeUtil.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr std::size_t kParallelDownloads = 4;
+
+// Whether the item lies in the trash (a damaged parent chain counts as not).
+bool IsInTrash(const CMirelDoc& document, const CItemBase& item) {
+    const CDataArray& items = *document.GetItems();
+    const CItemBase* trash = document.GetTrash();
+    const CItemBase* current = &item;
+    for (int steps = 0; current && steps <= items.GetCount(); ++steps) {
+        if (current == trash)
+            return true;
+        current = items.GetItem(current->GetParentIndex());
+    }
+    return false;
+}
+
+struct CDownload {
+    std::string address;
+    std::unique_ptr<CRssCtrl> fetcher;
+    int fetched = 0;
+    bool heldBack = false;
+};
+} // namespace
+
+int RefreshDocumentFeeds(CMirelDoc& document, CFetchCache& cache, std::ostream& out) {
+    if (!document.GetItems())
+        return 0;
+    // The program's own view adds the entries, so the rules for new and read
+    // entries are the ones the program follows.
+    CMirelView view(&document);
+    view.OnInitialUpdate(13);
+    document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+
+    std::vector<CItemRss*> feeds;
+    const CDataArray& items = *document.GetItems();
+    for (int i = 0; i < items.GetCount(); ++i) {
+        CItemBase* item = items.GetItem(i);
+        if (item && item->GetType() == CItemBase::kRss && !item->GetReference().empty() &&
+            !IsInTrash(document, *item))
+            feeds.push_back(static_cast<CItemRss*>(item));
+    }
+
+    // Workers touch only their own download, never an item.
+    std::vector<CDownload> downloads(feeds.size());
+    std::vector<std::string> hosts;
+    for (std::size_t i = 0; i < feeds.size(); ++i) {
+        downloads[i].address = feeds[i]->GetReference();
+        hosts.push_back(HostOfAddress(downloads[i].address));
+    }
+    InitFeedParser();
+    const CTime now = TimeNow();
+    RunPerHost(hosts, kParallelDownloads, [&downloads, &cache, now](std::size_t index) {
+        CDownload& download = downloads[index];
+        auto fetcher = std::make_unique<CRssCtrl>(download.address);
+        if (!PrepareFetch(cache, download.address, *fetcher, now)) {
+            download.heldBack = true;
+            return;
+        }
+        download.fetched = fetcher->Fetch();
+        download.fetcher = std::move(fetcher);
+    });
+
+    int failed = 0;
+    for (std::size_t i = 0; i < feeds.size(); ++i) {
+        CDownload& download = downloads[i];
+        const std::string address = Cp932ToUtf8(download.address);
+        if (download.heldBack) {
+            // The server asked for a pause; there is nothing new to tell.
+            out << "0 " << address << '\n';
+            continue;
+        }
+        RememberAnswer(cache, download.address, *download.fetcher, download.fetched, now);
+        if (!download.fetched) {
+            out << "failed " << address << ": " << download.fetcher->LastErrorText() << '\n';
+            ++failed;
+            continue;
+        }
+        if (download.fetcher->IsNotModified()) {
+            out << "0 " << address << '\n';
+            continue;
+        }
+        if (!download.fetcher->GetFeed().isFeed) {
+            out << "failed " << address << ": not a feed (HTTP status "
+                << download.fetcher->GetStatus() << ")\n";
+            ++failed;
+            continue;
+        }
+        const int before = items.GetCount();
+        feeds[i]->TakeDownload(std::move(download.fetcher), download.fetched);
+        view.AddFeedEntries(feeds[i]);
+        out << items.GetCount() - before << ' ' << address << '\n';
+    }
+    document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    return failed;
+}
