@@ -44,6 +44,17 @@ CTime MakeLocalTime(int year, int month, int day, int hour, int minute, int seco
     return static_cast<CTime>(std::mktime(&parts));
 }
 
+CTime MakeUtcTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    return static_cast<CTime>(timegm(&parts));
+}
+
 namespace {
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

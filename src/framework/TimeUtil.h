@@ -25,6 +25,10 @@ using CTime = std::int64_t;
 [[nodiscard]] CTime MakeLocalTime(int year, int month, int day, int hour = 0, int minute = 0,
                                   int second = 0);
 
+// The time of a UTC date and time (timegm rules: fields may overflow).
+[[nodiscard]] CTime MakeUtcTime(int year, int month, int day, int hour = 0, int minute = 0,
+                                int second = 0);
+
 // Units of a calendar step, as a user postpones a task: hours are exact
 // lengths; days and weeks keep the local clock time across a change of
 // daylight saving time; months and years keep the day of the month, or

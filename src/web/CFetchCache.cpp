@@ -1,10 +1,10 @@
 #include "CFetchCache.h"
 
+#include "FeedDate.h"
 #include "TextUtil.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -124,32 +124,6 @@ CTime RetryAfterTime(std::string_view value, CTime now) {
             return 0;
         return now + std::strtoll(std::string(value).c_str(), nullptr, 10);
     }
-    // IMF-fixdate, the form HTTP dates are sent in.
-    char weekday[4] = {};
-    char month[4] = {};
-    char zone[4] = {};
-    int day = 0, year = 0, hour = 0, minute = 0, second = 0;
-    const std::string text(value);
-    if (std::sscanf(text.c_str(), "%3s, %d %3s %d %d:%d:%d %3s", weekday, &day, month, &year, &hour,
-                    &minute, &second, zone) != 8 ||
-        std::string_view(zone) != "GMT")
-        return 0;
-    static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    int monthIndex = -1;
-    for (int i = 0; i < 12; ++i) {
-        if (kMonths[i] == month)
-            monthIndex = i;
-    }
-    if (monthIndex < 0 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-        return 0;
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = monthIndex;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    const std::time_t time = timegm(&parts);
-    return time == static_cast<std::time_t>(-1) ? 0 : static_cast<CTime>(time);
+    // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") is an RFC 822 date.
+    return ParseRfc822Date(value);
 }

@@ -49,6 +49,6 @@ private:
 };
 
 // The time a Retry-After value names, given the time the answer came: a
-// number of seconds or an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"). 0 when
-// the value says neither.
+// number of seconds or an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT", read
+// as the RFC 822 date it is). 0 when the value says neither.
 [[nodiscard]] CTime RetryAfterTime(std::string_view value, CTime now);

@@ -3,24 +3,13 @@
 #include "CIconv.h"
 #include "CTempDir.h"
 #include "TextUtil.h"
+#include "TimeUtil.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <fstream>
 
 namespace {
-CTime Utc(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    return static_cast<CTime>(timegm(&parts));
-}
-
 // Expected texts are written in UTF-8 here and compared in CP932.
 struct Entry {
     std::string title;
@@ -50,7 +39,7 @@ const char* const kAddress = "http://example.com/blog/feed.xml";
 } // namespace
 
 TEST(CFeedParserTest, ReadsEveryFeedFormat) {
-    const CTime instant = Utc(2006, 3, 7, 0, 5, 0);
+    const CTime instant = MakeUtcTime(2006, 3, 7, 0, 5, 0);
     struct Row {
         const char* name;
         std::string feed;

@@ -83,7 +83,7 @@ TEST(FetchCacheTest, RetryAfterReadsSecondsAndHttpDates) {
         {" 0 ", now},
         {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
         {"Wed, 15 Nov 2023 22:13:20 GMT", 1700086400},
-        {"Wed, 15 Nov 2023 22:13:20 +0900", 0},
+        {"Wed, 15 Nov 2023 22:13:20 +0900", 1700054000},
         {"soon", 0},
         {"-5", 0},
         {"", 0},

@@ -1,21 +1,10 @@
 #include "FeedDate.h"
 
+#include "TimeUtil.h"
+
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 namespace {
-CTime Utc(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    return static_cast<CTime>(timegm(&parts));
-}
-
 struct DateRow {
     const char* name;
     const char* text;
@@ -32,7 +21,7 @@ void CheckRows(const DateRow* begin, const DateRow* end) {
 
 // ctest runs in JST (TZ=JST-9): local times and zone offsets differ there.
 TEST(FeedDateTest, ReadsW3cDatesWithAndWithoutZones) {
-    const CTime instant = Utc(2006, 3, 7, 0, 5, 0);
+    const CTime instant = MakeUtcTime(2006, 3, 7, 0, 5, 0);
     const DateRow rows[] = {
         {"offset +hh:mm", "2006-03-07T09:05:00+09:00", instant},
         {"Z", "2006-03-07T00:05:00Z", instant},
@@ -55,7 +44,7 @@ TEST(FeedDateTest, ReadsW3cDatesWithAndWithoutZones) {
 }
 
 TEST(FeedDateTest, ReadsRfc822DatesInEveryZoneForm) {
-    const CTime instant = Utc(2006, 3, 7, 0, 5, 0);
+    const CTime instant = MakeUtcTime(2006, 3, 7, 0, 5, 0);
     const DateRow rows[] = {
         {"numeric offset", "Tue, 07 Mar 2006 09:05:00 +0900", instant},
         {"negative numeric offset", "Mon, 06 Mar 2006 14:05:00 -1000", instant},
