@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Every run starts without validators, and the user's own fetch cache
+    // never learns of the loopback addresses.
+    setenv("XDG_CACHE_HOME", (scratch / "cache").c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
     int exitCode = -1;
     const std::string output = RunTool({"refresh", document.string()}, scratch / "out.txt", exitCode);
@@ -152,6 +156,9 @@ int main(int argc, char** argv) {
         server->stop();
     for (std::thread& thread : threads)
         thread.join();
-    fs::remove_all(scratch);
+    if (std::getenv("TOLVAR_BENCH_KEEP"))
+        std::cout << "kept " << scratch << '\n';
+    else
+        fs::remove_all(scratch);
     return 0;
 }
