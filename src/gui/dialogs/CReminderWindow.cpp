@@ -4,7 +4,6 @@
 #include "IReminderWindow.h"
 #include "QtGeometry.h"
 #include "QtText.h"
-#include "TextUtil.h"
 
 #include <QApplication>
 #include <QCloseEvent>

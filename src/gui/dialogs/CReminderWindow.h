@@ -10,10 +10,6 @@
 
 class CReminderDlg;
 class IReminderWindow;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 class QTimer;
 
 // The reminder popup's window: a small captioned tool window over the item
