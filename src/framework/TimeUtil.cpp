@@ -32,7 +32,9 @@ std::string FormatTime(CTime time, const char* format) {
     return std::string(buffer, length);
 }
 
-CTime MakeLocalTime(int year, int month, int day, int hour, int minute, int second) {
+namespace {
+// The calendar fields of a date and time (month 1 to 12).
+std::tm CalendarFields(int year, int month, int day, int hour, int minute, int second) {
     std::tm parts{};
     parts.tm_year = year - 1900;
     parts.tm_mon = month - 1;
@@ -40,18 +42,18 @@ CTime MakeLocalTime(int year, int month, int day, int hour, int minute, int seco
     parts.tm_hour = hour;
     parts.tm_min = minute;
     parts.tm_sec = second;
+    return parts;
+}
+} // namespace
+
+CTime MakeLocalTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm parts = CalendarFields(year, month, day, hour, minute, second);
     parts.tm_isdst = -1;
     return static_cast<CTime>(std::mktime(&parts));
 }
 
 CTime MakeUtcTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
+    std::tm parts = CalendarFields(year, month, day, hour, minute, second);
     return static_cast<CTime>(timegm(&parts));
 }
 
