@@ -12,6 +12,7 @@
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
 #include "CommandIds.h"
+#include "DocumentItemRows.h"
 #include "Messages.h"
 #include "TextUtil.h"
 
@@ -30,13 +31,6 @@ public:
     std::vector<int> hints;
     void OnUpdate(IDocumentView*, int hint, CObject*) override { hints.push_back(hint); }
     void OnReleaseItems() override {}
-};
-
-struct ItemSpec {
-    int type;
-    std::string name;
-    std::string reference;
-    int parent; // position in the list, -1 for the top level
 };
 
 // The tree the parent positions describe, as the view shows it: top-level
@@ -103,18 +97,7 @@ protected:
     }
     void TearDown() override { doc.RemoveView(&view); }
 
-    void Build(const std::vector<ItemSpec>& specs) {
-        for (const ItemSpec& spec : specs) {
-            CItemBase* item = doc.CreateItem(spec.type);
-            // Empty: the item's own default, as the trash has its name.
-            if (!spec.name.empty())
-                item->SetName(spec.name);
-            if (!spec.reference.empty())
-                item->SetReference(spec.reference);
-            if (spec.parent >= 0)
-                item->SetParentIndex(spec.parent);
-        }
-    }
+    void Build(const std::vector<CItemRow>& rows) { AddItemRows(doc, rows); }
 
     std::string Outline() const { return COutline(*doc.GetItems()).Text(); }
     std::string Trash() const { return Sjis("ゴミ箱"); }

@@ -10,6 +10,7 @@
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
+#include "DocumentItemRows.h"
 #include "TextUtil.h"
 
 #include <gtest/gtest.h>
@@ -359,27 +360,13 @@ std::string WriteFeedDocument(const CTempDir& dir, const std::string& name) {
     CScriptedUIServices ui;
     CMirelDoc writer;
     writer.OnNewDocument();
-    const struct {
-        int type;
-        std::string name;
-        std::string reference;
-        int parent;
-    } items[] = {
+    AddItemRows(writer, {
         {CItemBase::kFolder, Sjis("ニュース"), "", -1},
         {CItemBase::kRss, "A & B", "http://a.example/rss?x=1&y=2", 0},
         {CItemBase::kTodo, "Task", "", -1},
         {CItemBase::kTrash, "", "", -1},
         {CItemBase::kRss, "Gone", "http://gone.example/", 3},
-    };
-    for (const auto& spec : items) {
-        CItemBase* item = writer.CreateItem(spec.type);
-        if (!spec.name.empty())
-            item->SetName(spec.name);
-        if (!spec.reference.empty())
-            item->SetReference(spec.reference);
-        if (spec.parent >= 0)
-            item->SetParentIndex(spec.parent);
-    }
+    });
     const std::string path = dir.File(name);
     EXPECT_TRUE(writer.OnSaveDocument(Utf8ToCp932(path)));
     return path;

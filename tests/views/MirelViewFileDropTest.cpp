@@ -39,13 +39,6 @@ protected:
         }
         return nullptr;
     }
-    std::vector<CItemBase*> Children(CItemBase* parent) {
-        std::vector<CItemBase*> children;
-        for (HTREEITEM row = Tree().GetChildItem(parent->GetTreeItem()); row;
-             row = Tree().GetNextSiblingItem(row))
-            children.push_back(ItemOfRow(Tree(), row));
-        return children;
-    }
     std::string CopyFolder() const { return (m_homeDir.Path() / "Tolvar2/copies").string(); }
 
     CTempDir files;

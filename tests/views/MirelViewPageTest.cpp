@@ -56,13 +56,6 @@ protected:
         Select(page);
         return page;
     }
-    std::vector<CItemBase*> Children(CItemBase* parent) {
-        std::vector<CItemBase*> children;
-        for (HTREEITEM row = Tree().GetChildItem(parent->GetTreeItem()); row;
-             row = Tree().GetNextSiblingItem(row))
-            children.push_back(ItemOfRow(Tree(), row));
-        return children;
-    }
 
     CItemBase* folder = nullptr;
 };

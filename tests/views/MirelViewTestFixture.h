@@ -151,6 +151,14 @@ protected:
             CColumnTreeView::SplitLabel(Tree().GetItemText(item->GetTreeItem()));
         return column < fields.size() ? fields[column] : std::string();
     }
+    // The items of the rows below the item's row, in row order.
+    std::vector<CItemBase*> Children(CItemBase* parent) {
+        std::vector<CItemBase*> children;
+        for (HTREEITEM row = Tree().GetChildItem(parent->GetTreeItem()); row;
+             row = Tree().GetNextSiblingItem(row))
+            children.push_back(ItemOfRow(Tree(), row));
+        return children;
+    }
     std::vector<std::string> ChildNames(HTREEITEM parent) {
         std::vector<std::string> names;
         for (HTREEITEM row = Tree().GetChildItem(parent); row; row = Tree().GetNextSiblingItem(row))
