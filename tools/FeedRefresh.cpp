@@ -21,19 +21,6 @@
 namespace {
 constexpr std::size_t kParallelDownloads = 4;
 
-// Whether the item lies in the trash (a damaged parent chain counts as not).
-bool IsInTrash(const CMirelDoc& document, const CItemBase& item) {
-    const CDataArray& items = *document.GetItems();
-    const CItemBase* trash = document.GetTrash();
-    const CItemBase* current = &item;
-    for (int steps = 0; current && steps <= items.GetCount(); ++steps) {
-        if (current == trash)
-            return true;
-        current = items.GetItem(current->GetParentIndex());
-    }
-    return false;
-}
-
 struct CDownload {
     std::string address;
     std::unique_ptr<CRssCtrl> fetcher;
@@ -56,7 +43,7 @@ int RefreshDocumentFeeds(CMirelDoc& document, CFetchCache& cache, std::ostream& 
     for (int i = 0; i < items.GetCount(); ++i) {
         CItemBase* item = items.GetItem(i);
         if (item && item->GetType() == CItemBase::kRss && !item->GetReference().empty() &&
-            !IsInTrash(document, *item))
+            !document.IsInTrash(*item))
             feeds.push_back(static_cast<CItemRss*>(item));
     }
 

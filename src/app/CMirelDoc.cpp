@@ -89,6 +89,18 @@ void CMirelDoc::SetModulePath(const std::string& path) {
     m_strModuleDir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool CMirelDoc::IsInTrash(const CItemBase& item) const {
+    if (!m_pItems || !m_pTrash)
+        return false;
+    const CItemBase* current = &item;
+    for (int steps = 0; current && steps <= m_pItems->GetCount(); ++steps) {
+        if (current == m_pTrash)
+            return true;
+        current = m_pItems->GetItem(current->GetParentIndex());
+    }
+    return false;
+}
+
 void CMirelDoc::ReplaceCollections(std::unique_ptr<CDataArray> items,
                                    std::unique_ptr<CFilterArray> filters, bool keepTrash) {
     // Views hold rows that point at the old items: they let go first.

@@ -74,6 +74,8 @@ public:
     // becomes the document's trash.
     CItemBase* CreateItem(int type);
     [[nodiscard]] CItemBase* GetTrash() const { return m_pTrash; }
+    // Whether the item lies in the trash (a damaged parent chain counts as not).
+    [[nodiscard]] bool IsInTrash(const CItemBase& item) const;
     [[nodiscard]] CItemBase* GetCurrentItem() const { return m_pCurrentItem; }
     void SetCurrentItem(CItemBase* item) { m_pCurrentItem = item; }
     [[nodiscard]] CFilterBase* GetFilter() const { return m_pFilter; }

@@ -178,3 +178,6 @@ inline constexpr UINT ID_SORT_FIX = 32889;
 // Feed subscriptions in and out as OPML.
 inline constexpr UINT ID_OPML_IMPORT = 32890;
 inline constexpr UINT ID_OPML_EXPORT = 32891;
+
+// Every feed downloaded again in the background.
+inline constexpr UINT ID_FEED_REFRESH_ALL = 32892;

@@ -1,5 +1,16 @@
 #include "IUIServices.h"
 
+void IUIServices::RunInBackground(std::function<void()> work, std::function<void()> done) {
+    if (work)
+        work();
+    if (done)
+        done();
+}
+
+void IUIServices::ReportDownloadsRunning(std::function<void()>) {}
+
+void IUIServices::ShowStatusText(const std::string&) {}
+
 namespace {
 class CSilentUIServices final : public IUIServices {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,18 @@ public:
     // Progress of the download in progress: bytes so far and the announced
     // length (-1 when unknown). Sent before each chunk is read.
     virtual void ReportProgress(int received, int total) = 0;
+
+    // Runs `work` away from the user-interface thread where the services have
+    // threads for it, then `done` on the user-interface thread. Services
+    // without threads run both before returning. `work` must touch neither
+    // items nor windows; `done` may, and is dropped when the services go
+    // first.
+    virtual void RunInBackground(std::function<void()> work, std::function<void()> done);
+    // Downloads the user may cancel are running (`cancel` set: what cancels
+    // them all) or have all ended (`cancel` empty).
+    virtual void ReportDownloadsRunning(std::function<void()> cancel);
+    // A line for the status bar's message pane.
+    virtual void ShowStatusText(const std::string& text);
 };
 
 // The services in force. Until the application or a test installs its own, a

@@ -178,8 +178,12 @@ void CItemBase::SetTimes(CTime registered, CTime lastAccess, CTime updated) {
 }
 
 int CItemBase::ExecuteAndTouch(CWnd* view) {
-    m_timeLastAccess = TimeNow();
+    Touch();
     return Execute(view);
+}
+
+void CItemBase::Touch() {
+    m_timeLastAccess = TimeNow();
 }
 
 std::string CItemBase::GetDateText() {

@@ -121,6 +121,8 @@ public:
 
     // Moves the last access time to now, then executes.
     int ExecuteAndTouch(CWnd* view);
+    // Notes that the user used the item now.
+    void Touch();
 
     // The "日時" column: "%Y/%m/%d %H:%M" of the display date, empty for no
     // date, "EMPTY" when the date cannot be shown.

@@ -1,6 +1,8 @@
 #include "CMirelView.h"
 
+#include "CBackgroundDownloads.h"
 #include "CDataArray.h"
+#include "CFetchCache.h"
 #include "CFilterBase.h"
 #include "CIniList.h"
 #include "CIniTreeViewDate.h"
@@ -149,6 +151,7 @@ void CMirelView::OnUpdate(IDocumentView*, int hint, CObject* hintObject) {
 void CMirelView::OnReleaseItems() {
     // The popup shows items that are about to go.
     CloseReminder();
+    ForgetAllFeedDownloads();
     CancelDrag();
     CTreeCtrl& tree = GetTreeCtrl();
     tree.BeginUpdate();
@@ -317,8 +320,10 @@ LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_pClosedReminderDlg = std::move(m_pReminderDlg);
         return 0;
     case WM_TIMER:
-        if (wParam == kReminderTimer)
+        if (wParam == kReminderTimer) {
             OnCmdMsg(ID_REMINDER, nullptr);
+            RefreshFeeds(FeedRefresh::due, TimeNow());
+        }
         return 0;
     default:
         break;
@@ -407,7 +412,8 @@ void CMirelView::OnMouseMove(UINT, CPoint point) {
 // ---------------------------------------------------------------- commands
 
 bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
-    if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) || OnAddCommand(id, update) ||
+    if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) ||
+        OnFeedRefreshCommand(id, update) || OnAddCommand(id, update) ||
         OnPageCommand(id, update) || OnDisplayCommand(id, update) ||
         OnReminderCommand(id, update))
         return true;

@@ -8,14 +8,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+class CBackgroundDownloads;
 class CDataArray;
+class CFetchCache;
 class CItemBase;
 class CItemRss;
 class CMirelDoc;
 class CReminderDlg;
+class CRssCtrl;
 class IItemDialogs;
 
 // The main view: the document's item tree in five columns (name, state,
@@ -106,10 +110,25 @@ public:
     void OnDropFiles(const std::vector<std::string>& paths);
 
     // Turns the feed's downloaded entries whose links are new into feed
-    // entries below the feed's row, in feed order, then selects and expands
-    // that row and writes the structure back. An entry without a link is new
-    // unless a child without a link has its name. Never asks the user.
-    void AddFeedEntries(CItemRss* feed);
+    // entries below the feed's row, in feed order, then (when `select`)
+    // selects and expands that row, and writes the structure back. An entry
+    // without a link is new unless a child without a link has its name. Never
+    // asks the user.
+    void AddFeedEntries(CItemRss* feed, bool select = true);
+
+    // Why feeds are downloaded: the user executed one (its failure is told,
+    // its row selected and opened), the user refreshes them all, or their
+    // automatic refresh is due (both quiet but for a line at the end).
+    enum class FeedRefresh { one, all, due };
+    // Downloads the feed in the background; its new entries appear below it
+    // when the download ends. Nothing happens while it is downloading
+    // already, or while its server asked for a pause.
+    void DownloadFeed(CItemRss* feed, FeedRefresh kind);
+    // Every feed outside the trash (`all`), or those whose automatic refresh
+    // is due at `now` (`due`): a feed refreshes soon after the document
+    // opens, then every interval after its last download.
+    void RefreshFeeds(FeedRefresh kind, CTime now);
+    [[nodiscard]] bool IsFeedDownloading(const CItemBase* feed) const;
     // 0 when a child of the feed whose row is `feedRow` already points at
     // `link` (byte for byte), 1 otherwise. Children are the rows below
     // `feedRow` and the stored children without a row (read entries while
@@ -198,6 +217,7 @@ private:
     // Command groups; each answers whether it handles the id.
     bool OnItemCommand(UINT id, CCmdUI* update);
     bool OnFeedEntryCommand(UINT id, CCmdUI* update);
+    bool OnFeedRefreshCommand(UINT id, CCmdUI* update);
     bool OnAddCommand(UINT id, CCmdUI* update);
     // Reminders (32864): the due items the user has not been reminded of
     // yet, in a popup; a check waits while a popup is open.
@@ -267,8 +287,31 @@ private:
     void OnRefreshBelow();
     [[nodiscard]] std::string ColumnText(CItemBase* item, int column) const;
 
+    CBackgroundDownloads& Downloads();
+    void OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher, int fetched,
+                          FeedRefresh kind, CTime started);
+    void OnDownloadsIdle(bool cancelled);
+    // The items leave the document: their downloads end unseen.
+    void ForgetFeedDownloads(const std::unordered_set<CItemBase*>& items);
+    void ForgetAllFeedDownloads();
+
     CMirelDoc* m_pDocument = nullptr;
     IItemDialogs* m_pItemDialogs;
+    std::unique_ptr<CBackgroundDownloads> m_pDownloads;
+    // The polite-refresh cache while downloads run; read afresh for each batch.
+    std::unique_ptr<CFetchCache> m_pFetchCache;
+    bool m_bFetchCacheChanged = false;
+    // When each feed was last asked for, for the automatic refresh.
+    std::unordered_map<const CItemBase*, CTime> m_feedRefreshTimes;
+    // The batch of feed downloads running: feeds asked for, ended, failed,
+    // and the entries they added.
+    struct CRefreshCounts {
+        int total = 0;
+        int done = 0;
+        int failed = 0;
+        int added = 0;
+    };
+    CRefreshCounts m_refreshCounts;
     bool m_bDestroyed = false;
     // Items a rebuild placed under an ancestor because their own parent got no
     // row; the write-back returns them to that parent (CRowBuilder, CRowWriter).

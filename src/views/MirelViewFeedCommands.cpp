@@ -107,7 +107,7 @@ void CMirelView::OnDeleteEntries(bool all) {
     m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
 }
 
-void CMirelView::AddFeedEntries(CItemRss* feed) {
+void CMirelView::AddFeedEntries(CItemRss* feed, bool select) {
     if (!feed || !m_pDocument)
         return;
     HTREEITEM feedRow = feed->GetTreeItem();
@@ -140,9 +140,11 @@ void CMirelView::AddFeedEntries(CItemRss* feed) {
     }
     if (added)
         MarkModified();
-    SelectRow(feedRow);
+    if (select)
+        SelectRow(feedRow);
     m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
-    GetTreeCtrl().Expand(feedRow, true);
+    if (select)
+        GetTreeCtrl().Expand(feedRow, true);
 }
 
 int CMirelView::IsNewEntryLink(HTREEITEM feedRow, const std::string& link) const {

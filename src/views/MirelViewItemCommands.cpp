@@ -61,16 +61,17 @@ void CMirelView::OnExecute() {
     CItemBase* item = ItemOf(row);
     if (!item)
         return;
-    const std::string nameBefore = item->GetName();
-    item->ExecuteAndTouch(this);
     auto* feed = item->GetType() == CItemBase::kRss ? dynamic_cast<CItemRss*>(item) : nullptr;
-    if (!feed)
+    if (!feed) {
+        item->ExecuteAndTouch(this);
         return;
-    // The first download names the feed after its channel.
-    if (feed->GetName() != nameBefore) {
-        if (HTREEITEM feedRow = feed->GetTreeItem())
-            SetColumnText(feedRow, 0, feed->GetName());
-        MarkModified();
+    }
+    // A feed downloads the first time it runs, in the background; its
+    // entries come when the download ends. Later runs show what it has.
+    item->Touch();
+    if (!feed->GetFeedFetcher()) {
+        DownloadFeed(feed, FeedRefresh::one);
+        return;
     }
     AddFeedEntries(feed);
 }
@@ -301,6 +302,7 @@ void CMirelView::OnEmptyTrash() {
 }
 
 void CMirelView::DestroyItems(const std::unordered_set<CItemBase*>& doomed) {
+    ForgetFeedDownloads(doomed);
     // First the rows here: deleting them moves the selection, which the
     // other views hear about while the items still exist.
     CTreeCtrl& tree = GetTreeCtrl();

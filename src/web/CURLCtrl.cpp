@@ -294,6 +294,8 @@ void CURLCtrl::QueryLength(CTransfer& transfer) {
                                          &length) == CURLE_OK &&
                        length >= 0 && length <= INT_MAX;
     m_nLength = known ? static_cast<int>(length) : -1;
+    if (!m_bReportsProgress)
+        return;
     UIServices().ReportProgress(0, m_nLength);
     // The first read of the body is announced at once, so the status bar
     // shows the download while the first bytes are on their way.
@@ -319,7 +321,8 @@ void CURLCtrl::ReadChunk(CTransfer& transfer, std::string_view chunk) {
     m_strText.append(chunk.substr(0, chunk.find('\0')));
     if (m_bKeepRawBody)
         m_strRawBody.append(chunk);
-    UIServices().ReportProgress(transfer.done, m_nLength);
+    if (m_bReportsProgress)
+        UIServices().ReportProgress(transfer.done, m_nLength);
 }
 
 // The last, shorter chunk; the read after it finds the end of the body.

@@ -75,6 +75,10 @@ public:
     [[nodiscard]] const std::string& GetURL() const { return m_strURL; }
 
     void SetLimits(const CFetchLimits& limits) { m_limits = limits; }
+    // Whether Fetch reports its progress through the UI services (it does
+    // unless told otherwise); downloads that run side by side do not, since
+    // one status bar cannot show several at once.
+    void SetReportsProgress(bool reports) { m_bReportsProgress = reports; }
 
     // Ends a Fetch running on another thread as soon as libcurl can be woken
     // (at once while it waits), and keeps the next Fetch from starting. The
@@ -144,4 +148,5 @@ private:
     std::string m_strRetryAfter;
     std::string m_strRawBody;
     bool m_bKeepRawBody = false;
+    bool m_bReportsProgress = true;
 };

@@ -4,13 +4,14 @@
 #include "CURLCtrl.h"
 
 bool PrepareFetch(const CFetchCache& cache, std::string_view address, CURLCtrl& download,
-                  CTime now) {
+                  CTime now, bool sendValidators) {
     const std::optional<CFetchCache::CEntry> entry = cache.Find(address);
     if (!entry)
         return true;
     if (entry->retryAfter > now)
         return false;
-    download.SetValidators(entry->etag, entry->lastModified);
+    if (sendValidators)
+        download.SetValidators(entry->etag, entry->lastModified);
     return true;
 }
 

@@ -13,9 +13,10 @@ class CURLCtrl;
 
 // Before downloading `address`: false when its server asked not to be asked
 // before a time still to come (the download should not run); otherwise the
-// download gets the validators the cache keeps for it.
+// download gets the validators the cache keeps for it, unless
+// `sendValidators` is false (the caller lacks what the last answer brought).
 [[nodiscard]] bool PrepareFetch(const CFetchCache& cache, std::string_view address,
-                                CURLCtrl& download, CTime now);
+                                CURLCtrl& download, CTime now, bool sendValidators = true);
 
 // After the download (`fetched`: what its Fetch answered): keeps what the
 // answer says for the next time. A success keeps its validators (a 304 keeps

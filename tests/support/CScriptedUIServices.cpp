@@ -121,3 +121,42 @@ void CScriptedUIServices::ReportProgress(int received, int total) {
     call.total = total;
     m_calls.push_back(call);
 }
+
+void CScriptedUIServices::RunInBackground(std::function<void()> work, std::function<void()> done) {
+    if (!m_bDeferred) {
+        IUIServices::RunInBackground(std::move(work), std::move(done));
+        return;
+    }
+    m_pending.emplace_back(std::move(work), std::move(done));
+}
+
+int CScriptedUIServices::RunPendingWork() {
+    int ran = 0;
+    while (!m_pending.empty()) {
+        auto [work, done] = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (work)
+            work();
+        if (done)
+            done();
+        ++ran;
+    }
+    return ran;
+}
+
+void CScriptedUIServices::ReportDownloadsRunning(std::function<void()> cancel) {
+    m_cancel = std::move(cancel);
+}
+
+void CScriptedUIServices::ShowStatusText(const std::string& text) {
+    m_calls.push_back(MakeCall(Kind::Status, text));
+}
+
+std::vector<std::string> CScriptedUIServices::StatusTexts() const {
+    std::vector<std::string> texts;
+    for (const Call& call : m_calls) {
+        if (call.kind == Kind::Status)
+            texts.push_back(call.text);
+    }
+    return texts;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 // Installs itself for its lifetime and restores the previous services after.
 class CScriptedUIServices final : public IUIServices {
 public:
-    enum class Kind { MessageBox, OpenFile, SaveFile, BrowseFolder, Color, Font, Clipboard, ShellOpen, RunProgram, AskAddress, Progress };
+    enum class Kind { MessageBox, OpenFile, SaveFile, BrowseFolder, Color, Font, Clipboard, ShellOpen, RunProgram, AskAddress, Progress, Status };
 
     struct Call {
         Kind kind = Kind::MessageBox;
@@ -53,6 +54,18 @@ public:
     [[nodiscard]] std::vector<std::string> OpenedTargets() const;
     void ClearCalls() { m_calls.clear(); }
 
+    // Background work runs at once (the default) or, deferred, waits for
+    // RunPendingWork, so that a test can act while a download is "running".
+    void SetBackgroundDeferred(bool deferred) { m_bDeferred = deferred; }
+    // Runs the waiting work with its completion, oldest first, also what
+    // they queue meanwhile; returns how many ran.
+    int RunPendingWork();
+    [[nodiscard]] std::size_t PendingWork() const { return m_pending.size(); }
+    // What cancels the running downloads; empty while none run.
+    [[nodiscard]] const std::function<void()>& DownloadCanceller() const { return m_cancel; }
+    // Texts of the status lines shown so far, in order.
+    [[nodiscard]] std::vector<std::string> StatusTexts() const;
+
     DialogResult MessageBox(const std::string& text, MessageBoxButtons buttons, MessageBoxIcon icon,
                             const std::string& caption) override;
     std::optional<std::string> GetOpenFileName(const FileDialogOptions& options) override;
@@ -65,6 +78,9 @@ public:
     bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     std::optional<std::string> AskAddress(const std::string& initial) override;
     void ReportProgress(int received, int total) override;
+    void RunInBackground(std::function<void()> work, std::function<void()> done) override;
+    void ReportDownloadsRunning(std::function<void()> cancel) override;
+    void ShowStatusText(const std::string& text) override;
 
 private:
     std::vector<Call> m_calls;
@@ -77,5 +93,8 @@ private:
     std::deque<std::optional<std::string>> m_addressAnswers;
     std::string m_clipboard;
     bool m_shellOpenResult = true;
+    bool m_bDeferred = false;
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> m_pending;
+    std::function<void()> m_cancel;
     IUIServices* m_previous;
 };

@@ -38,8 +38,10 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cassert>
@@ -239,6 +241,24 @@ void CMainFrame::CreateStatusBar() {
     setStatusBar(m_pStatusBar);
     m_pStatusBar->SetPaneWidth(1, kProgressPaneWidthFactor * m_pStatusBar->IndicatorWidth(1));
     m_pStatusBar->SetProgressPane(1);
+    connect(&m_pStatusBar->CancelButton(), &QToolButton::clicked, this, [this] { CancelDownloads(); });
+    // Esc belongs to the cancel only while there is something to cancel.
+    m_pCancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_pCancelShortcut->setEnabled(false);
+    connect(m_pCancelShortcut, &QShortcut::activated, this, [this] { CancelDownloads(); });
+}
+
+void CMainFrame::OnDownloadsRunning(std::function<void()> cancel) {
+    m_cancelDownloads = std::move(cancel);
+    const bool running = static_cast<bool>(m_cancelDownloads);
+    m_pStatusBar->CancelButton().setVisible(running);
+    m_pCancelShortcut->setEnabled(running);
+}
+
+void CMainFrame::CancelDownloads() {
+    // The cancel may end the downloads at once, which clears it.
+    if (const std::function<void()> cancel = m_cancelDownloads)
+        cancel();
 }
 
 void CMainFrame::BlankDateBar() {
@@ -258,6 +278,8 @@ void CMainFrame::SetApplicationTarget(CCmdTarget* application) {
 void CMainFrame::AttachUIServices(CQtUIServices* services) {
     if (m_pServices) {
         m_pServices->SetProgressSink({});
+        m_pServices->SetDownloadsSink({});
+        m_pServices->SetStatusSink({});
         m_pServices->SetDialogParent(nullptr);
     }
     m_pServices = services;
@@ -268,6 +290,9 @@ void CMainFrame::AttachUIServices(CQtUIServices* services) {
         SendMessage(UM_DOWNLOAD_PROGRESS, static_cast<WPARAM>(static_cast<unsigned>(received)),
                     static_cast<LPARAM>(total));
     });
+    services->SetDownloadsSink(
+        [this](std::function<void()> cancel) { OnDownloadsRunning(std::move(cancel)); });
+    services->SetStatusSink([this](const QString& text) { m_pStatusBar->SetPaneText(0, text); });
 }
 
 void CMainFrame::SetMainView(QWidget* view, CCmdTarget* viewTarget) {

@@ -12,6 +12,8 @@
 #include <QPointer>
 
 #include <functional>
+
+#include <functional>
 #include <memory>
 
 class CAcceleratorTable;
@@ -23,6 +25,7 @@ class CProgressStatusBar;
 class CQtUIServices;
 class CSubWindowManager;
 
+class QShortcut;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
@@ -148,6 +151,9 @@ private:
     void RestorePlacement();
     void UpdateRoute();
     void OnDownloadProgress(int done, int total);
+    // Downloads the user may cancel started (`cancel` set) or all ended.
+    void OnDownloadsRunning(std::function<void()> cancel);
+    void CancelDownloads();
     void OnOpenUrl();
     void OnSettingsReset();
     void BlankDateBar();
@@ -167,6 +173,9 @@ private:
     CCommandRouter m_router;
     std::unique_ptr<CAcceleratorTable> m_pAccelerators;
     CProgressStatusBar* m_pStatusBar = nullptr;
+    // What cancels the downloads running; empty while none run.
+    std::function<void()> m_cancelDownloads;
+    QShortcut* m_pCancelShortcut = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QToolBar* m_pDateBand = nullptr;
     QToolBar* m_pAddressBand = nullptr;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QToolButton>
 
 namespace {
 const char* const kIndicatorTexts[] = {"ｶﾅ", "CAP", "NUM", "SCRL"};
@@ -29,6 +30,17 @@ CProgressStatusBar::CProgressStatusBar(QWidget* parent) : QStatusBar(parent) {
         label->setEnabled(false);
         label->setFixedWidth(label->sizeHint().width());
         addPermanentWidget(label);
+        if (pane == 1) {
+            // Just left of the pane the progress control usually covers.
+            m_pCancel = new QToolButton(this);
+            m_pCancel->setObjectName(QStringLiteral("cancelDownloads"));
+            m_pCancel->setText(QString::fromUtf8("中止"));
+            m_pCancel->setToolTip(QString::fromUtf8("ダウンロードを中止 (Esc)"));
+            m_pCancel->setAutoRaise(true);
+            m_pCancel->setFocusPolicy(Qt::NoFocus);
+            insertPermanentWidget(1, m_pCancel);
+            m_pCancel->hide();
+        }
     }
     // Not in the layout: it lies over whichever pane it is given.
     m_pProgress = new QProgressBar(this);

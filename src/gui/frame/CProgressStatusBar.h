@@ -6,6 +6,7 @@
 
 class QLabel;
 class QProgressBar;
+class QToolButton;
 
 // The main window's status bar: pane 0 shows messages and stretches, panes 1
 // to 4 are the keyboard indicators "ｶﾅ", "CAP", "NUM" and "SCRL", and a
@@ -38,6 +39,9 @@ public:
     [[nodiscard]] QProgressBar& Progress() const { return *m_pProgress; }
     // Draws the message pane and the progress control at once.
     void RepaintProgress();
+    // The button beside the progress control that cancels the downloads
+    // running; shown only while there are some.
+    [[nodiscard]] QToolButton& CancelButton() const { return *m_pCancel; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,4 +53,5 @@ private:
     std::array<QLabel*, kPaneCount> m_panes{};
     int m_nProgressPane = -1;
     QProgressBar* m_pProgress = nullptr;
+    QToolButton* m_pCancel = nullptr;
 };

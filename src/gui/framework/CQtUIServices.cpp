@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -81,10 +82,46 @@ QString PatternList(const QString& windowsPatterns) {
 }
 } // namespace
 
-CQtUIServices::CQtUIServices() : m_previous(SetUIServices(this)) {}
+namespace {
+// Workers beyond the downloads' own limit only wait their turn here.
+constexpr int kBackgroundThreads = 8;
+} // namespace
+
+CQtUIServices::CQtUIServices()
+    : m_previous(SetUIServices(this)), m_pReceiver(std::make_unique<QObject>()) {
+    m_pool.setMaxThreadCount(kBackgroundThreads);
+}
 
 CQtUIServices::~CQtUIServices() {
+    // Whoever started work has cancelled it by now; what still runs ends
+    // soon, and its completion goes with the receiver.
+    m_pool.waitForDone();
+    m_pReceiver.reset();
     SetUIServices(m_previous);
+}
+
+void CQtUIServices::RunInBackground(std::function<void()> work, std::function<void()> done) {
+    QObject* receiver = m_pReceiver.get();
+    m_pool.start([work = std::move(work), done = std::move(done), receiver]() mutable {
+        if (work)
+            work();
+        if (done)
+            QMetaObject::invokeMethod(receiver, std::move(done), Qt::QueuedConnection);
+    });
+}
+
+void CQtUIServices::WaitForBackgroundWork() {
+    m_pool.waitForDone();
+}
+
+void CQtUIServices::ReportDownloadsRunning(std::function<void()> cancel) {
+    if (m_downloadsSink)
+        m_downloadsSink(std::move(cancel));
+}
+
+void CQtUIServices::ShowStatusText(const std::string& text) {
+    if (m_statusSink)
+        m_statusSink(QtTextFromCp932(text));
 }
 
 DialogResult CQtUIServices::MessageBox(const std::string& text, MessageBoxButtons buttons,
@@ -207,8 +244,31 @@ std::optional<std::string> CQtUIServices::AskAddress(const std::string& initial)
 }
 
 void CQtUIServices::ReportProgress(int received, int total) {
-    if (m_progressSink)
-        m_progressSink(received, total);
+    if (QThread::currentThread() == m_pReceiver->thread()) {
+        if (m_progressSink)
+            m_progressSink(received, total);
+        return;
+    }
+    bool post = false;
+    {
+        const std::lock_guard lock(m_progressMutex);
+        post = !m_pendingProgress;
+        m_pendingProgress = std::make_pair(received, total);
+    }
+    if (!post)
+        return;
+    QMetaObject::invokeMethod(
+        m_pReceiver.get(),
+        [this] {
+            std::optional<std::pair<int, int>> progress;
+            {
+                const std::lock_guard lock(m_progressMutex);
+                progress = std::exchange(m_pendingProgress, std::nullopt);
+            }
+            if (progress && m_progressSink)
+                m_progressSink(progress->first, progress->second);
+        },
+        Qt::QueuedConnection);
 }
 
 QString CQtUIServices::QtFileFilter(const std::string& filter) {

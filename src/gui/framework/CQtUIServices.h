@@ -3,6 +3,8 @@
 #include "IUIServices.h"
 
 #include <QColor>
+#include <QObject>
+#include <QThreadPool>
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -10,6 +12,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 
 // The UI services on Qt: message boxes, the common dialogs, the clipboard,
@@ -21,6 +27,8 @@ class CQtUIServices final : public IUIServices {
 public:
     using AddressPrompt = std::function<std::optional<std::string>(const std::string& initial)>;
     using ProgressSink = std::function<void(int received, int total)>;
+    using DownloadsSink = std::function<void(std::function<void()> cancel)>;
+    using StatusSink = std::function<void(const QString& text)>;
 
     CQtUIServices();
     ~CQtUIServices() override;
@@ -34,6 +42,10 @@ public:
     void SetAddressPrompt(AddressPrompt prompt) { m_addressPrompt = std::move(prompt); }
     // Where download progress goes (the frame's status bar); empty: nowhere.
     void SetProgressSink(ProgressSink sink) { m_progressSink = std::move(sink); }
+    // Who offers the cancel of running downloads (the frame); empty: nobody.
+    void SetDownloadsSink(DownloadsSink sink) { m_downloadsSink = std::move(sink); }
+    // Where status lines go (the frame's message pane); empty: nowhere.
+    void SetStatusSink(StatusSink sink) { m_statusSink = std::move(sink); }
 
     DialogResult MessageBox(const std::string& text, MessageBoxButtons buttons, MessageBoxIcon icon,
                             const std::string& caption) override;
@@ -46,7 +58,15 @@ public:
     bool ShellOpen(const std::string& target) override;
     bool RunProgram(const std::string& program, const std::vector<std::string>& arguments) override;
     std::optional<std::string> AskAddress(const std::string& initial) override;
+    // Safe from any thread: from a worker, the latest progress is passed on
+    // to the user-interface thread (in order, intermediate steps may merge).
     void ReportProgress(int received, int total) override;
+    // Work runs on a pool thread; `done` is delivered through the event loop.
+    void RunInBackground(std::function<void()> work, std::function<void()> done) override;
+    void ReportDownloadsRunning(std::function<void()> cancel) override;
+    void ShowStatusText(const std::string& text) override;
+    // Waits until no background work runs (completions may still be queued).
+    void WaitForBackgroundWork();
 
     // Conversions the dialogs rely on, public for the widgets that need them.
     // "Label|*.a;*.b|All|*.*||" -> "Label (*.a *.b);;All (*.*)".
@@ -72,5 +92,13 @@ private:
     QPointer<QWidget> m_parent;
     AddressPrompt m_addressPrompt;
     ProgressSink m_progressSink;
+    DownloadsSink m_downloadsSink;
+    StatusSink m_statusSink;
     IUIServices* m_previous = nullptr;
+    // Completions and progress from workers are delivered to this object on
+    // the user-interface thread; with it go those still queued.
+    std::unique_ptr<QObject> m_pReceiver;
+    QThreadPool m_pool;
+    std::mutex m_progressMutex;
+    std::optional<std::pair<int, int>> m_pendingProgress;
 };
