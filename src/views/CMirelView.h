@@ -123,7 +123,7 @@ public:
     // Downloads the feed in the background; its new entries appear below it
     // when the download ends. Nothing happens while it is downloading
     // already, or while its server asked for a pause.
-    void DownloadFeed(CItemRss* feed, FeedRefresh kind);
+    void DownloadFeed(CItemRss* feed, FeedRefresh kind, CTime now);
     // Every feed outside the trash (`all`), or those whose automatic refresh
     // is due at `now` (`due`): a feed refreshes soon after the document
     // opens, then every interval after its last download.

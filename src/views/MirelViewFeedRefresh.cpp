@@ -44,7 +44,7 @@ bool CMirelView::IsFeedDownloading(const CItemBase* feed) const {
     return m_pDownloads && m_pDownloads->IsDownloading(feed);
 }
 
-void CMirelView::DownloadFeed(CItemRss* feed, FeedRefresh kind) {
+void CMirelView::DownloadFeed(CItemRss* feed, FeedRefresh kind, CTime now) {
     if (!feed || feed->GetReference().empty() || IsFeedDownloading(feed))
         return;
     if (!m_pFetchCache) {
@@ -55,7 +55,6 @@ void CMirelView::DownloadFeed(CItemRss* feed, FeedRefresh kind) {
     InitFeedParser();
     const std::string address = feed->GetReference();
     auto download = std::make_unique<CRssCtrl>(address);
-    const CTime now = TimeNow();
     m_feedRefreshTimes[feed] = now;
     // Validators would have a 304 stand for entries this document never got
     // (they came into an unsaved copy): a feed without entries asks in full.
@@ -144,7 +143,7 @@ void CMirelView::RefreshFeeds(FeedRefresh kind, CTime now) {
     if (!Downloads().IsBusy())
         m_refreshCounts = {};
     for (CItemRss* feed : feeds)
-        DownloadFeed(feed, kind);
+        DownloadFeed(feed, kind, now);
     if (Downloads().IsBusy())
         UIServices().ReportProgress(m_refreshCounts.done, m_refreshCounts.total);
     else

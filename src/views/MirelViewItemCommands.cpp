@@ -70,7 +70,7 @@ void CMirelView::OnExecute() {
     // entries come when the download ends. Later runs show what it has.
     item->Touch();
     if (!feed->GetFeedFetcher()) {
-        DownloadFeed(feed, FeedRefresh::one);
+        DownloadFeed(feed, FeedRefresh::one, TimeNow());
         return;
     }
     AddFeedEntries(feed);

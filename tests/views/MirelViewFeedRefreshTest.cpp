@@ -1,0 +1,239 @@
+#include "MirelViewTestFixture.h"
+
+#include "CHttpTestServer.h"
+#include "CItemFactory.h"
+#include "CItemRss.h"
+#include "CItemTodo.h"
+#include "CommandIds.h"
+#include "DocumentItemRows.h"
+#include "FeedAutoRefresh.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+std::string Rss(const std::string& title, int items) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+                       "<title>" + title + "</title>";
+    for (int i = 0; i < items; ++i) {
+        text += "<item><title>" + title + " " + std::to_string(i) + "</title><link>http://example.com/" +
+                title + "/" + std::to_string(i) + "</link></item>";
+    }
+    return text + "</channel></rss>";
+}
+
+CHttpTestServer::CResponse Feed(const std::string& title, int items,
+                                std::vector<std::pair<std::string, std::string>> headers = {}) {
+    CHttpTestServer::CResponse response;
+    response.body = Rss(title, items);
+    response.headers = std::move(headers);
+    return response;
+}
+
+CHttpTestServer::CResponse Status(int status,
+                                  std::vector<std::pair<std::string, std::string>> headers = {}) {
+    CHttpTestServer::CResponse response;
+    response.status = status;
+    response.headers = std::move(headers);
+    return response;
+}
+} // namespace
+
+// Feeds refreshed in the background: the scripted services hold the
+// transfers back until the test runs them, so the test acts while they are
+// "running", as a user can.
+class MirelViewFeedRefreshTest : public MirelViewTest {
+protected:
+    void SetUp() override {
+        RegisterStoredClasses();
+        MirelViewTest::SetUp();
+        ui.SetBackgroundDeferred(true);
+    }
+
+    // Feeds "one" and "two" at the top level, "gone" in the trash, and a TODO.
+    void MakeFeeds() {
+        ASSERT_EQ(doc.GetItems()->GetCount(), 0);
+        AddItemRows(doc, {
+                             {CItemBase::kFolder, "Folder", "", -1},
+                             {CItemBase::kRss, "one", server.Url("/one"), 0},
+                             {CItemBase::kRss, "two", server.Url("/two"), 0},
+                             {CItemBase::kTodo, "Task", "", 0},
+                             {CItemBase::kTrash, "", "", -1},
+                             {CItemBase::kRss, "gone", server.Url("/gone"), 4},
+                         });
+        ASSERT_EQ(doc.GetTrash(), Item(4));
+        Rebuild();
+    }
+    CItemBase* Item(int index) { return doc.GetItems()->GetItem(index); }
+    CItemBase* Named(const std::string& name) {
+        const CDataArray& items = *doc.GetItems();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (items.GetItem(i)->GetName() == name)
+                return items.GetItem(i);
+        }
+        return nullptr;
+    }
+    std::vector<std::string> StoredChildNames(CItemBase* parent) {
+        std::vector<std::string> names;
+        const CDataArray& items = *doc.GetItems();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (items.GetItem(i)->GetParentIndex() == parent->GetIndex())
+                names.push_back(items.GetItem(i)->GetName());
+        }
+        return names;
+    }
+    std::size_t RequestsFor(const std::string& path) {
+        std::size_t count = 0;
+        for (const auto& request : server.Requests())
+            count += request.target == path ? 1 : 0;
+        return count;
+    }
+
+    CTempDir cacheDir;
+    // The polite-refresh cache of these tests only.
+    CScopedEnv cacheHome{"XDG_CACHE_HOME", cacheDir.Path().c_str()};
+    CHttpTestServer server;
+};
+
+TEST_F(MirelViewFeedRefreshTest, RefreshAllAddsEveryFeedsEntriesOnTheUiThreadAndSaysHowMany) {
+    auto one = server.Serve("/one", Feed("One", 3));
+    auto two = server.Serve("/two", Feed("Two", 2));
+    auto gone = server.Serve("/gone", Feed("Gone", 1));
+    MakeFeeds();
+    CItemBase* task = Item(3);
+    Select(task);
+
+    Run(ID_FEED_REFRESH_ALL);
+    // One host: one transfer at a time, the next once the first is back.
+    EXPECT_EQ(ui.PendingWork(), 1u);
+    EXPECT_TRUE(StoredChildNames(Item(1)).empty()) << "nothing changes before the download ends";
+    EXPECT_TRUE(static_cast<bool>(ui.DownloadCanceller())) << "the window offers the cancel";
+    EXPECT_TRUE(view->IsFeedDownloading(Item(1)));
+    EXPECT_TRUE(view->IsFeedDownloading(Item(2)));
+
+    EXPECT_EQ(ui.RunPendingWork(), 2);
+    ASSERT_NE(Named("One"), nullptr) << "named after its channel";
+    EXPECT_EQ(StoredChildNames(Named("One")), (std::vector<std::string>{"One 0", "One 1", "One 2"}));
+    EXPECT_EQ(StoredChildNames(Named("Two")), (std::vector<std::string>{"Two 0", "Two 1"}));
+    EXPECT_EQ(RequestsFor("/gone"), 0u) << "feeds in the trash are left alone";
+    EXPECT_EQ(Selected(), task) << "a background refresh leaves the selection where it was";
+    EXPECT_FALSE(static_cast<bool>(ui.DownloadCanceller()));
+    EXPECT_EQ(ui.StatusTexts().back(), Sjis("フィード更新終了(新着5件)"));
+    EXPECT_TRUE(ui.Messages().empty()) << "no message box";
+    EXPECT_TRUE(doc.IsModified());
+
+    // The progress counts feeds, ending with all of them.
+    const auto progress = ui.CallsOf(CScriptedUIServices::Kind::Progress);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().received, 2);
+    EXPECT_EQ(progress.back().total, 2);
+}
+
+TEST_F(MirelViewFeedRefreshTest, EditsMadeWhileFeedsDownloadSurvive) {
+    auto one = server.Serve("/one", Feed("One", 2));
+    auto two = server.Serve("/two", Feed("Two", 2));
+    MakeFeeds();
+    Run(ID_FEED_REFRESH_ALL);
+    ASSERT_EQ(ui.PendingWork(), 1u);
+
+    // While the first feed downloads: a state change, a move, a new folder.
+    Select(Item(3));
+    Run(ID_STATE_DONE);
+    Run(ID_MOVE_PREVIOUS);
+    CItemBase* added = view->AddItem(CItemBase::kFolder, "Added", "", Named("Folder")->GetTreeItem(), TVI_FIRST);
+    ASSERT_NE(added, nullptr);
+
+    ui.RunPendingWork();
+    StoreRows();
+    // The new folder first, the task moved above the second feed.
+    EXPECT_EQ(StoredChildNames(Named("Folder")),
+              (std::vector<std::string>{"Added", "One", "Task", "Two"}));
+    auto* todo = dynamic_cast<CItemTodo*>(Named("Task"));
+    ASSERT_NE(todo, nullptr);
+    EXPECT_EQ(todo->GetTodoState(), 2) << "the state change stays";
+    EXPECT_EQ(StoredChildNames(Named("One")).size(), 2u);
+    EXPECT_EQ(StoredChildNames(Named("Two")).size(), 2u);
+}
+
+TEST_F(MirelViewFeedRefreshTest, CancelAndDeletedFeedsLeaveNoTrace) {
+    auto one = server.Serve("/one", Feed("One", 2));
+    auto two = server.Serve("/two", Feed("Two", 2));
+    MakeFeeds();
+
+    // Cancelled: nothing of the downloads shows, and no failure is told.
+    Run(ID_FEED_REFRESH_ALL);
+    ASSERT_TRUE(static_cast<bool>(ui.DownloadCanceller()));
+    ui.DownloadCanceller()();
+    EXPECT_FALSE(static_cast<bool>(ui.DownloadCanceller()));
+    ui.RunPendingWork();
+    EXPECT_TRUE(StoredChildNames(Named("one")).empty());
+    EXPECT_TRUE(StoredChildNames(Named("two")).empty());
+    EXPECT_EQ(ui.StatusTexts().back(), Sjis("ダウンロードを中止しました"));
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_FALSE(view->IsFeedDownloading(Named("one")));
+
+    // A feed deleted for good while it downloads gets nothing (and nothing
+    // touches the freed item); the other feed still gets its entries.
+    doc.SetModifiedFlag(false);
+    Run(ID_FEED_REFRESH_ALL);
+    Select(Named("one"));
+    Run(ID_ITEM_DELETE);
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    Run(ID_TRASH_EMPTY);
+    ASSERT_EQ(Named("one"), nullptr);
+    ui.RunPendingWork();
+    EXPECT_EQ(StoredChildNames(Named("Two")).size(), 2u);
+}
+
+TEST_F(MirelViewFeedRefreshTest, AnUnchangedFeedCostsA304AndAPausedServerIsLeftAlone) {
+    std::optional<CHttpTestServer::CEndpoint> one;
+    one.emplace(server.Serve("/one", Feed("One", 2, {{"ETag", "\"v1\""}})));
+    auto two = server.Serve("/two", Status(503, {{"Retry-After", "3600"}}));
+    MakeFeeds();
+    Run(ID_FEED_REFRESH_ALL);
+    ui.RunPendingWork();
+    ASSERT_EQ(StoredChildNames(Named("One")).size(), 2u);
+    EXPECT_EQ(ui.StatusTexts().back(), Sjis("フィード更新終了(新着2件、失敗1件)"));
+
+    // The feed now answers 304 to its validator; the paused server is not asked.
+    one.reset();
+    one.emplace(server.Serve("/one", Status(304)));
+    Run(ID_FEED_REFRESH_ALL);
+    ui.RunPendingWork();
+    ASSERT_EQ(RequestsFor("/one"), 2u);
+    EXPECT_EQ(server.Requests().back().Header("If-None-Match"), "\"v1\"");
+    EXPECT_EQ(StoredChildNames(Named("One")).size(), 2u) << "a 304 adds nothing";
+    EXPECT_EQ(RequestsFor("/two"), 1u) << "asked to wait an hour";
+    EXPECT_EQ(ui.StatusTexts().back(), Sjis("フィード更新終了(新着0件)")) << "no failure";
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(MirelViewFeedRefreshTest, FeedsRefreshThemselvesEveryIntervalTheyAsk) {
+    auto one = server.Serve("/one", Feed("One", 1));
+    auto two = server.Serve("/two", Feed("Two", 1));
+    MakeFeeds();
+    SetAutoRefresh(*Named("one"), CAutoRefresh{true, 5});
+    SetAutoRefresh(*Named("two"), CAutoRefresh{false, 5}); // chosen, then switched off
+
+    struct Step {
+        CTime at;
+        std::size_t requests; // of /one so far
+    };
+    const Step steps[] = {
+        {kNow, 1},            // soon after the document opens
+        {kNow + 60, 1},       // not yet due
+        {kNow + 299, 1},      //
+        {kNow + 300, 2},      // five minutes after the last download
+        {kNow + 360, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at - kNow);
+        view->RefreshFeeds(CMirelView::FeedRefresh::due, step.at);
+        ui.RunPendingWork();
+        EXPECT_EQ(RequestsFor("/one"), step.requests);
+    }
+    EXPECT_EQ(RequestsFor("/two"), 0u);
+    EXPECT_EQ(StoredChildNames(Named("One")).size(), 1u) << "known entries are not added twice";
+}
