@@ -38,15 +38,25 @@ int CItemHTML::OnInserted(CTreeCtrl&) {
         return 0;
     }
     m_strReference = address;
-    std::string ignored;
-    DownloadPage(ignored);
+    m_strName = m_strReference;
+    m_bFirstDownloadWanted = true;
     return 0;
 }
 
+std::unique_ptr<CURLCtrl> CItemHTML::NewPageDownload() const {
+    return std::make_unique<CURLCtrl>(m_strReference);
+}
+
 bool CItemHTML::DownloadPage(std::string& text) {
-    m_pFetcher = std::make_unique<CURLCtrl>(m_strReference);
+    std::unique_ptr<CURLCtrl> download = NewPageDownload();
+    const int fetched = download->Fetch();
+    return TakePage(std::move(download), fetched, text);
+}
+
+bool CItemHTML::TakePage(std::unique_ptr<CURLCtrl> download, int fetched, std::string& text) {
+    m_pFetcher = std::move(download);
     m_strName = m_strReference;
-    if (!m_pFetcher->Fetch()) {
+    if (!fetched) {
         ShowNetworkFailure();
         return false;
     }
@@ -58,8 +68,15 @@ bool CItemHTML::DownloadPage(std::string& text) {
 }
 
 int CItemHTML::FetchPage(std::string& tag, std::vector<std::string>& list) {
+    std::unique_ptr<CURLCtrl> download = NewPageDownload();
+    const int fetched = download->Fetch();
+    return TakeFetchedPage(std::move(download), fetched, tag, list);
+}
+
+int CItemHTML::TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fetched, std::string& tag,
+                               std::vector<std::string>& list) {
     std::string text;
-    DownloadPage(text);
+    TakePage(std::move(download), fetched, text);
     SetMemo(text);
     if (tag.empty())
         return 0;

@@ -3,6 +3,7 @@
 #include "CItemBase.h"
 
 #include <memory>
+#include <utility>
 
 class CURLCtrl;
 
@@ -22,8 +23,12 @@ public:
     // collects every anchor of the page into `list` and returns their count.
     int FetchPage(std::string& tag, std::vector<std::string>& list) override;
     // Web items are not counted in their parent's child count. A new item
-    // without an address asks for one and downloads the page.
+    // without an address asks for one, takes it as its name for now and
+    // waits for its first download (TakeFirstDownloadRequest).
     int OnInserted(CTreeCtrl& tree) override;
+    // Whether the item was given its address on insertion and still wants
+    // its first download; asking clears the request.
+    bool TakeFirstDownloadRequest() { return std::exchange(m_bFirstDownloadWanted, false); }
     // Opens the reference, with "%%%%NAME%%%%" replaced by the name.
     int Execute(CWnd* view) override;
 
@@ -35,6 +40,14 @@ public:
     // length. On failure the user is told, `text` is untouched and the name
     // is the address. Returns whether the download succeeded.
     bool DownloadPage(std::string& text);
+    // A download of the reference as DownloadPage makes it, not yet run.
+    [[nodiscard]] std::unique_ptr<CURLCtrl> NewPageDownload() const;
+    // What DownloadPage does once `download` (`fetched`: what its Fetch
+    // answered) ended, for downloads run elsewhere, e.g. on a worker thread.
+    bool TakePage(std::unique_ptr<CURLCtrl> download, int fetched, std::string& text);
+    // What FetchPage does with a finished download of the reference.
+    virtual int TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fetched, std::string& tag,
+                                std::vector<std::string>& list);
     // The downloader of the last DownloadPage, or null.
     [[nodiscard]] CURLCtrl* GetFetcher() const { return m_pFetcher.get(); }
 
@@ -45,4 +58,5 @@ protected:
 
     std::unique_ptr<CURLCtrl> m_pFetcher;
     std::string m_strMemo;
+    bool m_bFirstDownloadWanted = false;
 };

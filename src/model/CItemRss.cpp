@@ -15,16 +15,14 @@ CItemRss::CItemRss() {
 
 CItemRss::~CItemRss() = default;
 
-int CItemRss::OnInserted(CTreeCtrl& tree) {
+int CItemRss::OnInserted(CTreeCtrl&) {
     if (!m_strReference.empty())
         return 0;
     std::string address;
     if (!AskForAddress(address))
         return 0;
     m_strReference = address;
-    DownloadFeed();
-    if (m_hTreeItem)
-        tree.SetItemText(m_hTreeItem, m_strName);
+    m_bFirstDownloadWanted = true;
     return 0;
 }
 

@@ -23,8 +23,9 @@ public:
     CItemRss();
     ~CItemRss() override;
 
-    // A new feed without an address asks for one, downloads it and shows the
-    // channel title in its row. Feeds do not count in their parent.
+    // A new feed without an address asks for one and waits for its first
+    // download (TakeFirstDownloadRequest), which names it after its channel.
+    // Feeds do not count in their parent.
     int OnInserted(CTreeCtrl& tree) override;
     // Downloads the feed the first time only (also when that failed).
     int Execute(CWnd* view) override;

@@ -2,6 +2,7 @@
 
 #include "CArchive.h"
 #include "CHtmlToText.h"
+#include "CURLCtrl.h"
 
 IMPLEMENT_SERIAL(CItemRssContents, CItemHTML, 1)
 
@@ -24,9 +25,10 @@ void CItemRssContents::Serialize(CArchive& archive) {
 
 int CItemRssContents::OnInserted(CTreeCtrl&) { return 0; }
 
-int CItemRssContents::FetchPage(std::string& text, std::vector<std::string>&) {
+int CItemRssContents::TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fetched,
+                                      std::string& text, std::vector<std::string>&) {
     std::string page;
-    DownloadPage(page);
+    TakePage(std::move(download), fetched, page);
     m_strText = page;
     text = page;
     return 0;

@@ -16,7 +16,8 @@ public:
     int OnInserted(CTreeCtrl& tree) override;
     // Downloads the entry's page: it becomes the entry text and `text`
     // (both empty after a failed download). No anchors; returns 0.
-    int FetchPage(std::string& text, std::vector<std::string>& list) override;
+    int TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fetched, std::string& text,
+                        std::vector<std::string>& list) override;
     void SetMemo(const std::string& memo) override { m_strText = memo; }
     // The entry text with every tag turned into a line break.
     [[nodiscard]] std::string GetMemo() override;

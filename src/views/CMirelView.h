@@ -119,7 +119,9 @@ public:
     // Why feeds are downloaded: the user executed one (its failure is told,
     // its row selected and opened), the user refreshes them all, or their
     // automatic refresh is due (both quiet but for a line at the end).
-    enum class FeedRefresh { one, all, due };
+    // A new feed (`first`) only takes its name; its entries come when it is
+    // executed.
+    enum class FeedRefresh { one, all, due, first };
     // Downloads the feed in the background; its new entries appear below it
     // when the download ends. Nothing happens while it is downloading
     // already, or while its server asked for a pause.
@@ -288,6 +290,18 @@ private:
     [[nodiscard]] std::string ColumnText(CItemBase* item, int column) const;
 
     CBackgroundDownloads& Downloads();
+    // The link list for the analysed item's anchors; the chosen links become
+    // its last children (feeds download their names).
+    void ChooseAnalyzedLinks(CItemBase& item, const std::vector<std::string>& anchors, bool feeds);
+    // A web page or feed given its address on insertion downloads it.
+    void StartFirstDownload(CItemBase* item);
+    // Downloads the item's page (web items in the background) and then runs
+    // `then` with the item and what FetchPage gives back; other items answer
+    // at once. Nothing runs when the item leaves meanwhile or the user cancels.
+    void FetchItemPage(CItemBase* item, std::string tag,
+                       std::function<void(CItemBase& item, std::string& tag,
+                                          std::vector<std::string>& anchors)>
+                           then);
     void OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher, int fetched,
                           FeedRefresh kind, CTime started);
     void OnDownloadsIdle(bool cancelled);

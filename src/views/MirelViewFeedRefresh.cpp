@@ -9,6 +9,7 @@
 #include "CDataArray.h"
 #include "CFeedParser.h"
 #include "CFetchCache.h"
+#include "CItemHTML.h"
 #include "CItemRss.h"
 #include "CMirelDoc.h"
 #include "CRssCtrl.h"
@@ -16,6 +17,7 @@
 #include "CommandTable.h"
 #include "FeedAutoRefresh.h"
 #include "IUIServices.h"
+#include "Messages.h"
 #include "PoliteFetch.h"
 #include "TextUtil.h"
 
@@ -67,8 +69,9 @@ void CMirelView::DownloadFeed(CItemRss* feed, FeedRefresh kind, CTime now) {
     }
     // Several feeds at once cannot share the status bar's byte count; the
     // batch counts feeds instead.
-    download->SetReportsProgress(kind == FeedRefresh::one);
-    if (kind != FeedRefresh::one)
+    const bool batch = kind == FeedRefresh::all || kind == FeedRefresh::due;
+    download->SetReportsProgress(!batch);
+    if (batch)
         ++m_refreshCounts.total;
     Downloads().Start(feed, std::move(download),
                       [this, feed, kind, now](std::unique_ptr<CURLCtrl> finished, int fetched) {
@@ -84,11 +87,12 @@ void CMirelView::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetc
         RememberAnswer(*m_pFetchCache, fetcher->GetURL(), *fetcher, fetched, started);
         m_bFetchCacheChanged = true;
     }
-    if (kind != FeedRefresh::one) {
+    const bool batch = kind == FeedRefresh::all || kind == FeedRefresh::due;
+    if (batch) {
         ++m_refreshCounts.done;
         UIServices().ReportProgress(m_refreshCounts.done, m_refreshCounts.total);
     }
-    if (kind != FeedRefresh::one && (!fetched || (!fetcher->IsNotModified() &&
+    if (batch && (!fetched || (!fetcher->IsNotModified() &&
                                                   !fetcher->GetFeed().isFeed))) {
         // A batch does not stop for a message per feed; its end says how
         // many failed.
@@ -105,6 +109,11 @@ void CMirelView::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetc
         if (HTREEITEM feedRow = feed->GetTreeItem())
             SetColumnText(feedRow, 0, feed->GetName());
         MarkModified();
+    }
+    if (kind == FeedRefresh::first) {
+        // The first download names a new feed; its entries wait.
+        m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+        return;
     }
     // Only the feed the user executed takes the selection and opens.
     AddFeedEntries(feed, kind == FeedRefresh::one);
@@ -182,4 +191,47 @@ void CMirelView::ForgetAllFeedDownloads() {
     if (m_pDownloads)
         m_pDownloads->CancelAll();
     m_feedRefreshTimes.clear();
+}
+
+void CMirelView::StartFirstDownload(CItemBase* item) {
+    const int type = item ? item->GetType() : -1;
+    if (type != CItemBase::kHtml && type != CItemBase::kRss)
+        return;
+    auto* page = dynamic_cast<CItemHTML*>(item);
+    if (!page || !page->TakeFirstDownloadRequest())
+        return;
+    if (type == CItemBase::kRss) {
+        DownloadFeed(static_cast<CItemRss*>(page), FeedRefresh::first, TimeNow());
+        return;
+    }
+    Downloads().Start(page, page->NewPageDownload(),
+                      [this, page](std::unique_ptr<CURLCtrl> download, int fetched) {
+                          std::string ignored;
+                          page->TakePage(std::move(download), fetched, ignored);
+                          UpdateRowTexts(page->GetTreeItem(), page);
+                          if (m_pDocument)
+                              m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+                      });
+}
+
+void CMirelView::FetchItemPage(
+    CItemBase* item, std::string tag,
+    std::function<void(CItemBase& item, std::string& tag, std::vector<std::string>& anchors)> then) {
+    auto* page = dynamic_cast<CItemHTML*>(item);
+    if (!page) {
+        std::vector<std::string> anchors;
+        item->FetchPage(tag, anchors);
+        then(*item, tag, anchors);
+        return;
+    }
+    // One download per item at a time; asking again while it runs waits for it.
+    if (Downloads().IsDownloading(page))
+        return;
+    Downloads().Start(page, page->NewPageDownload(),
+                      [page, tag = std::move(tag), then = std::move(then)](
+                          std::unique_ptr<CURLCtrl> download, int fetched) mutable {
+                          std::vector<std::string> anchors;
+                          page->TakeFetchedPage(std::move(download), fetched, tag, anchors);
+                          then(*page, tag, anchors);
+                      });
 }

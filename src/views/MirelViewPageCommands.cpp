@@ -11,6 +11,7 @@
 #include "CommandTable.h"
 #include "IItemDialogs.h"
 #include "Messages.h"
+#include "TimeUtil.h"
 
 #include <string>
 #include <tuple>
@@ -40,68 +41,78 @@ bool CMirelView::OnPageCommand(UINT id, CCmdUI* update) {
 }
 
 void CMirelView::OnDownloadSource() {
-    CItemBase* item = GetSelectedItem();
-    if (!item || !m_pDocument)
+    CItemBase* selected = GetSelectedItem();
+    if (!selected || !m_pDocument)
         return;
-    const auto before = StoredPageState(*item);
-    std::string noTags;
-    std::vector<std::string> noAnchors;
-    item->FetchPage(noTags, noAnchors);
-    if (StoredPageState(*item) != before)
-        MarkModified();
-    UpdateRowTexts(item->GetTreeItem(), item);
-    // The other views rebuild from the stored tree, so it is written first.
-    m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
-    m_pDocument->UpdateAllViews(this, HINT_REBUILD_ROWS);
+    FetchItemPage(selected, std::string(), [this, before = StoredPageState(*selected)](
+                                               CItemBase& item, std::string&,
+                                               std::vector<std::string>&) {
+        if (StoredPageState(item) != before)
+            MarkModified();
+        UpdateRowTexts(item.GetTreeItem(), &item);
+        // The other views rebuild from the stored tree, so it is written first.
+        m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+        m_pDocument->UpdateAllViews(this, HINT_REBUILD_ROWS);
+    });
 }
 
 void CMirelView::OnAnalyzeLinks(bool feeds) {
-    CItemBase* item = GetSelectedItem();
-    if (!item || !m_pDocument)
+    CItemBase* selected = GetSelectedItem();
+    if (!selected || !m_pDocument)
         return;
-    const auto before = StoredPageState(*item);
-    std::string tag = "A HREF";
-    std::vector<std::string> anchors;
-    item->FetchPage(tag, anchors);
-    if (StoredPageState(*item) != before)
-        MarkModified();
+    FetchItemPage(selected, "A HREF", [this, feeds, before = StoredPageState(*selected)](
+                                          CItemBase& item, std::string&,
+                                          std::vector<std::string>& anchors) {
+        if (StoredPageState(item) != before)
+            MarkModified();
+        ChooseAnalyzedLinks(item, anchors, feeds);
+    });
+}
 
+void CMirelView::ChooseAnalyzedLinks(CItemBase& item, const std::vector<std::string>& anchors,
+                                     bool feeds) {
     const std::optional<std::vector<IItemDialogs::CLinkChoice>> chosen =
-        GetItemDialogs().ChooseLinks(item->GetReference(), anchors,
+        GetItemDialogs().ChooseLinks(item.GetReference(), anchors,
                                      feeds ? LinkListMode::feed : LinkListMode::link);
     if (chosen) {
+        // The links land below the analysed item, wherever the selection
+        // went while its page downloaded.
+        if (HTREEITEM row = item.GetTreeItem())
+            SelectRow(row);
         // AddItem selects the analysed row again after each item, so every
         // new item lands as its last child, in the order chosen.
         for (const IItemDialogs::CLinkChoice& link : *chosen) {
             CItemBase* added =
                 AddItem(feeds ? CItemBase::kRss : CItemBase::kHtml, link.name, link.address);
             auto* feed = added && feeds ? dynamic_cast<CItemRss*>(added) : nullptr;
-            if (!feed)
-                continue;
-            feed->DownloadFeed();
-            if (HTREEITEM feedRow = feed->GetTreeItem())
-                SetColumnText(feedRow, 0, feed->GetName());
+            if (feed)
+                DownloadFeed(feed, FeedRefresh::first, TimeNow());
         }
         if (feeds)
             SendMessage(WM_COMMAND, ID_VIEW_REFRESH_BELOW, 0);
     }
     // A rebuild may have given the item a new row.
-    UpdateRowTexts(item->GetTreeItem(), item);
+    UpdateRowTexts(item.GetTreeItem(), &item);
 }
 
 void CMirelView::OnKeywordSearch() {
-    std::string text;
-    if (CItemBase* item = GetSelectedItem()) {
-        const auto before = StoredPageState(*item);
-        std::vector<std::string> noAnchors;
-        item->FetchPage(text, noAnchors);
-        if (StoredPageState(*item) != before)
-            MarkModified();
-        // Web pages and feeds keep what they downloaded as their memo instead
-        // of handing it back; showing it makes the dialog useful for them too.
-        const int type = item->GetType();
-        if (text.empty() && (type == CItemBase::kHtml || type == CItemBase::kRss))
-            text = item->GetMemo();
+    CItemBase* selected = GetSelectedItem();
+    if (!selected) {
+        GetItemDialogs().ShowKeywordText(std::string());
+        return;
     }
-    GetItemDialogs().ShowKeywordText(text);
+    FetchItemPage(selected, std::string(),
+                  [this, before = StoredPageState(*selected)](CItemBase& item, std::string& text,
+                                                              std::vector<std::string>&) {
+                      if (StoredPageState(item) != before)
+                          MarkModified();
+                      // Web pages and feeds keep what they downloaded as their
+                      // memo instead of handing it back; showing it makes the
+                      // dialog useful for them too.
+                      const int type = item.GetType();
+                      std::string shown = text;
+                      if (shown.empty() && (type == CItemBase::kHtml || type == CItemBase::kRss))
+                          shown = item.GetMemo();
+                      GetItemDialogs().ShowKeywordText(shown);
+                  });
 }

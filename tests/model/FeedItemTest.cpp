@@ -142,7 +142,7 @@ TEST(FeedItemTest, FailedDownloadIsReportedOnceAndNotRetriedByExecute) {
     EXPECT_EQ(feed.GetEntryCount(), 0);
 }
 
-TEST(FeedItemTest, NewFeedAsksForItsAddressAndShowsTheChannelTitleInItsRow) {
+TEST(FeedItemTest, NewFeedAsksForItsAddressAndWaitsForItsFirstDownload) {
     CHttpTestServer server;
     auto endpoint = server.Serve("/feed", Body(Rss2(2)));
     CScriptedUIServices ui;
@@ -151,18 +151,22 @@ TEST(FeedItemTest, NewFeedAsksForItsAddressAndShowsTheChannelTitleInItsRow) {
     CTreeCtrl tree;
 
     CItemRss feed;
-    HTREEITEM row = InsertRow(tree, feed);
+    InsertRow(tree, feed);
     EXPECT_EQ(feed.GetReference(), server.Url("/feed"));
-    EXPECT_EQ(tree.GetItemText(row), "Daily news");
+    EXPECT_TRUE(server.Requests().empty()) << "the view downloads it, off the window's thread";
+    EXPECT_TRUE(feed.TakeFirstDownloadRequest());
+    EXPECT_FALSE(feed.TakeFirstDownloadRequest()) << "asked for once";
+    feed.DownloadFeed();
+    EXPECT_EQ(feed.GetName(), "Daily news");
     EXPECT_EQ(feed.GetEntryCount(), 2);
 
     CItemRss cancelled;
     InsertRow(tree, cancelled);
     EXPECT_EQ(cancelled.GetReference(), "");
-    EXPECT_EQ(cancelled.GetFeedFetcher(), nullptr);
+    EXPECT_FALSE(cancelled.TakeFirstDownloadRequest());
 }
 
-TEST(WebPageItemTest, NewPageAsksForItsAddressAndTakesTitleAndSize) {
+TEST(WebPageItemTest, NewPageAsksForItsAddressAndItsDownloadTakesTitleAndSize) {
     CHttpTestServer server;
     std::string page = "<html><head><title>Hello page</title></head><body>" + std::string(4000, 'x') +
                        "</body></html>";
@@ -174,6 +178,10 @@ TEST(WebPageItemTest, NewPageAsksForItsAddressAndTakesTitleAndSize) {
 
     CItemHTML item;
     InsertRow(tree, item);
+    EXPECT_EQ(item.GetName(), server.Url("/page")) << "named after its address until it downloads";
+    EXPECT_TRUE(item.TakeFirstDownloadRequest());
+    std::string text;
+    EXPECT_TRUE(item.DownloadPage(text));
     EXPECT_EQ(item.GetName(), "Hello page");
     EXPECT_EQ(item.GetSize(), 3);
     EXPECT_EQ(item.GetSizeText(), "3  KB");
@@ -181,6 +189,7 @@ TEST(WebPageItemTest, NewPageAsksForItsAddressAndTakesTitleAndSize) {
     CItemHTML cancelled;
     InsertRow(tree, cancelled);
     EXPECT_EQ(cancelled.GetReference(), "http://");
+    EXPECT_FALSE(cancelled.TakeFirstDownloadRequest());
 
     // Feed entries come from feeds: one without a link stays without.
     CItemRssContents entry;

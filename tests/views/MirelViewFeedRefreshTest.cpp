@@ -237,3 +237,47 @@ TEST_F(MirelViewFeedRefreshTest, FeedsRefreshThemselvesEveryIntervalTheyAsk) {
     EXPECT_EQ(RequestsFor("/two"), 0u);
     EXPECT_EQ(StoredChildNames(Named("One")).size(), 1u) << "known entries are not added twice";
 }
+
+TEST_F(MirelViewFeedRefreshTest, NewPagesAndFeedsAndPageCommandsDownloadInTheBackground) {
+    auto page = server.Serve("/page", CHttpTestServer::Page("<html><title>Hello</title>"
+                                                            "<a href=\"/one\">one</a></html>"));
+    auto one = server.Serve("/one", Feed("One", 2));
+    MakeFeeds();
+    Select(Named("Folder"));
+
+    // A new web page is named after its address until its page is back.
+    ui.QueueAddress(server.Url("/page"));
+    Run(ID_ADD_HTML);
+    CItemBase* added = Named(server.Url("/page"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(ui.PendingWork(), 1u);
+    // A new feed takes its channel's name; its entries wait for execute.
+    ui.QueueAddress(server.Url("/one"));
+    Run(ID_ADD_RSS);
+    ui.RunPendingWork();
+    EXPECT_EQ(added->GetName(), "Hello");
+    EXPECT_EQ(Tree().GetItemText(added->GetTreeItem()).substr(0, 6), "Hello\t") << "its row too";
+    CItemBase* feed = Named("One");
+    ASSERT_NE(feed, nullptr);
+    EXPECT_TRUE(StoredChildNames(feed).empty());
+
+    // The source download changes the page's memo when it is back, even
+    // when the selection moved meanwhile.
+    Select(added);
+    Run(ID_WEB_DOWNLOAD_SOURCE);
+    EXPECT_EQ(added->GetMemo(), "");
+    Select(Named("Task"));
+    ui.RunPendingWork();
+    EXPECT_NE(added->GetMemo().find(">one<"), std::string::npos) << "the page source";
+
+    // A page deleted for good while it downloads: the result goes nowhere.
+    Select(added);
+    Run(ID_WEB_KEYWORD_SEARCH);
+    Run(ID_ITEM_DELETE);
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    Run(ID_TRASH_EMPTY);
+    ASSERT_EQ(Named("Hello"), nullptr);
+    ui.RunPendingWork();
+    EXPECT_TRUE(dialogs.CallsOf(CScriptedItemDialogs::Kind::Keyword).empty())
+        << "no text shown for a page that is gone";
+}
