@@ -149,6 +149,8 @@ TEST_F(ProgramDialogsTest, LinkAnalysisListsThePageLinksAndAddsTheCheckedOnes) {
         QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
     ASSERT_TRUE(Run(ID_WEB_ANALYZE_LINKS));
+    // The list comes up once the page is back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsShown != -1; }, 5000));
     EXPECT_EQ(rowsShown, 2);
     const CTreeCtrl& tree = itemView.GetTreeCtrl();
     HTREEITEM child = tree.GetChildItem(analysed->GetTreeItem());
