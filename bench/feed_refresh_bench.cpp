@@ -2,7 +2,8 @@
 // a user refreshing a well-filled document would, and prints how long it took
 // and how many entries it found. The feeds come from loopback servers on
 // eight loopback addresses, so that the one-request-per-host rule still
-// lets transfers run side by side. Run by hand, e.g.
+// lets transfers run side by side. Where newsboat is installed it reloads the
+// same addresses in the same run, as the reference. Run by hand, e.g.
 //   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON -DTOLVAR_GUI=OFF
 //   cmake --build build/release --target feed_refresh_bench tolvar2-tool
 //   build/release/bench/feed_refresh_bench [corpus feeds folder]
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -45,12 +47,14 @@ std::string ReadFile(const fs::path& path) {
     return bytes.str();
 }
 
-// Runs the companion; its standard output, or nothing when it could not run.
-std::string RunTool(const std::vector<std::string>& arguments, const fs::path& output, int& exitCode) {
+// Runs a program (the companion unless told otherwise); its standard output,
+// or nothing when it could not run.
+std::string RunTool(const std::vector<std::string>& arguments, const fs::path& output, int& exitCode,
+                    const std::string& program = TOLVAR2_TOOL) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> texts{TOLVAR2_TOOL};
+    std::vector<std::string> texts{program};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& text : texts)
@@ -58,13 +62,45 @@ std::string RunTool(const std::vector<std::string>& arguments, const fs::path& o
     argv.push_back(nullptr);
     pid_t pid = 0;
     exitCode = -1;
-    if (posix_spawn(&pid, TOLVAR2_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
             exitCode = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
     return ReadFile(output);
+}
+// The reference: newsboat (when installed) reloading the same addresses with
+// four threads, keeping at most 51 entries a feed. Prints its time and the
+// entries it kept.
+void RunNewsboat(const std::vector<std::string>& addresses, const fs::path& scratch) {
+    const fs::path folder = scratch / "newsboat";
+    fs::create_directories(folder);
+    {
+        std::ofstream urls(folder / "urls");
+        for (const std::string& address : addresses)
+            urls << address << '\n';
+        std::ofstream config(folder / "config");
+        config << "reload-threads 4\nmax-items 51\n";
+    }
+    const std::vector<std::string> common{"-u", (folder / "urls").string(), "-c",
+                                          (folder / "cache.db").string(), "-C",
+                                          (folder / "config").string()};
+    std::vector<std::string> reload = common;
+    reload.insert(reload.end(), {"-x", "reload"});
+    int exitCode = -1;
+    const auto start = std::chrono::steady_clock::now();
+    (void)RunTool(reload, folder / "reload.txt", exitCode, "newsboat");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (exitCode != 0) {
+        std::printf("newsboat: not run (exit %d)\n", exitCode);
+        return;
+    }
+    std::vector<std::string> count = common;
+    count.insert(count.end(), {"-x", "print-unread"});
+    const std::string unread = RunTool(count, folder / "unread.txt", exitCode, "newsboat");
+    std::printf("newsboat 4 threads  entries %ld  time %.3f s\n", std::strtol(unread.c_str(), nullptr, 10),
+                seconds);
 }
 } // namespace
 
@@ -81,20 +117,29 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Every server answers every feed under its path below the corpus.
+    // Every server answers every feed under its path below the corpus, from
+    // memory and as stored, as a static server with its files cached does:
+    // a server compressing each answer anew (cpp-httplib does, for the XML
+    // types) would be what the run measures. The feed type is one it leaves
+    // alone.
+    std::map<std::string, std::string, std::less<>> bodies;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(corpus)) {
+        if (entry.is_regular_file())
+            bodies.emplace(fs::relative(entry.path(), corpus).generic_string(), ReadFile(entry.path()));
+    }
     std::vector<std::unique_ptr<httplib::Server>> servers;
     std::vector<std::thread> threads;
     int port = 0;
     for (int host = 1; host <= kHosts; ++host) {
         auto server = std::make_unique<httplib::Server>();
         server->new_task_queue = [] { return new httplib::ThreadPool(4); };
-        server->Get(R"(/(.+))", [&corpus](const httplib::Request& request, httplib::Response& response) {
-            const fs::path file = corpus / request.matches[1].str();
-            if (!fs::is_regular_file(file)) {
+        server->Get(R"(/(.+))", [&bodies](const httplib::Request& request, httplib::Response& response) {
+            const auto body = bodies.find(request.matches[1].str());
+            if (body == bodies.end()) {
                 response.status = 404;
                 return;
             }
-            response.set_content(ReadFile(file), "application/xml");
+            response.set_content(body->second, "application/rss+xml");
         });
         const std::string address = "127.0.0." + std::to_string(host);
         if (port == 0)
@@ -110,6 +155,11 @@ int main(int argc, char** argv) {
     }
 
     // The document: a book holding one feed item per corpus file.
+    std::vector<std::string> addresses;
+    for (std::size_t i = 0; i < feeds.size(); ++i) {
+        addresses.push_back("http://127.0.0." + std::to_string(1 + i % kHosts) + ":" + std::to_string(port) + "/" +
+                            fs::relative(feeds[i], corpus).string());
+    }
     const fs::path scratch = fs::temp_directory_path() / ("tolvar2-feed-bench-" + std::to_string(getpid()));
     fs::create_directories(scratch);
     CIniFilePath::SetIniPathForTesting(std::string());
@@ -121,8 +171,7 @@ int main(int argc, char** argv) {
         CItemBase* book = doc.CreateItem(CItemBase::kBook);
         for (std::size_t i = 0; i < feeds.size(); ++i) {
             CItemBase* feed = doc.CreateItem(CItemBase::kRss);
-            feed->SetReference("http://127.0.0." + std::to_string(1 + i % kHosts) + ":" + std::to_string(port) +
-                               "/" + fs::relative(feeds[i], corpus).string());
+            feed->SetReference(addresses[i]);
             feed->SetParentIndex(book->GetIndex());
             feed->EndActivity();
         }
@@ -151,6 +200,9 @@ int main(int argc, char** argv) {
     }
     std::printf("feeds %zu  entries %ld  failed %d  time %.3f s  (exit %d)\n", feeds.size(), entries, failed,
                 seconds, exitCode);
+
+    std::printf("tolvar2-tool refresh  entries %ld  time %.3f s\n", entries, seconds);
+    RunNewsboat(addresses, scratch);
 
     for (auto& server : servers)
         server->stop();

@@ -1,7 +1,8 @@
 #include "CRssCtrl.h"
 
 void CRssCtrl::ParseContent() {
-    CURLCtrl::ParseContent();
+    // The feed's own title counts, not an HTML one, so the text of the
+    // page reader is not looked at.
     // Relative entry links resolve against the address the feed was asked for.
     m_feed = ParseFeed(TakeRawBody(), GetURL());
 }

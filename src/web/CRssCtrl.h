@@ -3,9 +3,10 @@
 #include "CFeedParser.h"
 #include "CURLCtrl.h"
 
-// The feed downloader: a download whose body is also read as a feed (RSS
+// The feed downloader: a download whose body is read as a feed (RSS
 // 0.9x, 1.0, 2.0 or Atom) by the feed parser, from the bytes as they arrived
-// so that the parser can decode them itself.
+// so that the parser can decode them itself; it is not read as a page
+// (GetText and GetTitle stay empty).
 class CRssCtrl final : public CURLCtrl {
 public:
     explicit CRssCtrl(std::string url) : CURLCtrl(std::move(url)) { KeepRawBody(); }

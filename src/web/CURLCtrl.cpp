@@ -153,7 +153,9 @@ int CURLCtrl::Fetch() {
     }
     ReadRest(transfer);
 
-    m_nEncoding = DecodeDownloadedText(m_strText, &m_strPageText);
+    // A reader of the raw bytes decodes them itself.
+    if (!m_bKeepRawBody)
+        m_nEncoding = DecodeDownloadedText(m_strText, &m_strPageText);
     ParseContent();
     m_strRawBody.clear();
     CloseUrl();
@@ -318,9 +320,10 @@ void CURLCtrl::ReadFullChunks(CTransfer& transfer) {
 // is announced with the bytes so far.
 void CURLCtrl::ReadChunk(CTransfer& transfer, std::string_view chunk) {
     transfer.done += static_cast<int>(chunk.size());
-    m_strText.append(chunk.substr(0, chunk.find('\0')));
     if (m_bKeepRawBody)
         m_strRawBody.append(chunk);
+    else
+        m_strText.append(chunk.substr(0, chunk.find('\0')));
     if (m_bReportsProgress)
         UIServices().ReportProgress(transfer.done, m_nLength);
 }

@@ -105,7 +105,8 @@ protected:
 
     // Has the next Fetch keep the body exactly as it arrived, zero bytes and
     // all (GetText stops each chunk at its first zero byte, which UTF-16
-    // text is full of). For readers that decode the bytes themselves.
+    // text is full of), instead of the text: GetText, GetPageText and
+    // GetTitle stay empty. For readers that decode the bytes themselves.
     void KeepRawBody() { m_bKeepRawBody = true; }
     // The body as it arrived, while ParseContent runs; empty when
     // KeepRawBody was not called. Taking it leaves it empty.
