@@ -251,7 +251,7 @@ void CMainFrame::CreateStatusBar() {
 void CMainFrame::OnDownloadsRunning(std::function<void()> cancel) {
     m_cancelDownloads = std::move(cancel);
     const bool running = static_cast<bool>(m_cancelDownloads);
-    m_pStatusBar->CancelButton().setVisible(running);
+    m_pStatusBar->SetCancelVisible(running);
     m_pCancelShortcut->setEnabled(running);
 }
 

@@ -30,18 +30,15 @@ CProgressStatusBar::CProgressStatusBar(QWidget* parent) : QStatusBar(parent) {
         label->setEnabled(false);
         label->setFixedWidth(label->sizeHint().width());
         addPermanentWidget(label);
-        if (pane == 1) {
-            // Just left of the pane the progress control usually covers.
-            m_pCancel = new QToolButton(this);
-            m_pCancel->setObjectName(QStringLiteral("cancelDownloads"));
-            m_pCancel->setText(QString::fromUtf8("中止"));
-            m_pCancel->setToolTip(QString::fromUtf8("ダウンロードを中止 (Esc)"));
-            m_pCancel->setAutoRaise(true);
-            m_pCancel->setFocusPolicy(Qt::NoFocus);
-            insertPermanentWidget(1, m_pCancel);
-            m_pCancel->hide();
-        }
     }
+    // Not in the layout either, so that the message pane keeps its room: it
+    // takes the left end of the progress control's pane while it shows.
+    m_pCancel = new QToolButton(this);
+    m_pCancel->setObjectName(QStringLiteral("cancelDownloads"));
+    m_pCancel->setText(QString::fromUtf8("中止"));
+    m_pCancel->setToolTip(QString::fromUtf8("ダウンロードを中止 (Esc)"));
+    m_pCancel->setFocusPolicy(Qt::NoFocus);
+    m_pCancel->hide();
     // Not in the layout: it lies over whichever pane it is given.
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("progress"));
@@ -96,7 +93,7 @@ void CProgressStatusBar::RepaintProgress() {
 }
 
 bool CProgressStatusBar::eventFilter(QObject* watched, QEvent* event) {
-    if (IsPane(m_nProgressPane) && watched == m_panes[m_nProgressPane]) {
+    if (watched == m_panes[IsPane(m_nProgressPane) ? m_nProgressPane : 0]) {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
@@ -110,12 +107,32 @@ bool CProgressStatusBar::eventFilter(QObject* watched, QEvent* event) {
     return QStatusBar::eventFilter(watched, event);
 }
 
+void CProgressStatusBar::SetCancelVisible(bool visible) {
+    m_bCancelWanted = visible;
+    PlaceProgress();
+}
+
 void CProgressStatusBar::PlaceProgress() {
+    // Without a progress pane the button sits at the right end of the
+    // message pane.
+    const int pane = IsPane(m_nProgressPane) ? m_nProgressPane : 0;
+    QRect rest = m_panes[pane]->geometry();
+    if (m_bCancelWanted) {
+        const int width = m_pCancel->sizeHint().width();
+        const int left = pane == m_nProgressPane ? rest.left() : rest.right() + 1 - width;
+        m_pCancel->setGeometry(left, rest.top(), width, rest.height());
+        if (pane == m_nProgressPane)
+            rest.setLeft(rest.left() + width);
+        m_pCancel->raise();
+        m_pCancel->show();
+    } else {
+        m_pCancel->hide();
+    }
     if (!IsPane(m_nProgressPane)) {
         m_pProgress->hide();
         return;
     }
-    m_pProgress->setGeometry(m_panes[m_nProgressPane]->geometry());
+    m_pProgress->setGeometry(rest);
     m_pProgress->raise();
     m_pProgress->show();
 }

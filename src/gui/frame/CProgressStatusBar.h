@@ -39,9 +39,10 @@ public:
     [[nodiscard]] QProgressBar& Progress() const { return *m_pProgress; }
     // Draws the message pane and the progress control at once.
     void RepaintProgress();
-    // The button beside the progress control that cancels the downloads
-    // running; shown only while there are some.
+    // The button at the left end of the progress control that cancels the
+    // downloads running; shown only while there are some.
     [[nodiscard]] QToolButton& CancelButton() const { return *m_pCancel; }
+    void SetCancelVisible(bool visible);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,4 +55,5 @@ private:
     int m_nProgressPane = -1;
     QProgressBar* m_pProgress = nullptr;
     QToolButton* m_pCancel = nullptr;
+    bool m_bCancelWanted = false;
 };
