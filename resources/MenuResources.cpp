@@ -44,6 +44,7 @@ constexpr CMenuLine kMainMenu[] = {
         Popup("エクスポート(&E)"),
             Item("選択アイテムをエクスポート(&E)...", ID_ITEM_EXPORT),
             Item("OPMLエクスポート(&O)...", ID_OPML_EXPORT),
+            Item("iCalendar形式でエクスポート(&C)...", ID_ICAL_EXPORT),
         End(),
         Separator(),
         Item("印刷(&P)...\tCtrl+P", ID_FILE_PRINT),

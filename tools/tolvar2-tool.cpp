@@ -7,12 +7,14 @@
 #include "CConsoleUIServices.h"
 #include "CDataArray.h"
 #include "CItemFactory.h"
+#include "CalendarExport.h"
 #include "CMirelDoc.h"
 #include "CScopedIniPath.h"
 #include "DocumentJson.h"
 #include "CFetchCache.h"
 #include "FeedRefresh.h"
 #include "TextUtil.h"
+#include "TimeUtil.h"
 
 #include <filesystem>
 #include <iostream>
@@ -26,6 +28,8 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// Of `overdue`: the document has overdue items.
+constexpr int kExitOverdue = 3;
 
 constexpr const char* kUsage =
     "usage: tolvar2-tool dump FILE       print the document as JSON\n"
@@ -40,6 +44,9 @@ constexpr const char* kUsage =
     "       tolvar2-tool refresh FILE    download every feed of FILE, add the new entries\n"
     "                                    and save FILE; one line per feed:\n"
     "                                    \"<new entries> <address>\" or \"failed <address>: <reason>\"\n"
+    "       tolvar2-tool ical FILE       print the TODO items as iCalendar (VTODO)\n"
+    "       tolvar2-tool overdue FILE    print the overdue TODO items, one a line:\n"
+    "                                    \"<due time>\\t<path of names>\"; exit 3 when there are any\n"
     "Texts are printed in UTF-8. Exit status: 0 done, 1 failed, 2 wrong arguments.\n";
 
 int Usage() {
@@ -104,6 +111,27 @@ public:
             return kExitFailed;
         std::cout << m_document.GetOpmlText();
         return kExitOk;
+    }
+
+    int ICalendar(const std::string& file) {
+        if (!Load(file))
+            return kExitFailed;
+        std::cout << m_document.GetICalendarText();
+        return kExitOk;
+    }
+
+    int Overdue(const std::string& file) {
+        if (!Load(file))
+            return kExitFailed;
+        const std::vector<COverdueItem> overdue =
+            CollectOverdueItems(*m_document.GetItems(), TimeNow());
+        for (const COverdueItem& item : overdue) {
+            std::string path;
+            for (const std::string& name : item.path)
+                path += (path.empty() ? "" : " / ") + Cp932ToUtf8(name);
+            std::cout << FormatTime(item.due, "%Y/%m/%d %H:%M") << '\t' << path << '\n';
+        }
+        return overdue.empty() ? kExitOk : kExitOverdue;
     }
 
     // The document is saved only when the import worked, so a broken list
@@ -194,6 +222,10 @@ int main(int argc, char** argv) {
         return tool.OpmlExport(arguments[1]);
     if (command == "refresh" && arguments.size() == 2)
         return tool.Refresh(arguments[1]);
+    if (command == "ical" && arguments.size() == 2)
+        return tool.ICalendar(arguments[1]);
+    if (command == "overdue" && arguments.size() == 2)
+        return tool.Overdue(arguments[1]);
     if (command == "opml-import" && arguments.size() == 3)
         return tool.OpmlImport(arguments[1], arguments[2]);
     return Usage();

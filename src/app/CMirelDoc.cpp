@@ -3,6 +3,7 @@
 #include "CArchive.h"
 #include "CArchiveException.h"
 #include "CDataArray.h"
+#include "CalendarExport.h"
 #include "CFilterArray.h"
 #include "CIniDocument.h"
 #include "CItemBase.h"
@@ -371,6 +372,20 @@ std::string CMirelDoc::GetOpmlText() {
     return WriteOpml(*m_pItems, title);
 }
 
+std::string CMirelDoc::GetICalendarText() {
+    // Edits made in the tree reach the collection first.
+    UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    if (!m_pItems)
+        ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    return WriteICalendar(*m_pItems);
+}
+
+bool CMirelDoc::ExportICalendar(const std::string& path) {
+    const std::string text = GetICalendarText();
+    return RunFileOperation(FileDirection::store,
+                            [&] { WriteFileBytesSafely(Cp932ToUtf8(path), text); });
+}
+
 bool CMirelDoc::ExportOpml(const std::string& path) {
     const std::string text = GetOpmlText();
     return RunFileOperation(FileDirection::store,
@@ -424,6 +439,15 @@ void CMirelDoc::OnOpmlImport() {
         (void)ImportOpml(*path);
 }
 
+void CMirelDoc::OnICalendarExport() {
+    FileDialogOptions options = OpmlDialogOptions(GetPathName(), m_strModuleDir);
+    options.defaultExtension = "ics";
+    options.filter = Sjis("iCalendarファイル (*.ics)|*.ics|All Files (*.*)|*.*||");
+    options.overwritePrompt = true;
+    if (std::optional<std::string> path = UIServices().GetSaveFileName(options))
+        (void)ExportICalendar(*path);
+}
+
 void CMirelDoc::OnOpmlExport() {
     FileDialogOptions options = OpmlDialogOptions(GetPathName(), m_strModuleDir);
     options.overwritePrompt = true;
@@ -450,6 +474,7 @@ bool CMirelDoc::OnCmdMsg(UINT id, CCmdUI* update) {
          [](CMirelDoc& doc, UINT) { doc.OnDesktopShortcut(); }},
         {ID_OPML_IMPORT, ID_OPML_IMPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlImport(); }},
         {ID_OPML_EXPORT, ID_OPML_EXPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlExport(); }},
+        {ID_ICAL_EXPORT, ID_ICAL_EXPORT, [](CMirelDoc& doc, UINT) { doc.OnICalendarExport(); }},
     };
     return DispatchCommand<CMirelDoc>(kCommands, *this, id, update);
 }

@@ -60,6 +60,10 @@ public:
     // new one is complete. On failure the user is told why and false comes
     // back.
     bool ExportOpml(const std::string& path);
+    // The TODO items of the tree as displayed, as iCalendar (WriteICalendar).
+    [[nodiscard]] std::string GetICalendarText();
+    // Writes GetICalendarText to `path` as ExportOpml writes its file.
+    bool ExportICalendar(const std::string& path);
     // Adds the feeds and folders of the OPML file at `path` (ReadOpml) as the
     // last top-level rows before the trash; the views show them and the
     // document is modified when anything was added. On failure the user is
@@ -110,6 +114,7 @@ public:
     void OnDesktopShortcut();
     void OnOpmlImport();
     void OnOpmlExport();
+    void OnICalendarExport();
 
 private:
     // Replaces both collections, keeping the trash when `keepTrash` is set.

@@ -181,3 +181,6 @@ inline constexpr UINT ID_OPML_EXPORT = 32891;
 
 // Every feed downloaded again in the background.
 inline constexpr UINT ID_FEED_REFRESH_ALL = 32892;
+
+// The TODO items written as an iCalendar file.
+inline constexpr UINT ID_ICAL_EXPORT = 32893;

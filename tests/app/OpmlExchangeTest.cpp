@@ -475,3 +475,20 @@ TEST_F(OpmlExchangeTest, FailedExportReportsTheCauseAndLeavesNoFile) {
                                  CFileException::Cause::badPath, nowhere)});
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
+
+// The calendar export goes the same way out as the OPML export.
+TEST_F(OpmlExchangeTest, CalendarExportWritesTheTodosToTheChosenFile) {
+    using T = CItemBase::Type;
+    Build({{T::kTodo, "Task", "", -1}, {T::kTrash, "", "", -1}});
+    doc.SetModifiedFlag(false);
+    const std::string exported = dir.File("todos.ics");
+    ui.QueueSaveFile(Utf8ToCp932(exported));
+    ASSERT_TRUE(doc.OnCmdMsg(ID_ICAL_EXPORT, nullptr));
+    const std::string written = ReadWholeFile(exported);
+    EXPECT_EQ(written, doc.GetICalendarText());
+    EXPECT_NE(written.find("SUMMARY:Task\r\n"), std::string::npos);
+    const auto saves = ui.CallsOf(CScriptedUIServices::Kind::SaveFile);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(ui.Messages().empty());
+}
