@@ -34,6 +34,26 @@ std::string HomeFolder() {
     return entry && entry->pw_dir ? entry->pw_dir : std::string();
 }
 
+std::filesystem::path WithoutTrailingSeparator(const std::filesystem::path& folder) {
+    std::filesystem::path normal = folder.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path())
+        return normal.parent_path();
+    return normal;
+}
+
+bool IsSameFolder(const std::string& first, const std::string& second) {
+    if (first.empty() || second.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path firstReal = std::filesystem::weakly_canonical(first, error);
+    if (error)
+        return false;
+    const std::filesystem::path secondReal = std::filesystem::weakly_canonical(second, error);
+    if (error)
+        return false;
+    return WithoutTrailingSeparator(firstReal) == WithoutTrailingSeparator(secondReal);
+}
+
 } // namespace
 
 std::string CIniFilePath::Get() {
@@ -66,11 +86,29 @@ std::string CIniFilePath::PerUser() {
     return (base / "Tolvar2" / "tolvar2.ini").string();
 }
 
+std::string CIniFilePath::InstalledProgramFolder() {
+#ifdef TOLVAR_INSTALL_BINDIR
+    return TOLVAR_INSTALL_BINDIR;
+#else
+    return {};
+#endif
+}
+
 std::string CIniFilePath::ForExecutable(const std::string& executablePath) {
+    return ForExecutable(executablePath, InstalledProgramFolder());
+}
+
+std::string CIniFilePath::ForExecutable(const std::string& executablePath,
+                                        const std::string& installedFolder) {
     std::string beside = BesideExecutable(executablePath);
     if (beside.empty())
         return PerUser();
     std::string folder = std::filesystem::path(beside).parent_path().string();
+    // The package manager owns the installed folder: a settings file left there
+    // (root can write to /usr/bin) would outlive the package's removal and be
+    // shared by every user.
+    if (IsSameFolder(folder, installedFolder))
+        return PerUser();
     if (CanCreateFilesIn(folder))
         return beside;
     return PerUser();

@@ -5,8 +5,9 @@
 
 // Where the settings file lives. Beside the executable, named like it with
 // ".ini" in place of ".exe" (or ".ini" added when it has no ".exe"); when that
-// folder cannot be written, $XDG_CONFIG_HOME/Tolvar2/tolvar2.ini, falling
-// back to ~/.config/Tolvar2/tolvar2.ini. Paths are file-system paths.
+// folder cannot be written, or is the folder the program was installed to,
+// $XDG_CONFIG_HOME/Tolvar2/tolvar2.ini, falling back to
+// ~/.config/Tolvar2/tolvar2.ini. Paths are file-system paths.
 class CIniFilePath final {
 public:
     CIniFilePath() = delete;
@@ -24,8 +25,18 @@ public:
     // $HOME/.config; empty when neither is known.
     [[nodiscard]] static std::string PerUser();
 
-    // The rule above for a given executable path.
+    // The rule above for a given executable path, with the installed
+    // program folder of this build.
     [[nodiscard]] static std::string ForExecutable(const std::string& executablePath);
+
+    // The rule above with `installedFolder` as the installed program folder
+    // (empty: none).
+    [[nodiscard]] static std::string ForExecutable(const std::string& executablePath,
+                                                   const std::string& installedFolder);
+
+    // The folder `cmake --install` puts the programs in, as configured for
+    // this build (e.g. "/usr/bin" in the Debian package).
+    [[nodiscard]] static std::string InstalledProgramFolder();
 
     // Makes Get() answer `path` (nothing: back to the rule; an empty path: no
     // file at all) and returns the previous override. For tests, which must

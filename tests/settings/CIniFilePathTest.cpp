@@ -76,6 +76,38 @@ TEST(IniFilePathTest, UsesThePerUserFileWhenTheExecutablesFolderCannotBeWritten)
     EXPECT_EQ(CIniFilePath::ForExecutable(executable), folder.File("bin/tolvar2.ini"));
 }
 
+TEST(IniFilePathTest, AnInstalledProgramUsesThePerUserFileEvenWhenItsFolderIsWritable) {
+    CTempDir folder;
+    CScopedEnv configHome("XDG_CONFIG_HOME", folder.File("config").c_str());
+    fs::create_directories(folder.Path() / "bin");
+    fs::create_directory_symlink(folder.Path() / "bin", folder.Path() / "link");
+    const std::string executable = folder.File("bin/tolvar2");
+    const std::string perUser = folder.File("config/Tolvar2/tolvar2.ini");
+    const std::string beside = folder.File("bin/tolvar2.ini");
+
+    EXPECT_EQ(CIniFilePath::ForExecutable(executable, folder.File("bin")), perUser);
+    EXPECT_EQ(CIniFilePath::ForExecutable(executable, folder.File("bin") + "/"), perUser);
+    EXPECT_EQ(CIniFilePath::ForExecutable(executable, folder.File("bin/../bin")), perUser);
+    EXPECT_EQ(CIniFilePath::ForExecutable(executable, folder.File("link")), perUser);
+    EXPECT_EQ(CIniFilePath::ForExecutable(folder.File("link/tolvar2"), folder.File("bin")), perUser);
+
+    EXPECT_EQ(CIniFilePath::ForExecutable(executable, folder.File("other")), beside);
+    EXPECT_EQ(CIniFilePath::ForExecutable(executable, folder.Path().string()), beside);
+    EXPECT_EQ(CIniFilePath::ForExecutable(executable, ""), beside);
+}
+
+TEST(IniFilePathTest, TheInstalledFolderIsTheInstallPrefixProgramFolder) {
+    // Root may write to the install folder (/usr/local/bin in a default
+    // build), so only the rule keeps the settings out of it.
+    const std::string installed = CIniFilePath::InstalledProgramFolder();
+    ASSERT_TRUE(fs::path(installed).is_absolute()) << installed;
+    EXPECT_EQ(fs::path(installed).filename(), "bin");
+    CTempDir folder;
+    CScopedEnv configHome("XDG_CONFIG_HOME", folder.File("config").c_str());
+    EXPECT_EQ(CIniFilePath::ForExecutable(installed + "/tolvar2"),
+              folder.File("config/Tolvar2/tolvar2.ini"));
+}
+
 TEST(IniFilePathTest, PerUserFolderIsCreatedByTheFirstWrite) {
     CTempDir folder;
     CScopedEnv configHome("XDG_CONFIG_HOME", folder.File("config").c_str());

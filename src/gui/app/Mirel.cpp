@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
     PrepareWebEngineEnvironment();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvar2"));
+    // Ties the windows to the installed launcher entry, so desktops show its
+    // name and icon for them (on Wayland this is the application id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvar.Tolvar2"));
     CMirelApp theApp;
     if (!theApp.InitInstance(QApplication::arguments().mid(1)))
         return 1;
