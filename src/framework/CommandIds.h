@@ -184,3 +184,8 @@ inline constexpr UINT ID_FEED_REFRESH_ALL = 32892;
 
 // The TODO items written as an iCalendar file.
 inline constexpr UINT ID_ICAL_EXPORT = 32893;
+
+// The find bar and its next and previous match.
+inline constexpr UINT ID_EDIT_FIND = 32894;
+inline constexpr UINT ID_FIND_NEXT = 32895;
+inline constexpr UINT ID_FIND_PREVIOUS = 32896;

@@ -152,6 +152,8 @@ void CMirelView::OnReleaseItems() {
     // The popup shows items that are about to go.
     CloseReminder();
     ForgetAllFeedDownloads();
+    m_pFindPosition = nullptr;
+    m_pFindSelection = nullptr;
     CancelDrag();
     CTreeCtrl& tree = GetTreeCtrl();
     tree.BeginUpdate();

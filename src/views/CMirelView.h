@@ -131,6 +131,23 @@ public:
     // opens, then every interval after its last download.
     void RefreshFeeds(FeedRefresh kind, CTime now);
     [[nodiscard]] bool IsFeedDownloading(const CItemBase* feed) const;
+
+    // What a find came to: the item found (null: none), whether it has no row
+    // (the filter hides it), its place among the matches (from 1) and how
+    // many items match.
+    struct CFindResult {
+        CItemBase* item = nullptr;
+        bool hidden = false;
+        int ordinal = 0;
+        int count = 0;
+    };
+    // Looks for `text` (CP932, folded as FoldForFind does) in every item's
+    // name, reference and memo, in the document's order: the next match
+    // after the selected item (`forward`) or the one before it, wrapping at
+    // the ends; `includeSelected` lets the selected item itself count going
+    // forward (the text was just typed). A match with a row is selected, its
+    // parents opened; one without keeps the selection where it was.
+    CFindResult FindItem(const std::string& text, bool forward, bool includeSelected);
     // 0 when a child of the feed whose row is `feedRow` already points at
     // `link` (byte for byte), 1 otherwise. Children are the rows below
     // `feedRow` and the stored children without a row (read entries while
@@ -326,6 +343,10 @@ private:
         int added = 0;
     };
     CRefreshCounts m_refreshCounts;
+    // A match without a row the find went to, and the selection then; the
+    // next find goes on from it while the selection stays.
+    CItemBase* m_pFindPosition = nullptr;
+    CItemBase* m_pFindSelection = nullptr;
     bool m_bDestroyed = false;
     // Items a rebuild placed under an ancestor because their own parent got no
     // row; the write-back returns them to that parent (CRowBuilder, CRowWriter).

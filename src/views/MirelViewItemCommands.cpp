@@ -303,6 +303,8 @@ void CMirelView::OnEmptyTrash() {
 
 void CMirelView::DestroyItems(const std::unordered_set<CItemBase*>& doomed) {
     ForgetFeedDownloads(doomed);
+    m_pFindPosition = nullptr;
+    m_pFindSelection = nullptr;
     // First the rows here: deleting them moves the selection, which the
     // other views hear about while the items still exist.
     CTreeCtrl& tree = GetTreeCtrl();

@@ -162,6 +162,19 @@ CMainFrame::CViewParts CMirelApp::MakeMainView(UINT viewCommand) {
         chart->ChartView().ChangeColumnCount(0);
     parts.widget = view;
     parts.target = &view->View();
+    CMirelView& itemView = view->View();
+    parts.find = [&itemView](const QString& text, bool forward, bool includeSelected) {
+        const CMirelView::CFindResult result =
+            itemView.FindItem(Cp932FromQtText(text), forward, includeSelected);
+        CMainFrame::CFindAnswer answer;
+        answer.found = result.item != nullptr;
+        answer.hidden = result.hidden;
+        answer.ordinal = result.ordinal;
+        answer.count = result.count;
+        if (result.item)
+            answer.name = QtTextFromCp932(result.item->GetName());
+        return answer;
+    };
     return parts;
 }
 

@@ -9,6 +9,7 @@
 #include "CMenuBuilder.h"
 #include "CMirelDoc.h"
 #include "CMouseGesture.h"
+#include "CFindBar.h"
 #include "CProgressStatusBar.h"
 #include "CQtUIServices.h"
 #include "CommandIcons.h"
@@ -33,6 +34,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -147,6 +149,7 @@ CMainFrame::CMainFrame(CMirelDoc& document, QWidget* parent)
     CreateToolBar();
     CreateBands();
     CreateStatusBar();
+    CreateFindBar();
     BlankDateBar();
 
     SetMainView(nullptr, nullptr);
@@ -235,6 +238,50 @@ void CMainFrame::CreateBands() {
     addToolBar(Qt::TopToolBarArea, m_pAddressBand);
 }
 
+void CMainFrame::CreateFindBar() {
+    m_pFindBand = new QToolBar(QString::fromUtf8("検索バー"), this);
+    m_pFindBand->setObjectName(QStringLiteral("findBand"));
+    m_pFindBand->setFloatable(false);
+    m_pFindBand->setMovable(false);
+    m_pFindBar = new CFindBar(m_pFindBand);
+    m_pFindBand->addWidget(m_pFindBar);
+    addToolBar(Qt::BottomToolBarArea, m_pFindBand);
+    m_pFindBand->hide();
+    connect(m_pFindBar, &CFindBar::textEdited, this, [this] { FindInView(true, true); });
+    connect(m_pFindBar, &CFindBar::nextRequested, this, [this] { FindInView(true, false); });
+    connect(m_pFindBar, &CFindBar::previousRequested, this, [this] { FindInView(false, false); });
+    connect(m_pFindBar, &CFindBar::closeRequested, this, [this] { CloseFindBar(); });
+}
+
+void CMainFrame::ShowFindBar() {
+    m_pFindBand->show();
+    m_pFindBar->Field().setFocus(Qt::ShortcutFocusReason);
+    m_pFindBar->Field().selectAll();
+}
+
+void CMainFrame::CloseFindBar() {
+    m_pFindBand->hide();
+    if (m_pMainView)
+        m_pMainView->setFocus();
+}
+
+void CMainFrame::FindInView(bool forward, bool includeSelected) {
+    const QString text = m_pFindBar->Text();
+    if (!m_find || text.isEmpty()) {
+        m_pFindBar->SetNote(QString(), false);
+        return;
+    }
+    const CFindAnswer found = m_find(text, forward, includeSelected);
+    if (!found.found) {
+        m_pFindBar->SetNote(QString::fromUtf8("見つかりません"), true);
+        return;
+    }
+    QString note = QString::fromUtf8("%1/%2件").arg(found.ordinal).arg(found.count);
+    if (found.hidden)
+        note += QString::fromUtf8("  表示されていないアイテム: ") + found.name;
+    m_pFindBar->SetNote(note, false);
+}
+
 void CMainFrame::CreateStatusBar() {
     m_pStatusBar = new CProgressStatusBar(this);
     m_pStatusBar->setObjectName(QStringLiteral("statusBar"));
@@ -303,6 +350,7 @@ void CMainFrame::SetMainView(QWidget* view, CCmdTarget* viewTarget) {
     // Nothing on the route may point at the old view once it is gone.
     m_pMainViewTarget = viewTarget;
     m_dateBarChanged = nullptr;
+    m_find = nullptr;
     m_pActiveViewTarget = nullptr;
     UpdateRoute();
     QWidget* previous = takeCentralWidget();
@@ -341,6 +389,7 @@ void CMainFrame::SwitchView(UINT viewCommand) {
 void CMainFrame::ShowMainView(CViewParts parts) {
     SetMainView(parts.widget, parts.target);
     m_dateBarChanged = std::move(parts.dateBarChanged);
+    m_find = std::move(parts.find);
     m_document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
 }
 
@@ -383,6 +432,7 @@ void CMainFrame::OpenSubWindow(int kind) {
     m_pMainView = main.widget;
     m_pMainViewTarget = main.target;
     m_dateBarChanged = std::move(main.dateBarChanged);
+    m_find = std::move(main.find);
     m_pSubViewTarget = sub.target;
     m_nSubWindowKind = kind;
     m_pActiveViewTarget = nullptr;
@@ -600,6 +650,15 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* update) {
          }},
         {ID_SETTINGS_RESET, ID_SETTINGS_RESET,
          [](CMainFrame& frame, UINT) { frame.OnSettingsReset(); }},
+        {ID_EDIT_FIND, ID_EDIT_FIND, [](CMainFrame& frame, UINT) { frame.ShowFindBar(); }},
+        {ID_FIND_NEXT, ID_FIND_PREVIOUS,
+         [](CMainFrame& frame, UINT id) {
+             if (frame.m_pFindBar->Text().isEmpty()) {
+                 frame.ShowFindBar();
+                 return;
+             }
+             frame.FindInView(id == ID_FIND_NEXT, false);
+         }},
         {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBAR,
          [](CMainFrame& frame, UINT) { ToggleBar(frame, *frame.m_pToolBar); },
          [](CMainFrame& frame, CCmdUI& state) {

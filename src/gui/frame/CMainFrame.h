@@ -21,6 +21,7 @@ class CAddressBar;
 class CDatePickerPair;
 class CMirelDoc;
 class CMouseGesture;
+class CFindBar;
 class CProgressStatusBar;
 class CQtUIServices;
 class CSubWindowManager;
@@ -45,11 +46,23 @@ public:
     // A main view: the widget shown in the middle (owned by the frame once
     // handed over) and its target on the command route (owned by the widget
     // or living at least as long).
+    // What a find in the main view came to (see CFindBar).
+    struct CFindAnswer {
+        bool found = false;
+        // Found without a row to select (the filter hides it).
+        bool hidden = false;
+        int ordinal = 0;
+        int count = 0;
+        QString name;
+    };
+    using Finder = std::function<CFindAnswer(const QString& text, bool forward, bool includeSelected)>;
     struct CViewParts {
         QWidget* widget = nullptr;
         CCmdTarget* target = nullptr;
         // Takes a date picked in the date bar (the chart's left edge).
         std::function<void(CTime)> dateBarChanged;
+        // Finds in the view's items and selects what it finds.
+        Finder find;
     };
     // Makes the main view for ID_VIEW_TREE or ID_VIEW_CHART; a null widget
     // when it cannot.
@@ -123,6 +136,7 @@ public:
     [[nodiscard]] CMirelDoc& Document() const { return m_document; }
     [[nodiscard]] CProgressStatusBar& StatusBar() const { return *m_pStatusBar; }
     [[nodiscard]] QToolBar& ToolBar() const { return *m_pToolBar; }
+    [[nodiscard]] CFindBar& FindBar() const { return *m_pFindBar; }
     [[nodiscard]] CDatePickerPair& DateBar() const { return *m_pDateBar; }
     [[nodiscard]] CAddressBar& AddressBar() const { return *m_pAddressBar; }
     // Asks the route for the tool bar buttons' state; runs on its own every
@@ -148,6 +162,12 @@ private:
     void CreateToolBar();
     void CreateBands();
     void CreateStatusBar();
+    void CreateFindBar();
+    // Opens the find bar with its text selected, or finds the next (or
+    // previous) match of its text.
+    void ShowFindBar();
+    void FindInView(bool forward, bool includeSelected);
+    void CloseFindBar();
     void RestorePlacement();
     void UpdateRoute();
     void OnDownloadProgress(int done, int total);
@@ -177,6 +197,8 @@ private:
     std::function<void()> m_cancelDownloads;
     QShortcut* m_pCancelShortcut = nullptr;
     QToolBar* m_pToolBar = nullptr;
+    QToolBar* m_pFindBand = nullptr;
+    CFindBar* m_pFindBar = nullptr;
     QToolBar* m_pDateBand = nullptr;
     QToolBar* m_pAddressBand = nullptr;
     CDatePickerPair* m_pDateBar = nullptr;
@@ -197,5 +219,6 @@ private:
     QSystemTrayIcon* m_pTrayIcon = nullptr;
     QPointer<QMenu> m_pTrayMenu;
     std::function<void(CTime)> m_dateBarChanged;
+    Finder m_find;
     SettingsDialog m_settingsDialog;
 };

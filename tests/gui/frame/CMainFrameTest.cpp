@@ -272,7 +272,7 @@ TEST_F(CMainFrameTest, ViewKeysMakeANewMainViewAndRebuildTheDocumentsViews) {
     CViewTarget target;
     main.SetViewFactory([&requested, &target](UINT viewCommand) {
         requested.push_back(viewCommand);
-        return CMainFrame::CViewParts{new QWidget, &target, {}};
+        return CMainFrame::CViewParts{new QWidget, &target, {}, {}};
     });
     main.DateBar().SetLabels(Utf8("チャート左端"), Utf8("カーソル位置"));
     const CTime leftEdge = MakeLocalTime(2024, 3, 5, 0, 0);

@@ -1,0 +1,84 @@
+// The item view's find: names, references and memos, in the document's
+// order, with full-width and half-width forms and Latin case alike.
+
+#include "CMirelView.h"
+
+#include "CDataArray.h"
+#include "CItemBase.h"
+#include "CMirelDoc.h"
+#include "FindText.h"
+
+namespace {
+bool ItemMatches(CItemBase& item, std::string_view needle, std::string& buffer) {
+    FoldForFind(item.GetName(), buffer);
+    if (ContainsFolded(buffer, needle))
+        return true;
+    FoldForFind(item.GetReference(), buffer);
+    if (ContainsFolded(buffer, needle))
+        return true;
+    FoldForFind(item.GetMemo(), buffer);
+    return ContainsFolded(buffer, needle);
+}
+} // namespace
+
+CMirelView::CFindResult CMirelView::FindItem(const std::string& text, bool forward,
+                                             bool includeSelected) {
+    CFindResult result;
+    if (!m_pDocument || !m_pDocument->GetItems() || text.empty())
+        return result;
+    const CDataArray& items = *m_pDocument->GetItems();
+    const int count = items.GetCount();
+    const std::string needle = FoldForFind(text);
+    std::string buffer;
+    std::vector<int> matches;
+    for (int i = 0; i < count; ++i) {
+        CItemBase* item = items.GetItem(i);
+        // The trash itself is a place, not something the user wrote.
+        if (item && item->GetType() != CItemBase::kTrash && ItemMatches(*item, needle, buffer))
+            matches.push_back(i);
+    }
+    result.count = static_cast<int>(matches.size());
+    if (matches.empty())
+        return result;
+
+    // From the selected item on, around the end to the start and on; after
+    // a match without a row, from that match while the selection stays.
+    CItemBase* selected = GetSelectedItem();
+    CItemBase* position =
+        m_pFindPosition && selected == m_pFindSelection ? m_pFindPosition : selected;
+    m_pFindPosition = nullptr;
+    const int here = position ? items.IndexOf(position) : -1;
+    int chosen = -1;
+    if (forward) {
+        for (std::size_t m = 0; m < matches.size() && chosen < 0; ++m) {
+            if (matches[m] > here || (includeSelected && matches[m] == here))
+                chosen = static_cast<int>(m);
+        }
+        if (chosen < 0)
+            chosen = 0;
+    } else {
+        for (std::size_t m = matches.size(); m-- > 0 && chosen < 0;) {
+            if (matches[m] < here || here < 0)
+                chosen = static_cast<int>(m);
+        }
+        if (chosen < 0)
+            chosen = static_cast<int>(matches.size()) - 1;
+    }
+    result.item = items.GetItem(matches[static_cast<std::size_t>(chosen)]);
+    result.ordinal = chosen + 1;
+
+    HTREEITEM row = result.item->GetTreeItem();
+    if (!row) {
+        // The filter or hidden read entries keep it out of the tree; the
+        // selection stays where it was.
+        result.hidden = true;
+        m_pFindPosition = result.item;
+        m_pFindSelection = selected;
+        return result;
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    for (HTREEITEM parent = tree.GetParentItem(row); parent; parent = tree.GetParentItem(parent))
+        tree.Expand(parent, true);
+    SelectRow(row);
+    return result;
+}

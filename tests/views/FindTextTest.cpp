@@ -1,0 +1,51 @@
+#include "FindText.h"
+
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+// Texts that find each other fold to the same bytes; others do not.
+TEST(FindTextTest, WidthsAndLatinCaseFoldAlike) {
+    const struct {
+        const char* typed;  // UTF-8
+        const char* stored; // UTF-8
+        bool same;
+    } cases[] = {
+        {"todo", "Ｔｏｄｏ", true},
+        {"TODO", "todo", true},
+        {"123", "１２３", true},
+        {"a-b!", "ａ－ｂ！", true},
+        {"x y", "x　y", true},
+        {"カナ", "ｶﾅ", true},
+        {"ガス", "ｶﾞｽ", true},
+        {"パン", "ﾊﾟﾝ", true},
+        {"バス", "ﾊﾞｽ", true},
+        {"ヴァ", "ｳﾞｧ", true},
+        {"ッヅ", "ｯﾂﾞ", true},
+        {"ヲン", "ｦﾝ", true},
+        {"「ー」。、・", "｢ｰ｣｡､･", true},
+        {"゛", "ﾞ", true},
+        {"カ゜", "ｶﾟ", true}, // カ takes no semi-voiced mark: it stays a mark
+        {"漢字", "漢字", true},
+        {"ガ", "カ", false},
+        {"ひらがな", "ヒラガナ", false},
+        {"ｱ", "ァ", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.typed) + " / " + row.stored);
+        const std::string typed = FoldForFind(Utf8ToCp932(row.typed));
+        const std::string stored = FoldForFind(Utf8ToCp932(row.stored));
+        EXPECT_EQ(typed == stored, row.same) << Cp932ToUtf8(typed) << " / " << Cp932ToUtf8(stored);
+    }
+}
+
+TEST(FindTextTest, MatchesStartOnCharacterBoundaries) {
+    // ヂ is 0x83 0x61 in CP932: its second byte is an "a".
+    const std::string text = FoldForFind(Utf8ToCp932("ヂ and more"));
+    EXPECT_TRUE(ContainsFolded(text, "and"));
+    EXPECT_TRUE(ContainsFolded(FoldForFind(Utf8ToCp932("ヂa")), "a")) << "the later a counts";
+    EXPECT_FALSE(ContainsFolded(FoldForFind(Utf8ToCp932("ヂ")), "a"));
+    EXPECT_TRUE(ContainsFolded(text, FoldForFind(Utf8ToCp932("ﾁﾞ"))));
+    EXPECT_TRUE(ContainsFolded(text, ""));
+    EXPECT_FALSE(ContainsFolded("", "a"));
+}

@@ -1,0 +1,86 @@
+#include "MirelViewTestFixture.h"
+
+#include "CItemFactory.h"
+#include "DocumentItemRows.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+class MirelViewFindTest : public MirelViewTest {
+protected:
+    void SetUp() override {
+        RegisterStoredClasses();
+        MirelViewTest::SetUp();
+        // Book[A[Report ｶﾅ], B[page → TODO list, note with ｔｏｄｏ in its memo], feed[read entry todo]]
+        AddItemRows(doc, {
+                             {CItemBase::kBook, "Book", "", -1},
+                             {CItemBase::kFolder, "A", "", 0},
+                             {CItemBase::kTodo, Sjis("Report ｶﾅ"), "", 1},
+                             {CItemBase::kFolder, "B", "", 0},
+                             {CItemBase::kHtml, "page", "http://example.com/TODO", 3},
+                             {CItemBase::kTodo, "note", "", 3},
+                             {CItemBase::kRss, "feed", "http://example.com/rss", 0},
+                             {CItemBase::kRssContents, "old todo", "http://example.com/1", 6},
+                         });
+        Named("note")->SetMemo(Sjis("remember the ｔｏｄｏ"));
+        // A read entry has no row while read entries are hidden.
+        Named("old todo")->SetHidden(1);
+        Rebuild();
+    }
+    CItemBase* Named(const std::string& name) {
+        const CDataArray& items = *doc.GetItems();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (items.GetItem(i)->GetName() == name)
+                return items.GetItem(i);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MirelViewFindTest, FindsNamesReferencesAndMemosInOrderAndWrapsBothWays) {
+    ASSERT_NE(Named(Sjis("Report ｶﾅ"))->GetTreeItem(), nullptr);
+    Select(Named("Book"));
+    struct Step {
+        bool forward;
+        bool includeSelected;
+        const char* expected;
+        int ordinal;
+    };
+    // "TODO" is in the page's reference, the note's memo (full width) and
+    // the read entry's name.
+    const Step steps[] = {
+        {true, true, "page", 1},      // typed: the first match from the selection on
+        {true, true, "page", 1},      // typing more stays on a match that still fits
+        {true, false, "note", 2},     // F3
+        {true, false, "old todo", 3}, // F3: hidden, the selection stays on note,
+        //                               but the next F3 goes on from it
+        {true, false, "page", 1},     // F3 wraps to the top
+        {false, false, "old todo", 3}, // Shift+F3 wraps to the bottom
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.expected);
+        const CMirelView::CFindResult found = view->FindItem("TODO", step.forward, step.includeSelected);
+        ASSERT_NE(found.item, nullptr);
+        EXPECT_EQ(found.item->GetName(), step.expected);
+        EXPECT_EQ(found.ordinal, step.ordinal);
+        EXPECT_EQ(found.count, 3);
+        EXPECT_EQ(found.hidden, found.item == Named("old todo"));
+        if (!found.hidden) {
+            EXPECT_EQ(Selected(), found.item);
+        }
+    }
+}
+
+TEST_F(MirelViewFindTest, AFoundRowHasItsParentsOpenedAndNothingFoundChangesNothing) {
+    Tree().Expand(Named("A")->GetTreeItem(), false);
+    Select(Named("feed"));
+    const CMirelView::CFindResult found = view->FindItem(Sjis("カナ"), true, true);
+    ASSERT_EQ(found.item, Named(Sjis("Report ｶﾅ"))) << "half-width kana found by full-width ones";
+    EXPECT_TRUE(Tree().IsExpanded(Named("A")->GetTreeItem()));
+    EXPECT_EQ(Selected(), Named(Sjis("Report ｶﾅ")));
+
+    const CMirelView::CFindResult none = view->FindItem("nowhere", true, true);
+    EXPECT_EQ(none.item, nullptr);
+    EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(Selected(), Named(Sjis("Report ｶﾅ")));
+}
