@@ -3,11 +3,11 @@
 // text found nowhere (every item read to its end). The goal is an answer
 // within 50 ms a keystroke.
 #include "BenchDocument.h"
+#include "BenchMain.h"
 #include "CDataArray.h"
 #include "CItemBase.h"
 #include "CMirelDoc.h"
 #include "CMirelView.h"
-#include "CScopedIniPath.h"
 #include "Messages.h"
 #include "TextUtil.h"
 
@@ -62,11 +62,5 @@ BENCHMARK(BM_FindKeystroke)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    CScopedIniPath noSettings{std::string()};
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

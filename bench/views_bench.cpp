@@ -3,12 +3,12 @@
 // structure back into the list (hint 1, before a save).
 
 #include "BenchDocument.h"
+#include "BenchMain.h"
 #include "CDataArray.h"
 #include "CItemBase.h"
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
 #include "CMirelView.h"
-#include "CScopedIniPath.h"
 #include "CommandIds.h"
 #include "Messages.h"
 #include "TextUtil.h"
@@ -67,12 +67,5 @@ BENCHMARK(BM_WriteBackFilteredRows)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    // No settings file is read or written.
-    CScopedIniPath noSettings{std::string()};
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -67,14 +67,6 @@ protected:
         Rebuild();
     }
     CItemBase* Item(int index) { return doc.GetItems()->GetItem(index); }
-    CItemBase* Named(const std::string& name) {
-        const CDataArray& items = *doc.GetItems();
-        for (int i = 0; i < items.GetCount(); ++i) {
-            if (items.GetItem(i)->GetName() == name)
-                return items.GetItem(i);
-        }
-        return nullptr;
-    }
     std::vector<std::string> StoredChildNames(CItemBase* parent) {
         std::vector<std::string> names;
         const CDataArray& items = *doc.GetItems();

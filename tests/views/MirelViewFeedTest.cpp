@@ -54,14 +54,6 @@ protected:
         RegisterStoredClasses();
         MirelViewTest::SetUp();
     }
-    CItemBase* Named(const std::string& name) {
-        CDataArray& items = *doc.GetItems();
-        for (int i = 0; i < items.GetCount(); ++i) {
-            if (items.GetItem(i)->GetName() == name)
-                return items.GetItem(i);
-        }
-        return nullptr;
-    }
 };
 
 TEST_F(MirelViewFeedTest, EntriesArriveOnceAndReadEntriesNeverComeBack) {

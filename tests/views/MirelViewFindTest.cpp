@@ -27,14 +27,6 @@ protected:
         Named("old todo")->SetHidden(1);
         Rebuild();
     }
-    CItemBase* Named(const std::string& name) {
-        const CDataArray& items = *doc.GetItems();
-        for (int i = 0; i < items.GetCount(); ++i) {
-            if (items.GetItem(i)->GetName() == name)
-                return items.GetItem(i);
-        }
-        return nullptr;
-    }
 };
 
 TEST_F(MirelViewFindTest, FindsNamesReferencesAndMemosInOrderAndWrapsBothWays) {

@@ -103,6 +103,15 @@ protected:
     [[nodiscard]] CItemBase* Selected() const { return view->GetSelectedItem(); }
 
     // The rows as names: "Book[F[a,b]],#trash[x]".
+    // The first stored item of that name; null when there is none.
+    CItemBase* Named(const std::string& name) {
+        const CDataArray& items = *doc.GetItems();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (items.GetItem(i)->GetName() == name)
+                return items.GetItem(i);
+        }
+        return nullptr;
+    }
     std::string Outline(HTREEITEM parent = nullptr) {
         std::string out;
         for (HTREEITEM row = Tree().GetChildItem(parent); row;
