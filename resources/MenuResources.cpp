@@ -58,6 +58,7 @@ constexpr CMenuLine kMainMenu[] = {
     Popup("編集(&E)"),
         Item("元に戻す(&U)", ID_EDIT_UNDO),
         Item("繰り返す(&R)", ID_EDIT_REDO),
+        Item("やり直し(&R)\tCtrl+Y", ID_EDIT_REDO_STEP),
         Separator(),
         Item("コピー(&C)", ID_EDIT_COPY),
         Item("貼り付け(&P)", ID_EDIT_PASTE),
@@ -344,6 +345,7 @@ constexpr CAccelerator kMainAccelerators[] = {
     {KeyModifier::Ctrl | KeyModifier::Shift, Key::Up, ID_MOVE_LEVEL_UP},
     {KeyModifier::Ctrl | KeyModifier::Alt, Key::W, ID_CHART_MODE_WEEK},
     {KeyModifier::Ctrl, Key::X, ID_EDIT_CUT},
+    {KeyModifier::Ctrl, Key::Y, ID_EDIT_REDO_STEP},
     {KeyModifier::Ctrl | KeyModifier::Alt, Key::Y, ID_CHART_MODE_YEAR},
     {KeyModifier::Ctrl, Key::Z, ID_EDIT_UNDO},
 };

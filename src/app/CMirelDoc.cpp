@@ -143,6 +143,12 @@ void CMirelDoc::Serialize(CArchive& archive) {
     }
     // A save remembers its path only once the file is written (OnSaveDocument).
     CIniDocument().SetString(kLastUsedPath, archive.GetFilePath());
+    LoadCollections(archive);
+    if (!m_pTrash)
+        CreateItem(CItemBase::kTrash);
+}
+
+void CMirelDoc::LoadCollections(CArchive& archive) {
     // Everything is read before anything is replaced, so a damaged file
     // leaves the document as it was.
     const int reserved = static_cast<int>(archive.ReadDword());
@@ -151,14 +157,13 @@ void CMirelDoc::Serialize(CArchive& archive) {
     m_nReserved = reserved;
     ReplaceCollections(std::move(items), std::move(filters), false);
     FindTrash();
-    if (!m_pTrash)
-        CreateItem(CItemBase::kTrash);
 }
 
 bool CMirelDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument())
         return false;
     ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    ResetUndo();
     return true;
 }
 
@@ -179,8 +184,100 @@ bool CMirelDoc::OnOpenDocument(const std::string& path) {
         return false;
     }
     SetPathName(path);
+    ResetUndo();
     UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     return true;
+}
+
+void CMirelDoc::EnableUndo(bool enabled) {
+    if (!enabled) {
+        m_pUndo.reset();
+        return;
+    }
+    if (!m_pUndo)
+        m_pUndo = std::make_unique<CUndoHistory>();
+    ResetUndo();
+}
+
+void CMirelDoc::ResetUndo() {
+    m_bUndoPending = false;
+    // The collections just read are the document: the views' rows are not
+    // built yet and must not be written back.
+    if (m_pUndo)
+        m_pUndo->Reset(CaptureState(false));
+}
+
+bool CMirelDoc::CanUndo() const {
+    return m_pUndo && (m_bUndoPending || m_pUndo->CanUndo());
+}
+
+bool CMirelDoc::CanRedo() const {
+    return m_pUndo && !m_bUndoPending && m_pUndo->CanRedo();
+}
+
+void CMirelDoc::OnChanged() {
+    if (!m_pUndo || m_bRestoring || m_bUndoPending)
+        return;
+    m_bUndoPending = true;
+    // Once the event that made the change is over, every change it made is
+    // in the views' rows and the items: that is one step.
+    const std::weak_ptr<int> alive = m_pLifeToken;
+    UIServices().RunInBackground({}, [this, alive] {
+        if (!alive.expired() && m_bUndoPending)
+            RecordUndoStep();
+    });
+}
+
+void CMirelDoc::RecordUndoStep() {
+    m_bUndoPending = false;
+    if (m_pUndo)
+        m_pUndo->Record(CaptureState(true));
+}
+
+bool CMirelDoc::Undo() {
+    if (!m_pUndo)
+        return false;
+    // A change not recorded yet is the step to take back.
+    if (m_bUndoPending)
+        RecordUndoStep();
+    std::optional<std::string> state = m_pUndo->Undo();
+    if (!state)
+        return false;
+    RestoreState(*state);
+    return true;
+}
+
+bool CMirelDoc::Redo() {
+    if (!m_pUndo || m_bUndoPending)
+        return false;
+    std::optional<std::string> state = m_pUndo->Redo();
+    if (!state)
+        return false;
+    RestoreState(*state);
+    return true;
+}
+
+std::string CMirelDoc::CaptureState(bool storeRows) {
+    if (storeRows)
+        UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    if (!m_pItems)
+        ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    CArchive archive;
+    Serialize(archive);
+    return archive.GetBuffer();
+}
+
+void CMirelDoc::RestoreState(const std::string& state) {
+    // The restored state is the history's current one: it records nothing.
+    struct CRestoring {
+        explicit CRestoring(bool& flag) : flag(flag) { flag = true; }
+        ~CRestoring() { flag = false; }
+        bool& flag;
+    } restoring(m_bRestoring);
+    CArchive archive(state);
+    LoadCollections(archive);
+    UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    SetModifiedFlag(true);
 }
 
 bool CMirelDoc::OnSaveDocument(const std::string& path) {
@@ -475,6 +572,10 @@ bool CMirelDoc::OnCmdMsg(UINT id, CCmdUI* update) {
         {ID_OPML_IMPORT, ID_OPML_IMPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlImport(); }},
         {ID_OPML_EXPORT, ID_OPML_EXPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlExport(); }},
         {ID_ICAL_EXPORT, ID_ICAL_EXPORT, [](CMirelDoc& doc, UINT) { doc.OnICalendarExport(); }},
+        {ID_EDIT_UNDO, ID_EDIT_UNDO, [](CMirelDoc& doc, UINT) { (void)doc.Undo(); },
+         [](CMirelDoc& doc, CCmdUI& state) { state.Enable(doc.CanUndo()); }},
+        {ID_EDIT_REDO_STEP, ID_EDIT_REDO_STEP, [](CMirelDoc& doc, UINT) { (void)doc.Redo(); },
+         [](CMirelDoc& doc, CCmdUI& state) { state.Enable(doc.CanRedo()); }},
     };
     return DispatchCommand<CMirelDoc>(kCommands, *this, id, update);
 }

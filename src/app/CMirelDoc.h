@@ -5,12 +5,14 @@
 #include "CItemHTML.h"
 
 #include "TimeUtil.h"
+#include "UndoHistory.h"
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class CArchive;
 class CDataArray;
 class CFilterArray;
 class CItemBase;
@@ -116,7 +118,35 @@ public:
     void OnOpmlExport();
     void OnICalendarExport();
 
+    // Undo and redo of everything that marks the document modified. With
+    // the history on, each change is recorded once the event that made it
+    // is over (one step however many changes it made); opening or making a
+    // document starts the history afresh, saving keeps it. Off unless the
+    // program (or a test) turns it on: the command-line companion has no use
+    // for it.
+    void EnableUndo(bool enabled);
+    [[nodiscard]] bool CanUndo() const;
+    [[nodiscard]] bool CanRedo() const;
+    // Brings back the document as it was before the last step (after the
+    // step undone last); the views rebuild. False when there is none.
+    bool Undo();
+    bool Redo();
+    // Records what changed since the last step now (normally it is recorded
+    // once the current event is over).
+    void RecordUndoStep();
+    [[nodiscard]] const CUndoHistory* GetUndoHistory() const { return m_pUndo.get(); }
+
+protected:
+    void OnChanged() override;
+
 private:
+    // The document's bytes as a save would write them, without a file name;
+    // with `storeRows` the views' rows are written back first.
+    [[nodiscard]] std::string CaptureState(bool storeRows);
+    void RestoreState(const std::string& state);
+    // Reads the collections of a document from `archive`; throws when it is damaged.
+    void LoadCollections(CArchive& archive);
+    void ResetUndo();
     // Replaces both collections, keeping the trash when `keepTrash` is set.
     void ReplaceCollections(std::unique_ptr<CDataArray> items, std::unique_ptr<CFilterArray> filters,
                             bool keepTrash);
@@ -136,4 +166,10 @@ private:
     CFilterBase m_filter;
     CFilterBase* m_pFilter = &m_filter;
     int m_nReserved = 0;
+    std::unique_ptr<CUndoHistory> m_pUndo;
+    bool m_bUndoPending = false;
+    bool m_bRestoring = false;
+    // Lets a recording queued for after the current event see whether the
+    // document is still there.
+    std::shared_ptr<int> m_pLifeToken = std::make_shared<int>(0);
 };

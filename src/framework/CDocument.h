@@ -37,7 +37,11 @@ public:
     void SetTitle(const std::string& title);
 
     [[nodiscard]] bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    void SetModifiedFlag(bool modified = true) {
+        m_bModified = modified;
+        if (modified)
+            OnChanged();
+    }
 
     void AddView(IDocumentView* view);
     void RemoveView(IDocumentView* view);
@@ -58,6 +62,9 @@ public:
     }
 
 protected:
+    // Something changed that the next save keeps (SetModifiedFlag(true)).
+    virtual void OnChanged() {}
+
     void ReleaseItemsInViews();
 
 private:

@@ -189,3 +189,6 @@ inline constexpr UINT ID_ICAL_EXPORT = 32893;
 inline constexpr UINT ID_EDIT_FIND = 32894;
 inline constexpr UINT ID_FIND_NEXT = 32895;
 inline constexpr UINT ID_FIND_PREVIOUS = 32896;
+
+// Redo of the last step undone.
+inline constexpr UINT ID_EDIT_REDO_STEP = 32897;

@@ -97,6 +97,7 @@ TEST(MenuResourcesTest, MainMenuHasEveryEntryInOrderWithItsKeys) {
     {"", "submenu", "編集(&E)", 0, ""},
     {"編集(&E)", "command", "元に戻す(&U)", 57643, "Alt+Backspace, Ctrl+Z"},
     {"編集(&E)", "command", "繰り返す(&R)", 57644, ""},
+    {"編集(&E)", "command", "やり直し(&R)\tCtrl+Y", 32897, "Ctrl+Y"},
     {"編集(&E)", "separator", "", 0, ""},
     {"編集(&E)", "command", "コピー(&C)", 57634, "Ctrl+C, Ctrl+Insert"},
     {"編集(&E)", "command", "貼り付け(&P)", 57637, "Ctrl+V, Shift+Insert"},
@@ -327,6 +328,7 @@ TEST(MenuResourcesTest, MainAcceleratorsAreInStoredOrder) {
     {"Ctrl+Shift+Up", 32785, "上の階層に移動(&U)\tCtrl+Shift+↑"},
     {"Ctrl+Alt+W", 32817, "週単位(&W)\tCtrl+Alt+W"},
     {"Ctrl+X", 57635, "切り取り(&X)"},
+    {"Ctrl+Y", 32897, "やり直し(&R)\tCtrl+Y"},
     {"Ctrl+Alt+Y", 32821, "年単位(&Y)\tCtrl+Alt+Y"},
     {"Ctrl+Z", 57643, "元に戻す(&U)"},
     };

@@ -76,6 +76,7 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     RegisterStoredClasses();
 
     m_pDocument = std::make_unique<CMirelDoc>();
+    m_pDocument->EnableUndo(true);
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
     m_pMainFrame->SetApplicationTarget(this);
     m_pMainFrame->AttachUIServices(&m_services);

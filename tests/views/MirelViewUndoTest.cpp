@@ -1,0 +1,184 @@
+#include "MirelViewTestFixture.h"
+
+#include "CHttpTestServer.h"
+#include "CItemFactory.h"
+#include "CItemTodo.h"
+#include "CommandIds.h"
+#include "DocumentItemRows.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Undo and redo as the program runs them: each edit is recorded once the
+// event that made it is over (the test services hold that back until the
+// test runs it), and every check goes through the bytes a save writes.
+class MirelViewUndoTest : public MirelViewTest {
+protected:
+    void SetUp() override {
+        RegisterStoredClasses();
+        MirelViewTest::SetUp();
+        ui.SetBackgroundDeferred(true);
+    }
+
+    // A[a1, Task], B[b1], feed, in a fresh document with a fresh history.
+    void MakeDocument() {
+        doc.OnNewDocument();
+        AddItemRows(doc, {
+                             {CItemBase::kFolder, "A", "", -1},
+                             {CItemBase::kPlain, "a1", "", 0},
+                             {CItemBase::kTodo, "Task", "", 0},
+                             {CItemBase::kFolder, "B", "", -1},
+                             {CItemBase::kPlain, "b1", "", 3},
+                             {CItemBase::kRss, "feed", feedAddress, -1},
+                         });
+        Rebuild();
+        doc.EnableUndo(true);
+        ui.RunPendingWork();
+        doc.SetModifiedFlag(false);
+    }
+    std::string Saved() {
+        const std::string path = dir.File("undo.tdt");
+        EXPECT_TRUE(doc.OnSaveDocument(Utf8ToCp932(path)));
+        return ReadWholeFile(path);
+    }
+    // One event of the user's: the edit, then what runs after it.
+    void Edit(const std::function<void()>& edit) {
+        edit();
+        ui.RunPendingWork();
+    }
+
+    CTempDir dir;
+    std::string feedAddress;
+};
+
+TEST_F(MirelViewUndoTest, EveryKindOfEditIsOneStepUndoneAndRedoneToTheByte) {
+    CHttpTestServer server;
+    CHttpTestServer::CResponse feed;
+    feed.body = "<rss version=\"2.0\"><channel><title>News</title><item><title>One</title>"
+                "<link>http://example.com/1</link></item></channel></rss>";
+    auto endpoint = server.Serve("/feed", feed);
+    feedAddress = server.Url("/feed");
+
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } cases[] = {
+        {"add", [this] {
+             view->AddItem(CItemBase::kFolder, "New", "", Named("B")->GetTreeItem());
+         }},
+        {"delete into the trash", [this] {
+             Select(Named("a1"));
+             Run(ID_ITEM_DELETE);
+         }},
+        {"move", [this] {
+             Select(Named("a1"));
+             Run(ID_MOVE_NEXT);
+         }},
+        {"rename", [this] {
+             HTREEITEM row = Named("b1")->GetTreeItem();
+             std::string text;
+             ASSERT_TRUE(view->BeginLabelEdit(row, text));
+             const std::string renamed = "renamed";
+             view->EndLabelEdit(row, &renamed);
+         }},
+        {"state change", [this] {
+             Select(Named("Task"));
+             Run(ID_STATE_DONE);
+         }},
+        {"cut and paste", [this] {
+             Select(Named("A"));
+             Run(ID_EDIT_CUT);
+             Select(Named("B"));
+             Run(ID_EDIT_PASTE);
+         }},
+        {"feed entries from a download", [this] {
+             Select(Named("feed"));
+             Run(ID_ITEM_EXECUTE);
+             ui.RunPendingWork(); // the download ends in a later event
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        MakeDocument();
+        EXPECT_FALSE(doc.CanUndo());
+        const std::string before = Saved();
+        Edit(row.edit);
+        const std::string after = Saved();
+        ASSERT_NE(after, before) << "the edit changed the document";
+        ASSERT_TRUE(doc.CanUndo());
+
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Saved(), before);
+        EXPECT_TRUE(doc.CanRedo());
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Saved(), after);
+        EXPECT_FALSE(doc.CanRedo());
+    }
+}
+
+TEST_F(MirelViewUndoTest, EmptyingTheTrashIsUndoneAndANewEditDropsTheRedo) {
+    MakeDocument();
+    Edit([&] {
+        Select(Named("a1"));
+        Run(ID_ITEM_DELETE);
+    });
+    const std::string deleted = Saved();
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    Edit([&] { Run(ID_TRASH_EMPTY); });
+    ASSERT_EQ(Named("a1"), nullptr);
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Saved(), deleted) << "the emptied item is back in the trash";
+    ASSERT_NE(Named("a1"), nullptr);
+
+    // Saving keeps the history; a new edit drops what could be redone.
+    EXPECT_TRUE(doc.CanUndo());
+    Edit([&] {
+        Select(Named("Task"));
+        Run(ID_STATE_DONE);
+    });
+    EXPECT_FALSE(doc.CanRedo());
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.CanUndo()) << "back at the document as made";
+
+    // Opening a document starts afresh.
+    Edit([&] { Run(ID_STATE_DONE); });
+    ASSERT_TRUE(doc.OnOpenDocument(Utf8ToCp932(dir.File("undo.tdt"))));
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.CanRedo());
+}
+
+TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
+    doc.OnNewDocument();
+    std::vector<CItemRow> rows;
+    for (int f = 0; f < 50; ++f) {
+        rows.push_back({CItemBase::kFolder, Format("Folder %d", f), "", -1});
+        const int folder = static_cast<int>(rows.size()) - 1;
+        for (int t = 0; t < 99; ++t)
+            rows.push_back({CItemBase::kTodo, Sjis("作業") + Format(" %d-%d", f, t), "", folder});
+    }
+    AddItemRows(doc, rows);
+    Rebuild();
+    doc.EnableUndo(true);
+    ui.RunPendingWork();
+    const std::string original = Saved();
+
+    for (int step = 0; step < 100; ++step) {
+        Edit([&] {
+            Select(Named(Sjis("作業") + Format(" %d-%d", step % 50, step / 50)));
+            Run(ID_STATE_DONE);
+        });
+    }
+    const CUndoHistory& history = *doc.GetUndoHistory();
+    EXPECT_EQ(history.UndoSteps(), 100u);
+    // The whole current state plus the hundred steps, each a few hundred bytes.
+    EXPECT_LT(history.MemoryBytes(), history.Current().size() + 100 * 4096);
+
+    for (int step = 0; step < 100; ++step)
+        ASSERT_TRUE(doc.Undo()) << step;
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_EQ(Saved(), original);
+}
