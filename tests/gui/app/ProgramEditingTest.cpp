@@ -179,6 +179,40 @@ TEST_F(ProgramEditingTest, DeleteMovesTheRowIntoTheTrashAndCutPasteMovesItUnderT
     app.GetDocument()->SetModifiedFlag(false);
 }
 
+TEST_F(ProgramEditingTest, UndoAndRedoKeysInTheTreeTakeBackAndBringBackEachEdit) {
+    const std::string trash = Sjis("ゴミ箱");
+    view->View().SelectRow(RowNamed("A"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    view->View().SelectRow(RowNamed("D"));
+    QTest::keyClick(&view->TreeWidget(), Qt::Key_Up, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Outline(), "sample.tdt[D,B[C]]," + trash + "[A]");
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* outline;
+    };
+    const Step steps[] = {
+        {Qt::Key_Z, Qt::ControlModifier, "sample.tdt[B[C],D],"},
+        {Qt::Key_Backspace, Qt::AltModifier, "sample.tdt[A,B[C],D],"},
+        {Qt::Key_Z, Qt::ControlModifier, "sample.tdt[A,B[C],D],"},
+        {Qt::Key_Y, Qt::ControlModifier, "sample.tdt[B[C],D],"},
+        {Qt::Key_Y, Qt::ControlModifier, "sample.tdt[D,B[C]],"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.outline);
+        view->TreeWidget().setFocus();
+        QTest::keyClick(&view->TreeWidget(), step.key, step.modifiers);
+        QCoreApplication::processEvents();
+        const std::string outline = Outline();
+        EXPECT_EQ(outline.substr(0, outline.find(trash)), step.outline);
+    }
+    EXPECT_EQ(Outline(), "sample.tdt[D,B[C]]," + trash + "[A]");
+    app.GetDocument()->SetModifiedFlag(false);
+}
+
 TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
     // Changes the rows hold and the document has not been told of yet.
     view->View().SelectRow(RowNamed("D"));
