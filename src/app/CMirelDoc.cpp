@@ -257,6 +257,35 @@ bool CMirelDoc::Redo() {
     return true;
 }
 
+std::string CMirelDoc::GetSnapshot() {
+    if (!m_pUndo)
+        return CaptureState(true);
+    // The history holds the state after the last recorded step already.
+    if (m_bUndoPending)
+        RecordUndoStep();
+    return m_pUndo->Current();
+}
+
+bool CMirelDoc::OpenSnapshot(const std::string& bytes, const std::string& path) {
+    const bool loaded = RunFileOperation(FileDirection::load, [&] {
+        CArchive archive(bytes);
+        LoadCollections(archive);
+    });
+    if (!loaded)
+        return false;
+    if (!m_pTrash)
+        CreateItem(CItemBase::kTrash);
+    if (path.empty()) {
+        CDocument::OnNewDocument();
+    } else {
+        SetPathName(path);
+    }
+    ResetUndo();
+    UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    SetModifiedFlag(true);
+    return true;
+}
+
 std::string CMirelDoc::CaptureState(bool storeRows) {
     if (storeRows)
         UpdateAllViews(nullptr, HINT_STORE_ROWS);

@@ -136,6 +136,15 @@ public:
     void RecordUndoStep();
     [[nodiscard]] const CUndoHistory* GetUndoHistory() const { return m_pUndo.get(); }
 
+    // The document's bytes as a save would write them now (the views' rows
+    // written back first), for a copy kept against a crash.
+    [[nodiscard]] std::string GetSnapshot();
+    // Makes the document the one in `bytes` (a snapshot), modified and named
+    // `path` (empty: untitled), so that saving writes it where it came from.
+    // On failure the user is told why, the document is left as it was and
+    // false comes back.
+    bool OpenSnapshot(const std::string& bytes, const std::string& path);
+
 protected:
     void OnChanged() override;
 

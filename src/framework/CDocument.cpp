@@ -53,6 +53,6 @@ void CDocument::ReleaseItemsInViews() {
 bool CDocument::OnNewDocument() {
     m_strPathName.clear();
     SetTitle(Sjis("無題"));
-    m_bModified = false;
+    SetModifiedFlag(false);
     return true;
 }

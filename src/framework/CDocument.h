@@ -38,10 +38,18 @@ public:
 
     [[nodiscard]] bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) {
+        const bool was = m_bModified;
         m_bModified = modified;
-        if (modified)
+        if (modified) {
+            ++m_nChangeCount;
             OnChanged();
+        }
+        if (was != modified && m_modifiedListener)
+            m_modifiedListener(modified);
     }
+    // Grows with every change (every SetModifiedFlag(true)), so a reader can
+    // tell whether anything changed since it last looked.
+    [[nodiscard]] unsigned long long GetChangeCount() const { return m_nChangeCount; }
 
     void AddView(IDocumentView* view);
     void RemoveView(IDocumentView* view);
@@ -60,6 +68,10 @@ public:
     void SetTitleListener(std::function<void(const std::string&)> listener) {
         m_titleListener = std::move(listener);
     }
+    // Called when the document becomes modified or unmodified.
+    void SetModifiedListener(std::function<void(bool)> listener) {
+        m_modifiedListener = std::move(listener);
+    }
 
 protected:
     // Something changed that the next save keeps (SetModifiedFlag(true)).
@@ -71,7 +83,9 @@ private:
     std::string m_strPathName;
     std::string m_strTitle;
     bool m_bModified = false;
+    unsigned long long m_nChangeCount = 0;
     bool m_bPassingSelection = false;
     std::vector<IDocumentView*> m_views;
     std::function<void(const std::string&)> m_titleListener;
+    std::function<void(bool)> m_modifiedListener;
 };

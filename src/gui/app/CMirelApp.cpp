@@ -3,6 +3,7 @@
 #include "CAboutDlg.h"
 #include "CAddUrlDlg.h"
 #include "CItemFactory.h"
+#include "DocumentRecovery.h"
 #include "CMainFrame.h"
 #include "CMirelDoc.h"
 #include "CMirelChartView.h"
@@ -28,8 +29,12 @@
 #include <QFontDatabase>
 #include <QTranslator>
 
+#include <unistd.h>
+
 namespace {
 const char* const kProgramTitle = "Tolvar2";
+// Losing the process loses at most this much work.
+constexpr std::chrono::milliseconds kRecoveryInterval = std::chrono::minutes(1);
 const char* const kUiFontFamily = "Noto Sans CJK JP";
 constexpr int kUiFontPointSize = 9;
 
@@ -59,6 +64,12 @@ QString DocumentArgument(const QStringList& arguments) {
 CMirelApp::CMirelApp() : m_pPrinterSetup(std::make_unique<CPrinterSetup>()) {}
 
 CMirelApp::~CMirelApp() {
+    m_pRecoveryTimer.reset();
+    // A program that ends normally has nothing left to recover: the user
+    // saved or chose not to.
+    if (m_pRecovery)
+        m_pRecovery->Close();
+    m_pRecovery.reset();
     if (m_pDocument)
         m_pDocument->SetTitleListener({});
     m_pMainFrame.reset();
@@ -90,6 +101,12 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     ShowTitle(m_pDocument->GetTitle());
+    m_pRecovery = std::make_unique<CDocumentRecovery>(
+        *m_pDocument, CRecoveryFiles(CRecoveryFiles::DefaultFolder(), static_cast<long>(::getpid())));
+    m_pRecoveryTimer = std::make_unique<QTimer>();
+    m_pRecoveryTimer->setInterval(kRecoveryInterval);
+    QObject::connect(m_pRecoveryTimer.get(), &QTimer::timeout, [this] { m_pRecovery->Tick(); });
+    m_pRecoveryTimer->start();
     // The item tree or the schedule chart is the main view; the frame makes
     // a new one at every switch.
     m_pMainFrame->SetViewFactory([this](UINT viewCommand) { return MakeMainView(viewCommand); });
@@ -97,11 +114,19 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     m_pMainFrame->SetSettingsDialog([this](QWidget& parent) { RunSettingsDialog(parent); });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
     m_pMainFrame->show();
-    // Tasks already due are reminded of once the window is up; the view's
-    // minute timer takes over from there.
-    QTimer::singleShot(0, m_pMainFrame.get(),
-                       [frame = m_pMainFrame.get()] { frame->Router().ExecuteIfEnabled(ID_REMINDER); });
+    // Changes a crash left are offered, and tasks already due are reminded
+    // of, once the window is up; the view's minute timer takes over from
+    // there.
+    QTimer::singleShot(0, m_pMainFrame.get(), [this] {
+        m_pRecovery->OfferLeftBehind();
+        m_pMainFrame->Router().ExecuteIfEnabled(ID_REMINDER);
+    });
     return true;
+}
+
+void CMirelApp::SetRecoveryInterval(std::chrono::milliseconds interval) {
+    if (m_pRecoveryTimer)
+        m_pRecoveryTimer->setInterval(interval);
 }
 
 QString CMirelApp::Caption(const std::string& title) {

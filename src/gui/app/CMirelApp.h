@@ -10,10 +10,13 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
+class CDocumentRecovery;
 class CMirelDoc;
+class QTimer;
 class CPrinterSetup;
 class QTranslator;
 
@@ -57,6 +60,11 @@ public:
     // page reach the chart at once when it is the main view.
     void RunSettingsDialog(QWidget& parent);
 
+    // How often unsaved changes are copied against a crash (a minute unless
+    // set otherwise).
+    void SetRecoveryInterval(std::chrono::milliseconds interval);
+    [[nodiscard]] CDocumentRecovery* Recovery() const { return m_pRecovery.get(); }
+
     // The main window's caption for a document title: "<title> - Tolvar2".
     [[nodiscard]] static QString Caption(const std::string& title);
 
@@ -73,6 +81,8 @@ private:
     QTranslator* m_pTranslator = nullptr;
     std::unique_ptr<CPrinterSetup> m_pPrinterSetup;
     std::unique_ptr<CMirelDoc> m_pDocument;
+    std::unique_ptr<CDocumentRecovery> m_pRecovery;
+    std::unique_ptr<QTimer> m_pRecoveryTimer;
     // Goes before the document: its views point into it.
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

@@ -20,10 +20,12 @@
 #include "CommandIds.h"
 #include "FrameTestSupport.h"
 #include "TextUtil.h"
+#include "TimeUtil.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <QTreeView>
 
@@ -327,4 +329,56 @@ TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashA
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(SavedNames(), (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", Sjis("ニュース"),
                                                       "Daily", "Top", Sjis("ゴミ箱")}));
+}
+
+// A program killed with unsaved changes: the next start offers them, naming
+// the document and the time of the copy, and brings them back as they were.
+TEST(CrashRecoveryTest, ChangesOfAKilledProgramAreOfferedAtTheNextStart) {
+    RegisterStoredClasses();
+    CTempDir dir;
+    const std::string path = WriteSample(dir);
+    const QString settings = QString::fromStdString(dir.File("tolvar2.ini"));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(RECOVERY_CRASH_CHILD),
+                  {settings, QString::fromStdString(Cp932ToUtf8(path)), QStringLiteral("B")});
+    QByteArray output;
+    const bool copied = QTest::qWaitFor(
+        [&] {
+            program.waitForReadyRead(100);
+            output += program.readAllStandardOutput();
+            return output.contains("copied") || program.state() == QProcess::NotRunning;
+        },
+        60000);
+    ASSERT_TRUE(copied && output.contains("copied"))
+        << program.readAllStandardError().toStdString();
+    const CTime copiedAt = TimeNow();
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_EQ(program.exitStatus(), QProcess::CrashExit);
+
+    CScopedIniPath ini(dir.File("tolvar2.ini"));
+    CMirelApp app;
+    CScriptedUIServices ui;
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.Messages().empty(); }, 10000));
+    const std::string question = ui.Messages()[0];
+    EXPECT_NE(question.find(path), std::string::npos) << "names the document";
+    EXPECT_NE(question.find(FormatTime(copiedAt, "%Y/%m/%d")), std::string::npos) << "and the time";
+
+    CMirelDoc& document = *app.GetDocument();
+    EXPECT_EQ(document.GetPathName(), path);
+    EXPECT_TRUE(document.IsModified());
+    std::vector<std::string> inTrash;
+    for (int i = 0; i < document.GetItems()->GetCount(); ++i) {
+        CItemBase* item = document.GetItems()->GetItem(i);
+        if (document.IsInTrash(*item) && item != document.GetTrash())
+            inTrash.push_back(item->GetName());
+    }
+    EXPECT_EQ(inTrash, (std::vector<std::string>{"B", "C"})) << "the deletion came back";
+    document.SetModifiedFlag(false);
 }

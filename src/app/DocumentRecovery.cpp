@@ -1,0 +1,242 @@
+#include "DocumentRecovery.h"
+
+#include "CFileException.h"
+#include "CIniFilePath.h"
+#include "CMirelDoc.h"
+#include "FileBytes.h"
+#include "FileOperation.h"
+#include "IUIServices.h"
+#include "TextUtil.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace {
+constexpr const char* kPrefix = "tolvar2-recovery-";
+constexpr const char* kDataExtension = ".tdt";
+constexpr const char* kInfoExtension = ".txt";
+constexpr const char* kInfoHeader = "Tolvar2 recovery copy 1";
+
+// A path may hold any byte but NUL, line breaks included; hex keeps the
+// text's lines its own.
+std::string ToHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+bool FromHex(const std::string& hex, std::string& bytes) {
+    if (hex.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const auto digit = [](char c) {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
+            return -1;
+        };
+        const int high = digit(hex[i]);
+        const int low = digit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+bool IsRunning(long processId) {
+    if (processId <= 0)
+        return false;
+    // EPERM: running under another user, which still counts as running.
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
+// The process id in a copy's file name, or 0.
+long ProcessIdOf(const std::string& name) {
+    const std::string prefix = kPrefix;
+    const std::string extension = kInfoExtension;
+    if (name.size() <= prefix.size() + extension.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        return 0;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::strtol(digits.c_str(), nullptr, 10);
+}
+
+bool ReadInfo(const std::string& infoFile, CRecoveryCopy& copy) {
+    std::ifstream file(infoFile, std::ios::binary);
+    std::string line;
+    if (!std::getline(file, line) || line != kInfoHeader)
+        return false;
+    bool haveTime = false;
+    bool havePath = false;
+    while (std::getline(file, line)) {
+        if (line.rfind("saved=", 0) == 0) {
+            char* end = nullptr;
+            copy.saved = std::strtoll(line.c_str() + 6, &end, 10);
+            haveTime = end && *end == '\0';
+        } else if (line.rfind("path=", 0) == 0) {
+            havePath = FromHex(line.substr(5), copy.documentPath);
+        }
+    }
+    return haveTime && havePath;
+}
+} // namespace
+
+CRecoveryFiles::CRecoveryFiles(std::string folder, long processId)
+    : m_folder(std::move(folder)), m_processId(processId) {}
+
+std::string CRecoveryFiles::DefaultFolder() {
+    const std::string settings = CIniFilePath::Get();
+    if (settings.empty())
+        return {};
+    return std::filesystem::path(settings).parent_path().string();
+}
+
+std::string CRecoveryFiles::FileName(long processId, const char* extension) const {
+    return m_folder + "/" + kPrefix + std::to_string(processId) + extension;
+}
+
+void CRecoveryFiles::Write(std::string_view bytes, const std::string& documentPath, CTime saved) {
+    if (m_folder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(m_folder, ignored);
+    WriteFileBytesSafely(FileName(m_processId, kDataExtension), bytes);
+    std::ostringstream info;
+    info << kInfoHeader << "\nsaved=" << saved << "\npath=" << ToHex(documentPath) << "\n";
+    WriteFileBytesSafely(FileName(m_processId, kInfoExtension), info.str());
+    m_bWritten = true;
+}
+
+void CRecoveryFiles::Remove() {
+    if (m_folder.empty() || !m_bWritten)
+        return;
+    // The text first: without it the bytes are never offered.
+    std::error_code ignored;
+    std::filesystem::remove(FileName(m_processId, kInfoExtension), ignored);
+    std::filesystem::remove(FileName(m_processId, kDataExtension), ignored);
+    m_bWritten = false;
+}
+
+bool CRecoveryFiles::HasCopy() const {
+    std::error_code ignored;
+    return !m_folder.empty() && std::filesystem::exists(FileName(m_processId, kInfoExtension), ignored);
+}
+
+std::vector<CRecoveryCopy> CRecoveryFiles::FindLeftBehind() const {
+    std::vector<CRecoveryCopy> copies;
+    if (m_folder.empty())
+        return copies;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
+        const long processId = ProcessIdOf(entry.path().filename().string());
+        if (processId == 0 || processId == m_processId || IsRunning(processId))
+            continue;
+        CRecoveryCopy copy;
+        copy.infoFile = entry.path().string();
+        copy.dataFile = FileName(processId, kDataExtension);
+        std::error_code missing;
+        if (ReadInfo(copy.infoFile, copy) && std::filesystem::is_regular_file(copy.dataFile, missing))
+            copies.push_back(std::move(copy));
+    }
+    std::sort(copies.begin(), copies.end(),
+              [](const CRecoveryCopy& a, const CRecoveryCopy& b) { return a.saved > b.saved; });
+    return copies;
+}
+
+std::string CRecoveryFiles::ReadData(const CRecoveryCopy& copy) {
+    return ReadFileBytes(copy.dataFile);
+}
+
+void CRecoveryFiles::Discard(const CRecoveryCopy& copy) {
+    std::error_code ignored;
+    std::filesystem::remove(copy.infoFile, ignored);
+    std::filesystem::remove(copy.dataFile, ignored);
+}
+
+CDocumentRecovery::CDocumentRecovery(CMirelDoc& document, CRecoveryFiles files)
+    : m_document(document), m_files(std::move(files)) {
+    m_document.SetModifiedListener([this](bool modified) { OnModifiedChanged(modified); });
+}
+
+CDocumentRecovery::~CDocumentRecovery() {
+    m_document.SetModifiedListener({});
+}
+
+void CDocumentRecovery::OnModifiedChanged(bool modified) {
+    // Saved, or another document made or opened: nothing unsaved to keep.
+    if (!modified)
+        m_files.Remove();
+}
+
+void CDocumentRecovery::Tick() {
+    if (!m_document.IsModified()) {
+        m_files.Remove();
+        return;
+    }
+    if (m_document.GetChangeCount() == m_writtenChange && m_files.HasCopy())
+        return;
+    const unsigned long long change = m_document.GetChangeCount();
+    try {
+        m_files.Write(m_document.GetSnapshot(), m_document.GetPathName(), TimeNow());
+        m_writtenChange = change;
+        m_bWriteFailed = false;
+    } catch (const CFileException&) {
+        if (!m_bWriteFailed)
+            UIServices().ShowStatusText(Sjis("復元用のコピーを書き込めませんでした"));
+        m_bWriteFailed = true;
+    }
+}
+
+void CDocumentRecovery::Close() {
+    m_files.Remove();
+}
+
+bool CDocumentRecovery::OfferLeftBehind() {
+    const std::vector<CRecoveryCopy> copies = m_files.FindLeftBehind();
+    if (copies.empty())
+        return false;
+    const CRecoveryCopy& copy = copies.front();
+    const std::string name = copy.documentPath.empty() ? Sjis("無題") : copy.documentPath;
+    const std::string question =
+        Sjis("前回、保存されていない変更を残したままプログラムが終了しました。\n\n文書: ") + name +
+        Sjis("\n時刻: ") + FormatTime(copy.saved, "%Y/%m/%d %H:%M") +
+        Sjis("\n\nこの変更を復元しますか?");
+    if (UIServices().MessageBox(question, MessageBoxButtons::YesNo, MessageBoxIcon::Question) !=
+        DialogResult::Yes) {
+        CRecoveryFiles::Discard(copy);
+        return false;
+    }
+    std::string bytes;
+    if (!RunFileOperation(FileDirection::load, [&] { bytes = CRecoveryFiles::ReadData(copy); }) ||
+        !m_document.OpenSnapshot(bytes, copy.documentPath)) {
+        // Not offered again, but the bytes stay for whoever wants to look.
+        std::error_code ignored;
+        std::filesystem::remove(copy.infoFile, ignored);
+        UIServices().MessageBox(Sjis("変更を復元できませんでした。コピーは次のファイルに残してあります:\n") +
+                                    Utf8ToCp932(copy.dataFile),
+                                MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
+        return false;
+    }
+    // The restored changes are kept in this program's own copy before the
+    // old one goes, so a second crash loses nothing either.
+    Tick();
+    if (m_files.HasCopy())
+        CRecoveryFiles::Discard(copy);
+    return true;
+}

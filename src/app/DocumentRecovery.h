@@ -1,0 +1,87 @@
+#pragma once
+
+#include "TimeUtil.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CMirelDoc;
+
+// A copy of a document's unsaved changes that a program left behind.
+struct CRecoveryCopy {
+    std::string documentPath; // CP932; empty for an untitled document
+    CTime saved = 0;          // when the copy was written
+    std::string dataFile;     // the document's bytes (file-system path)
+    std::string infoFile;     // the text naming the document (file-system path)
+};
+
+// The copies of unsaved changes kept on disk, in one folder (beside the
+// settings file). Every running program has its own pair of files, named
+// after its process id, so two programs never write over each other's copy
+// and a copy whose process is gone is one a crash left: the document's bytes
+// (a .tdt the program can also open by hand) and a short text naming the
+// document and the time. The bytes are written before the text, each with
+// the safe replacement, so a text always names a complete copy.
+class CRecoveryFiles final {
+public:
+    // `folder` empty: there is nowhere to keep copies; writes do nothing.
+    CRecoveryFiles(std::string folder, long processId);
+
+    // The folder of the settings file in force; empty when it has none.
+    [[nodiscard]] static std::string DefaultFolder();
+
+    // Replaces this process's copy. Throws CFileException.
+    void Write(std::string_view bytes, const std::string& documentPath, CTime saved);
+    // Removes this process's copy, if any.
+    void Remove();
+    [[nodiscard]] bool HasCopy() const;
+
+    // The copies of processes that are no longer running, newest first.
+    [[nodiscard]] std::vector<CRecoveryCopy> FindLeftBehind() const;
+    // The document bytes of a copy. Throws CFileException.
+    [[nodiscard]] static std::string ReadData(const CRecoveryCopy& copy);
+    static void Discard(const CRecoveryCopy& copy);
+
+private:
+    [[nodiscard]] std::string FileName(long processId, const char* extension) const;
+
+    std::string m_folder;
+    long m_processId;
+    bool m_bWritten = false;
+};
+
+// Keeps the copy of one document's unsaved changes up to date: the owner
+// calls Tick() at the copy interval (a minute in the program), so losing the
+// process loses at most that much work. A document without unsaved changes
+// has no copy: saving it, opening another and closing the program remove it.
+class CDocumentRecovery final {
+public:
+    CDocumentRecovery(CMirelDoc& document, CRecoveryFiles files);
+    ~CDocumentRecovery();
+    CDocumentRecovery(const CDocumentRecovery&) = delete;
+    CDocumentRecovery& operator=(const CDocumentRecovery&) = delete;
+
+    // Writes a copy when the document changed since the last one. A copy
+    // that cannot be written is said in the status bar once and tried again
+    // at the next tick.
+    void Tick();
+    // The program closes normally: the copy goes.
+    void Close();
+
+    // Offers the newest copy a crashed program left, naming its document and
+    // time: restored, it becomes the document (modified, named as before);
+    // declined, it is removed. Older copies stay for a later start. True
+    // when a copy was restored.
+    bool OfferLeftBehind();
+
+    [[nodiscard]] CRecoveryFiles& Files() { return m_files; }
+
+private:
+    void OnModifiedChanged(bool modified);
+
+    CMirelDoc& m_document;
+    CRecoveryFiles m_files;
+    unsigned long long m_writtenChange = 0;
+    bool m_bWriteFailed = false;
+};

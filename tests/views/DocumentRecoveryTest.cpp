@@ -1,0 +1,211 @@
+#include "MirelViewTestFixture.h"
+
+#include "CItemFactory.h"
+#include "CScopedFileStepFailure.h"
+#include "CommandIds.h"
+#include "DocumentRecovery.h"
+#include "TextUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+// The id of a process that has ended: what a crashed program leaves.
+long EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+int RecoveryFileCount(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("tolvar2-recovery-", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+// The copy of unsaved changes as the program keeps it, on a document with
+// its item view, in a folder of the test's own.
+class DocumentRecoveryTest : public MirelViewTest {
+protected:
+    void SetUp() override {
+        RegisterStoredClasses();
+        MirelViewTest::SetUp();
+        folder = copies.File("recovery");
+        MakeDocument();
+        recovery = std::make_unique<CDocumentRecovery>(doc, CRecoveryFiles(folder, ::getpid()));
+    }
+    void TearDown() override {
+        recovery.reset();
+        MirelViewTest::TearDown();
+    }
+
+    // A[a1, a2], B, as the file at `path` holds it.
+    void MakeDocument() {
+        doc.OnNewDocument();
+        Add(CItemBase::kFolder, "A", -1);
+        Add(CItemBase::kPlain, "a1", 0);
+        Add(CItemBase::kPlain, "a2", 0);
+        Add(CItemBase::kFolder, "B", -1);
+        Rebuild();
+        path = Utf8ToCp932(copies.File("plan.tdt"));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+        doc.SetPathName(path);
+    }
+    void DeleteIntoTheTrash(const std::string& name) {
+        Select(Named(name));
+        Run(ID_ITEM_DELETE);
+    }
+    // The document's bytes now, as a save would write them.
+    std::string Snapshot() { return doc.GetSnapshot(); }
+
+    CTempDir copies;
+    std::string folder;
+    std::string path;
+    std::unique_ptr<CDocumentRecovery> recovery;
+};
+
+TEST_F(DocumentRecoveryTest, TheCopyHoldsTheUnsavedChangesAsTheyAreAtEachTick) {
+    recovery->Tick();
+    EXPECT_FALSE(recovery->Files().HasCopy()) << "nothing unsaved, nothing to keep";
+
+    DeleteIntoTheTrash("a1");
+    recovery->Tick();
+    ASSERT_TRUE(recovery->Files().HasCopy());
+    const std::string copyFile = folder + "/tolvar2-recovery-" + std::to_string(::getpid()) + ".tdt";
+    EXPECT_EQ(ReadWholeFile(copyFile), Snapshot());
+
+    DeleteIntoTheTrash("B");
+    recovery->Tick();
+    const std::string second = ReadWholeFile(copyFile);
+    EXPECT_EQ(second, Snapshot()) << "a later change reaches the copy at the next tick";
+
+    // The copy is a document the program opens as it is.
+    CMirelDoc reread;
+    reread.OnNewDocument();
+    ASSERT_TRUE(reread.OnOpenDocument(Utf8ToCp932(copyFile)));
+    EXPECT_EQ(reread.GetItems()->GetCount(), doc.GetItems()->GetCount());
+}
+
+TEST_F(DocumentRecoveryTest, SavingMakingOpeningAndClosingRemoveTheCopy) {
+    const struct {
+        const char* name;
+        std::function<void()> action;
+    } cases[] = {
+        {"save", [this] { ASSERT_TRUE(doc.OnSaveDocument(path)); }},
+        {"new document", [this] { doc.OnNewDocument(); }},
+        {"open another", [this] { ASSERT_TRUE(doc.OnOpenDocument(path)); }},
+        {"the program closes", [this] { recovery->Close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDocument();
+        Rebuild();
+        DeleteIntoTheTrash("a2");
+        recovery->Tick();
+        ASSERT_TRUE(recovery->Files().HasCopy());
+        c.action();
+        EXPECT_FALSE(recovery->Files().HasCopy());
+        EXPECT_EQ(RecoveryFileCount(folder), 0);
+    }
+}
+
+TEST_F(DocumentRecoveryTest, ACopyLeftByAnEndedProgramIsOfferedAndRestoredWhereItCameFrom) {
+    // The crashed program had deleted a1 from a document whose name holds a
+    // line break.
+    DeleteIntoTheTrash("a1");
+    const std::string changed = Snapshot();
+    const std::string outline = Outline();
+    const std::string crashedPath = Utf8ToCp932(copies.File("old\nplan.tdt"));
+    CRecoveryFiles(folder, EndedProcessId()).Write(changed, crashedPath, kNow);
+    // A running program's copy is its own business.
+    CRecoveryFiles(folder, ::getppid()).Write(changed, path, kNow + 60);
+
+    doc.OnNewDocument();
+    Rebuild();
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    ASSERT_TRUE(recovery->OfferLeftBehind());
+
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    const std::string question = ui.Messages()[0];
+    EXPECT_NE(question.find(crashedPath), std::string::npos) << "names the document";
+    EXPECT_NE(question.find("2023/11/15 07:13"), std::string::npos) << "names the time";
+    EXPECT_EQ(doc.GetPathName(), crashedPath);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(Outline(), outline);
+    EXPECT_EQ(Snapshot(), changed);
+    // The changes now live in this program's copy; the old one is gone, the
+    // running program's stays.
+    EXPECT_TRUE(recovery->Files().HasCopy());
+    EXPECT_EQ(RecoveryFileCount(folder), 4);
+    EXPECT_FALSE(recovery->OfferLeftBehind());
+}
+
+TEST_F(DocumentRecoveryTest, ADeclinedCopyGoesAndTheNextStartOffersTheOlderOne) {
+    DeleteIntoTheTrash("a1");
+    CRecoveryFiles(folder, EndedProcessId()).Write(Snapshot(), path, kNow);
+    DeleteIntoTheTrash("a2");
+    CRecoveryFiles(folder, EndedProcessId()).Write(Snapshot(), "", kNow + 120);
+    MakeDocument();
+    Rebuild();
+    const std::string before = Snapshot();
+
+    ui.QueueMessageBoxAnswer(DialogResult::No);
+    EXPECT_FALSE(recovery->OfferLeftBehind());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_NE(ui.Messages()[0].find(Sjis("無題")), std::string::npos) << "the newest first";
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(RecoveryFileCount(folder), 2) << "the older copy waits";
+
+    ui.QueueMessageBoxAnswer(DialogResult::No);
+    EXPECT_FALSE(recovery->OfferLeftBehind());
+    ASSERT_EQ(ui.Messages().size(), 2u);
+    EXPECT_NE(ui.Messages()[1].find(path), std::string::npos);
+    EXPECT_EQ(RecoveryFileCount(folder), 0);
+}
+
+TEST_F(DocumentRecoveryTest, ADamagedCopyIsReportedKeptOnDiskAndNotOfferedAgain) {
+    const long ended = EndedProcessId();
+    CRecoveryFiles(folder, ended).Write("not a document", path, kNow);
+    const std::string before = Snapshot();
+
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    EXPECT_FALSE(recovery->OfferLeftBehind());
+    const std::string data = folder + "/tolvar2-recovery-" + std::to_string(ended) + ".tdt";
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_NE(ui.Messages().back().find(Utf8ToCp932(data)), std::string::npos)
+        << "the user hears where the bytes are";
+    EXPECT_TRUE(std::filesystem::exists(data));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(doc.IsModified());
+
+    const std::size_t asked = ui.Messages().size();
+    EXPECT_FALSE(recovery->OfferLeftBehind());
+    EXPECT_EQ(ui.Messages().size(), asked);
+}
+
+TEST_F(DocumentRecoveryTest, ACopyThatCannotBeWrittenIsSaidOnceAndWrittenWhenItCanBe) {
+    DeleteIntoTheTrash("a1");
+    {
+        CScopedFileStepFailure full(FileStep::write, ENOSPC);
+        recovery->Tick();
+        recovery->Tick();
+    }
+    EXPECT_FALSE(recovery->Files().HasCopy());
+    EXPECT_EQ(ui.StatusTexts(), std::vector<std::string>{Sjis("復元用のコピーを書き込めませんでした")});
+    EXPECT_EQ(RecoveryFileCount(folder), 0) << "no half-written file";
+
+    recovery->Tick();
+    EXPECT_TRUE(recovery->Files().HasCopy());
+}
