@@ -2,8 +2,11 @@
 // Japanese names and texts), through the document as the program does it,
 // and the same work on bytes in memory. Every timing also reports how many
 // times slower it is than reading the file's bytes with plain read() in the
-// same run ("x_read"), so numbers from different machines can be compared.
+// same run ("x_read"), and every save how many times slower it is than
+// writing the same bytes with write() and fsync() ("x_write_sync"), so
+// numbers from different machines can be compared.
 
+#include "BenchDir.h"
 #include "CArchive.h"
 #include "CDataArray.h"
 #include "CItemBase.h"
@@ -33,28 +36,6 @@ namespace {
 
 constexpr int kItemCount = 100000;
 using Clock = std::chrono::steady_clock;
-
-// A temporary folder for the benchmark's files, removed at the end.
-class CBenchDir final {
-public:
-    CBenchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvar-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        m_path = pattern;
-    }
-    ~CBenchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    CBenchDir(const CBenchDir&) = delete;
-    CBenchDir& operator=(const CBenchDir&) = delete;
-
-    [[nodiscard]] std::string File(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 class CFileDescriptor final {
 public:
@@ -164,10 +145,40 @@ void Populate(CMirelDoc& document) {
 // The generated document on disk and the time plain read() takes for it.
 struct CFixture {
     CBenchDir dir;
-    std::string path;     // the document (file-system path)
-    std::string bytes;    // its contents
-    double readSeconds{}; // best plain read of the whole file
+    std::string path;          // the document (file-system path)
+    std::string bytes;         // its contents
+    double readSeconds{};      // best plain read of the whole file
+    double writeSyncSeconds{}; // best plain write and sync of the same bytes
 };
+
+// Writes `bytes` into a new file with write() and makes them durable with
+// fsync(): the least any save that survives a power cut must do; the
+// baseline of the save ratio.
+void PlainWriteSync(const std::string& path, const std::string& bytes) {
+    CFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (file.Get() < 0)
+        throw std::runtime_error("cannot write " + path);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t count = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (count <= 0)
+            throw std::runtime_error("cannot write " + path);
+        done += static_cast<size_t>(count);
+    }
+    if (::fsync(file.Get()) != 0)
+        throw std::runtime_error("cannot sync " + path);
+}
+
+double BestPlainWriteSyncSeconds(const CFixture& fixture) {
+    const std::string path = fixture.dir.File("plain-write.tdt");
+    double best = 1e9;
+    for (int round = 0; round < 10; ++round) {
+        const auto start = Clock::now();
+        PlainWriteSync(path, fixture.bytes);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
 
 // Into a new buffer each time, as a loader has to: its allocation and first
 // touch are part of getting the bytes.
@@ -190,6 +201,14 @@ void Report(benchmark::State& state, const CFixture& fixture, double seconds) {
     state.counters["items"] = kItemCount;
     if (state.iterations() > 0)
         state.counters["x_read"] = seconds / static_cast<double>(state.iterations()) / fixture.readSeconds;
+}
+
+// A save's ratio is against writing the same bytes durably.
+void ReportSave(benchmark::State& state, const CFixture& fixture, double seconds) {
+    Report(state, fixture, seconds);
+    if (state.iterations() > 0)
+        state.counters["x_write_sync"] =
+            seconds / static_cast<double>(state.iterations()) / fixture.writeSyncSeconds;
 }
 
 void LoadDocument(benchmark::State& state, const CFixture& fixture) {
@@ -236,7 +255,7 @@ void SaveDocument(benchmark::State& state, const CFixture& fixture) {
             break;
         }
     }
-    Report(state, fixture, seconds);
+    ReportSave(state, fixture, seconds);
 }
 
 // The format's share: loading from bytes already in memory, without the file.
@@ -277,6 +296,17 @@ void StoreInMemory(benchmark::State& state, const CFixture& fixture) {
     Report(state, fixture, seconds);
 }
 
+void PlainWriteSyncBaseline(benchmark::State& state, const CFixture& fixture) {
+    const std::string path = fixture.dir.File("plain-write.tdt");
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        PlainWriteSync(path, fixture.bytes);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    ReportSave(state, fixture, seconds);
+}
+
 void PlainReadBaseline(benchmark::State& state, const CFixture& fixture) {
     double seconds = 0;
     for (auto _ : state) {
@@ -312,12 +342,14 @@ int main(int argc, char** argv) {
     }
     PlainRead(fixture.path, fixture.bytes);
     fixture.readSeconds = BestPlainReadSeconds(fixture.path);
+    fixture.writeSyncSeconds = BestPlainWriteSyncSeconds(fixture);
     benchmark::AddCustomContext("document", std::to_string(kItemCount) + " items, " +
                                                 std::to_string(fixture.bytes.size()) + " bytes");
 
     using Function = void (*)(benchmark::State&, const CFixture&);
     const std::pair<const char*, Function> benchmarks[] = {
-        {"PlainRead", PlainReadBaseline}, {"LoadDocument", LoadDocument},   {"SaveDocument", SaveDocument},
+        {"PlainRead", PlainReadBaseline}, {"PlainWriteSync", PlainWriteSyncBaseline},
+        {"LoadDocument", LoadDocument},   {"SaveDocument", SaveDocument},
         {"ParseInMemory", ParseInMemory}, {"StoreInMemory", StoreInMemory},
     };
     for (const auto& [name, function] : benchmarks) {

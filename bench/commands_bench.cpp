@@ -1,0 +1,136 @@
+// The tree commands as the user meets them on a large document: the program
+// with its window (offscreen or on a display), the 100 000-item document of
+// the start-up benchmark, each command run on a row in the middle of the
+// tree, and its time counted until the program has nothing left to do for
+// it (the views updated, the undo step recorded). Prints the median and the
+// worst of several runs per command against the 50 ms a command may take.
+//
+//   commands_bench [ROUNDS]
+
+#include "BenchDir.h"
+#include "BenchLargeDocument.h"
+#include "CItemBase.h"
+#include "CMainFrame.h"
+#include "CMirelApp.h"
+#include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CMirelViewWidget.h"
+#include "CScopedIniPath.h"
+#include "CTreeCtrl.h"
+#include "CommandIds.h"
+#include "TextUtil.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Lets the program finish what the command left for later.
+void Settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    CBenchDir dir;
+    CScopedIniPath ini(dir.File("tolvar2.ini"));
+    const std::string path = dir.File("large.tdt");
+    WriteBenchLargeDocument(path);
+
+    CMirelApp app;
+    if (!app.InitInstance({QString::fromStdString(path)}))
+        return 1;
+    CMainFrame& frame = *app.GetMainFrame();
+    auto* widget = qobject_cast<CMirelViewWidget*>(frame.GetMainView());
+    CMirelView& view = widget->View();
+    CTreeCtrl& tree = view.GetTreeCtrl();
+    if (!QTest::qWaitForWindowExposed(&frame))
+        return 1;
+    Settle();
+
+    // The n-th TODO row from the middle of the document on.
+    std::vector<HTREEITEM> todos;
+    for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextItemInOrder(row)) {
+        CItemBase* item = ItemOfRow(tree, row);
+        if (item && item->GetType() == CItemBase::kTodo)
+            todos.push_back(row);
+    }
+    int next = static_cast<int>(todos.size()) / 2;
+    const auto pick = [&] {
+        // Rows deleted or moved by earlier commands are found again by walking.
+        HTREEITEM row = tree.GetRootItem();
+        for (int seen = 0; row; row = tree.GetNextItemInOrder(row)) {
+            CItemBase* item = ItemOfRow(tree, row);
+            if (item && item->GetType() == CItemBase::kTodo && !app.GetDocument()->IsInTrash(*item) &&
+                seen++ == next)
+                break;
+        }
+        ++next;
+        view.SelectRow(row);
+        return row;
+    };
+    const auto run = [&](UINT id) { frame.Router().ExecuteIfEnabled(id); };
+
+    const struct {
+        const char* name;
+        std::function<void()> prepare; // not timed
+        std::function<void()> command;
+    } commands[] = {
+        {"add", [&] { pick(); }, [&] { view.AddItem(CItemBase::kFolder, Sjis("新しいフォルダ"), "", tree.GetSelectedItem()); }},
+        {"delete into the trash", [&] { pick(); }, [&] { run(ID_ITEM_DELETE); }},
+        {"move", [&] { pick(); }, [&] { run(ID_MOVE_NEXT); }},
+        {"state change", [&] { pick(); }, [&] { run(ID_STATE_DONE); }},
+        {"rename",
+         [&] { pick(); },
+         [&] {
+             HTREEITEM row = tree.GetSelectedItem();
+             std::string text;
+             if (view.BeginLabelEdit(row, text)) {
+                 const std::string renamed = text + "+";
+                 view.EndLabelEdit(row, &renamed);
+             }
+         }},
+        {"paste",
+         [&] {
+             pick();
+             run(ID_EDIT_CUT);
+             Settle();
+             pick();
+         },
+         [&] { run(ID_EDIT_PASTE); }},
+        {"undo", [&] { run(ID_ITEM_DELETE); Settle(); }, [&] { run(ID_EDIT_UNDO); }},
+    };
+
+    std::printf("tree commands on %d items, %d runs each (goal: 50 ms)\n",
+                app.GetDocument()->GetItems()->GetCount(), rounds);
+    for (const auto& command : commands) {
+        std::vector<double> times;
+        for (int round = 0; round < rounds; ++round) {
+            command.prepare();
+            Settle();
+            const auto start = Clock::now();
+            command.command();
+            Settle();
+            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("  %-24s median %7.1f ms   worst %7.1f ms\n", command.name, times[times.size() / 2],
+                    times.back());
+    }
+    app.GetDocument()->SetModifiedFlag(false);
+    return 0;
+}
