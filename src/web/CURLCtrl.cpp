@@ -15,6 +15,8 @@ constexpr std::size_t kChunkBytes = 127;
 constexpr const char* kUserAgent = "Tolvar2/2.0";
 constexpr const char* kProtocols = "http,https";
 constexpr long kMaxRedirects = 10;
+// libcurl's speed check gives up below this rate over the stall time.
+constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr int kPollMilliseconds = 100;
 
 // The address as libcurl takes it: UTF-8, with non-ASCII bytes and spaces
@@ -250,8 +252,11 @@ int CURLCtrl::OpenUrl(CTransfer& transfer) {
                                       static_cast<long>(m_limits.connectTimeout.count())));
     // libcurl's own speed check averages over several seconds, so it catches
     // a trickle; a silence is caught sooner by OnTransferInfo.
-    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond));
     keepFirstFailure(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stallSeconds));
+    // A trickle just above that rate is ended by the limit on the whole.
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                                      static_cast<long>(m_limits.transferTimeout.count())));
     keepFirstFailure(curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L));
     keepFirstFailure(
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnTransferInfo));
