@@ -1,6 +1,7 @@
 #include "CURLCtrl.h"
 
 #include "CCurlHandle.h"
+#include "CScopedFetchLimits.h"
 #include "CTagText.h"
 #include "IUIServices.h"
 #include "TextUtil.h"
@@ -100,7 +101,8 @@ std::string Printable(std::string text) {
 }
 } // namespace
 
-CURLCtrl::CURLCtrl(std::string url) : m_strURL(std::move(url)) {}
+CURLCtrl::CURLCtrl(std::string url)
+    : m_strURL(std::move(url)), m_limits(CScopedFetchLimits::Current()) {}
 
 CURLCtrl::~CURLCtrl() = default;
 

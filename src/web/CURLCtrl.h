@@ -84,6 +84,8 @@ public:
     [[nodiscard]] TextEncoding GetEncoding() const { return m_nEncoding; }
     [[nodiscard]] const std::string& GetURL() const { return m_strURL; }
 
+    // Replaces the limits the download was made with (the program's own, or
+    // those of a CScopedFetchLimits alive then).
     void SetLimits(const CFetchLimits& limits) { m_limits = limits; }
     // Whether Fetch reports its progress through the UI services (it does
     // unless told otherwise); downloads that run side by side do not, since
