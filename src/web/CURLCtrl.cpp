@@ -1,6 +1,7 @@
 #include "CURLCtrl.h"
 
 #include "CCurlHandle.h"
+#include "CScopedFetchLimits.h"
 #include "CTagText.h"
 #include "IUIServices.h"
 #include "TextUtil.h"
@@ -15,6 +16,8 @@ constexpr std::size_t kChunkBytes = 127;
 constexpr const char* kUserAgent = "Tolvar2/2.0";
 constexpr const char* kProtocols = "http,https";
 constexpr long kMaxRedirects = 10;
+// libcurl's speed check gives up below this rate over the stall time.
+constexpr long kLowSpeedBytesPerSecond = 1;
 constexpr int kPollMilliseconds = 100;
 
 // The address as libcurl takes it: UTF-8, with non-ASCII bytes and spaces
@@ -98,7 +101,8 @@ std::string Printable(std::string text) {
 }
 } // namespace
 
-CURLCtrl::CURLCtrl(std::string url) : m_strURL(std::move(url)) {}
+CURLCtrl::CURLCtrl(std::string url)
+    : m_strURL(std::move(url)), m_limits(CScopedFetchLimits::Current()) {}
 
 CURLCtrl::~CURLCtrl() = default;
 
@@ -250,8 +254,11 @@ int CURLCtrl::OpenUrl(CTransfer& transfer) {
                                       static_cast<long>(m_limits.connectTimeout.count())));
     // libcurl's own speed check averages over several seconds, so it catches
     // a trickle; a silence is caught sooner by OnTransferInfo.
-    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond));
     keepFirstFailure(curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stallSeconds));
+    // A trickle just above that rate is ended by the limit on the whole.
+    keepFirstFailure(curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS,
+                                      static_cast<long>(m_limits.transferTimeout.count())));
     keepFirstFailure(curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L));
     keepFirstFailure(
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnTransferInfo));

@@ -15,11 +15,20 @@ class CCurlHandle;
 // How long a download may wait and how much it may take. Only tests change
 // these; the program uses the defaults.
 struct CFetchLimits {
+    // A server that sends a few bytes a second passes every stall check yet
+    // would hold its download for hours; none of ours takes longer than
+    // this. A body as large as the limit below still fits at about 3 Mbit/s,
+    // a page or feed of a few hundred kilobytes at 20 kbit/s.
+    static constexpr std::chrono::minutes kTransferTimeout{3};
+
     std::chrono::milliseconds connectTimeout{20'000};
     // The download is given up when nothing arrives for this long, while
     // waiting for the answer as well as within the body, and when less than a
     // byte a second trickles in over about this long.
     std::chrono::milliseconds stallTimeout{30'000};
+    // The whole download, redirects included, from the first connection to
+    // the last byte of the final answer, is given up when it takes longer.
+    std::chrono::milliseconds transferTimeout{kTransferTimeout};
     // A body larger than this is refused rather than exhausting memory.
     std::size_t maxBodyBytes = 64 * 1024 * 1024;
 };
@@ -50,7 +59,8 @@ public:
     // address could not be opened (malformed or not http/https, no
     // connection, TLS failure, no answer in time), in which case no progress
     // was reported, and 0 when the answer broke off (connection lost, stalled,
-    // larger than the limit), in which case text and title are left empty.
+    // larger than the limit, slower than the whole download may take), in
+    // which case text and title are left empty.
     // A failure also leaves its reason in LastErrorText and writes one line
     // naming the address and the reason to stderr.
     [[nodiscard]] int Fetch();
@@ -74,6 +84,8 @@ public:
     [[nodiscard]] TextEncoding GetEncoding() const { return m_nEncoding; }
     [[nodiscard]] const std::string& GetURL() const { return m_strURL; }
 
+    // Replaces the limits the download was made with (the program's own, or
+    // those of a CScopedFetchLimits alive then).
     void SetLimits(const CFetchLimits& limits) { m_limits = limits; }
     // Whether Fetch reports its progress through the UI services (it does
     // unless told otherwise); downloads that run side by side do not, since

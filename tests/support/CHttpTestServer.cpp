@@ -304,17 +304,24 @@ bool CHttpTestServer::SendBody(int client, const CResponse& response) {
         response.pieceBytes == 0 ? std::max<std::size_t>(limit, 1) : response.pieceBytes;
     const bool chunked = response.framing == Framing::Chunked;
 
-    for (std::size_t offset = 0; offset < limit; offset += pieceBytes) {
-        if (offset > 0 && response.piecePause.count() > 0 && !Pause(response.piecePause))
-            return false;
-        const std::string_view piece = body.substr(offset, std::min(pieceBytes, limit - offset));
-        char size[32];
-        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-        if (chunked && !SendAll(client, size))
-            return false;
-        if (!SendAll(client, piece) || (chunked && !SendAll(client, "\r\n")))
-            return false;
-    }
+    bool first = true;
+    do {
+        for (std::size_t offset = 0; offset < limit; offset += pieceBytes) {
+            if (!first && response.piecePause.count() > 0 && !Pause(response.piecePause))
+                return false;
+            first = false;
+            const std::string_view piece =
+                body.substr(offset, std::min(pieceBytes, limit - offset));
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            if (chunked && !SendAll(client, size))
+                return false;
+            if (!SendAll(client, piece) || (chunked && !SendAll(client, "\r\n")))
+                return false;
+        }
+        // An endless answer ends when the client hangs up (the next send
+        // fails) or the server stops.
+    } while (response.repeatBody && limit > 0 && Pause(std::chrono::milliseconds(0)));
     if (stallAt <= body.size() && stallAt <= closeAt) {
         HoldUntilClientLeaves(client);
         return false;

@@ -35,6 +35,10 @@ public:
         // with a pause between them.
         std::size_t pieceBytes = 0;
         std::chrono::milliseconds piecePause{0};
+        // The body is sent again and again and the answer never ends, until
+        // the client leaves or the server stops. For Chunked and
+        // CloseDelimited framing: a length would say when to stop.
+        bool repeatBody = false;
         // After this many body bytes the server sends nothing more and holds
         // the connection until the client gives up or the server stops.
         std::optional<std::size_t> stallAfterBodyBytes;

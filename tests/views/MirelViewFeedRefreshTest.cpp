@@ -4,6 +4,7 @@
 #include "CItemFactory.h"
 #include "CItemRss.h"
 #include "CItemTodo.h"
+#include "CScopedFetchLimits.h"
 #include "CommandIds.h"
 #include "DocumentItemRows.h"
 #include "FeedAutoRefresh.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -272,4 +274,55 @@ TEST_F(MirelViewFeedRefreshTest, NewPagesAndFeedsAndPageCommandsDownloadInTheBac
     ui.RunPendingWork();
     EXPECT_TRUE(dialogs.CallsOf(CScriptedItemDialogs::Kind::Keyword).empty())
         << "no text shown for a page that is gone";
+}
+
+TEST_F(MirelViewFeedRefreshTest, AHostileServerEndsInTheNetworkFailureMessageAndChangesNothing) {
+    // A feed of its own on the disk: followed, its entries would show.
+    const std::string localFeed = cacheDir.WriteFile("local.xml", Rss("Local", 3));
+    CHttpTestServer::CResponse silent;
+    silent.silent = true;
+    struct Row {
+        const char* name;
+        const char* feed; // executed once: a feed downloads only the first time it runs
+        CHttpTestServer::CResponse answer;
+    };
+    const Row rows[] = {
+        {"accepts and never answers", "one", silent},
+        {"redirects to a local feed file", "two", CHttpTestServer::Redirect("file://" + localFeed)},
+    };
+    // Seconds instead of the half minute a user waits for a silent server.
+    CFetchLimits limits;
+    limits.connectTimeout = std::chrono::seconds(2);
+    limits.stallTimeout = std::chrono::seconds(1);
+    limits.transferTimeout = std::chrono::seconds(4);
+    const CScopedFetchLimits shortLimits(limits);
+    MakeFeeds();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ui.ClearCalls();
+        const auto endpoint = server.Serve("/" + std::string(row.feed), row.answer);
+        CItemBase* feed = Named(row.feed);
+        ASSERT_NE(feed, nullptr);
+        doc.SetModifiedFlag(false);
+        Select(feed);
+
+        Run(ID_ITEM_EXECUTE);
+        ASSERT_EQ(ui.PendingWork(), 1u) << "the download runs in the background";
+        const auto start = std::chrono::steady_clock::now();
+        ::testing::internal::CaptureStderr();
+        ui.RunPendingWork();
+        (void)::testing::internal::GetCapturedStderr();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+        EXPECT_EQ(ui.Messages(),
+                  (std::vector<std::string>{Sjis("ネットワーク接続に失敗しました")}));
+        EXPECT_FALSE(view->IsFeedDownloading(feed));
+        EXPECT_EQ(feed->GetName(), row.feed);
+        EXPECT_TRUE(StoredChildNames(feed).empty());
+        EXPECT_EQ(Tree().GetChildItem(feed->GetTreeItem()), nullptr) << "no entry rows";
+        EXPECT_EQ(Named("Local"), nullptr);
+        EXPECT_EQ(Named("Local 0"), nullptr);
+        EXPECT_FALSE(doc.IsModified());
+    }
+    EXPECT_EQ(server.Requests().size(), 2u) << "one request per feed, nothing after the redirect";
 }
