@@ -7,6 +7,8 @@
 // document to the empty one, and the resident memory per item.
 //
 //   startup_bench [ROUNDS]     (on a display, or with QT_QPA_PLATFORM=offscreen)
+//   startup_bench --write FILE                  writes the large document
+//   startup_bench --child FILE|empty|bare INI   one start, e.g. under a profiler
 
 #include "BenchDir.h"
 #include "BenchLargeDocument.h"
@@ -153,6 +155,11 @@ CStart Median(const char* self, const std::string& mode, const std::string& sett
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
         return RunChild(argc, argv, argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+        CScopedIniPath noSettings{std::string()};
+        WriteBenchLargeDocument(argv[2]);
+        return 0;
+    }
 
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     CBenchDir dir;

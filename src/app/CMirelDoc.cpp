@@ -144,6 +144,7 @@ void CMirelDoc::Serialize(CArchive& archive) {
     // A save remembers its path only once the file is written (OnSaveDocument).
     CIniDocument().SetString(kLastUsedPath, archive.GetFilePath());
     LoadCollections(archive);
+    m_bTrashAddedOnLoad = !m_pTrash;
     if (!m_pTrash)
         CreateItem(CItemBase::kTrash);
 }
@@ -172,19 +173,25 @@ bool CMirelDoc::OnOpenDocument(const std::string& path) {
         OnNewDocument();
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    std::optional<std::string> loadedBytes;
     const bool loaded = RunFileOperation(FileDirection::load, [&] {
         CArchive archive(ReadFileBytes(Cp932ToUtf8(path)));
         archive.SetFilePath(path);
         SetModifiedFlag(true);
         Serialize(archive);
         SetModifiedFlag(false);
+        // The file's bytes read back give this very document, so they are
+        // the history's first state without writing it all again; unless
+        // the document had to get a trash the file lacks.
+        if (m_pUndo && !m_bTrashAddedOnLoad)
+            loadedBytes = archive.TakeBuffer();
     });
     if (!loaded) {
         OnNewDocument();
         return false;
     }
     SetPathName(path);
-    ResetUndo();
+    ResetUndo(std::move(loadedBytes));
     UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     return true;
 }
@@ -199,12 +206,13 @@ void CMirelDoc::EnableUndo(bool enabled) {
     ResetUndo();
 }
 
-void CMirelDoc::ResetUndo() {
+void CMirelDoc::ResetUndo(std::optional<std::string> state) {
     m_bUndoPending = false;
+    if (!m_pUndo)
+        return;
     // The collections just read are the document: the views' rows are not
     // built yet and must not be written back.
-    if (m_pUndo)
-        m_pUndo->Reset(CaptureState(false));
+    m_pUndo->Reset(state ? std::move(*state) : CaptureState(false));
 }
 
 bool CMirelDoc::CanUndo() const {

@@ -8,6 +8,7 @@
 #include "UndoHistory.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -155,7 +156,9 @@ private:
     void RestoreState(const std::string& state);
     // Reads the collections of a document from `archive`; throws when it is damaged.
     void LoadCollections(CArchive& archive);
-    void ResetUndo();
+    // Starts the history from `state` (the document's bytes), or from the
+    // document as it is.
+    void ResetUndo(std::optional<std::string> state = std::nullopt);
     // Replaces both collections, keeping the trash when `keepTrash` is set.
     void ReplaceCollections(std::unique_ptr<CDataArray> items, std::unique_ptr<CFilterArray> filters,
                             bool keepTrash);
@@ -166,6 +169,8 @@ private:
     std::string m_strModuleDir;
     CItemBase* m_pCurrentItem = nullptr;
     CItemBase* m_pTrash = nullptr;
+    // The last file read had no trash; the document made one.
+    bool m_bTrashAddedOnLoad = false;
     std::unique_ptr<CDataArray> m_pItems;
     std::unique_ptr<CFilterArray> m_pFilters;
     // Items already shown in a reminder, with the due time they had then.

@@ -43,8 +43,10 @@ public:
     void SetFilePath(std::string path) { m_strFilePath = std::move(path); }
     [[nodiscard]] const std::string& GetFilePath() const { return m_strFilePath; }
 
-    // Storing: the bytes written so far.
+    // Storing: the bytes written so far. Loading: the bytes read from.
     [[nodiscard]] const std::string& GetBuffer() const { return m_buffer; }
+    // The bytes, moved out; the archive is done with.
+    [[nodiscard]] std::string TakeBuffer() { return std::move(m_buffer); }
     // Loading: how far reading has come, and whether every byte was read.
     [[nodiscard]] std::size_t GetPosition() const { return m_position; }
     [[nodiscard]] bool IsAtEnd() const { return m_position >= m_buffer.size(); }

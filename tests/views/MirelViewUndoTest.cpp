@@ -151,6 +151,41 @@ TEST_F(MirelViewUndoTest, EmptyingTheTrashIsUndoneAndANewEditDropsTheRedo) {
     EXPECT_FALSE(doc.CanRedo());
 }
 
+TEST_F(MirelViewUndoTest, AnOpenedFileIsTheFirstStateWhetherOrNotItHadATrash) {
+    for (const bool withTrash : {true, false}) {
+        SCOPED_TRACE(withTrash ? "with its trash" : "given a trash when opened");
+        const std::string file = dir.File("opened.tdt");
+        {
+            CMirelDoc writer;
+            writer.OnNewDocument();
+            std::vector<CItemRow> rows = {{CItemBase::kFolder, "A", "", -1},
+                                          {CItemBase::kTodo, "Task", "", 0}};
+            if (withTrash)
+                rows.push_back({CItemBase::kTrash, "", "", -1});
+            AddItemRows(writer, rows);
+            ASSERT_TRUE(writer.OnSaveDocument(Utf8ToCp932(file)));
+        }
+        doc.EnableUndo(true);
+        ASSERT_TRUE(doc.OnOpenDocument(Utf8ToCp932(file)));
+        ui.RunPendingWork();
+        const std::string opened = Saved();
+
+        Edit([&] {
+            Select(Named("Task"));
+            Run(ID_STATE_DONE);
+        });
+        Edit([&] {
+            Select(Named("Task"));
+            Run(ID_ITEM_DELETE);
+        });
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_FALSE(doc.CanUndo());
+        EXPECT_EQ(Saved(), opened);
+        EXPECT_NE(doc.GetTrash(), nullptr);
+    }
+}
+
 TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
     doc.OnNewDocument();
     std::vector<CItemRow> rows;
