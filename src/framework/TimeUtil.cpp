@@ -1,6 +1,7 @@
 #include "TimeUtil.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -23,10 +24,39 @@ bool LocalTime(CTime time, std::tm& out) {
     return localtime_r(&value, &out) != nullptr;
 }
 
+namespace {
+constexpr const char* kRowDateFormat = "%Y/%m/%d %H:%M";
+
+// The form every row of the tree shows, written without strftime, which
+// looks at the time zone again for each call: a large document shows it
+// tens of thousands of times when its rows are built.
+std::string FormatRowDate(const std::tm& parts) {
+    const int year = parts.tm_year + 1900;
+    char text[16];
+    const auto two = [&text](int at, int value) {
+        text[at] = static_cast<char>('0' + value / 10 % 10);
+        text[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    two(0, year / 100);
+    two(2, year % 100);
+    text[4] = '/';
+    two(5, parts.tm_mon + 1);
+    text[7] = '/';
+    two(8, parts.tm_mday);
+    text[10] = ' ';
+    two(11, parts.tm_hour);
+    text[13] = ':';
+    two(14, parts.tm_min);
+    return std::string(text, 16);
+}
+} // namespace
+
 std::string FormatTime(CTime time, const char* format) {
     std::tm parts{};
     if (!LocalTime(time, parts))
         return {};
+    if (std::strcmp(format, kRowDateFormat) == 0 && parts.tm_year >= -1900 && parts.tm_year <= 9999 - 1900)
+        return FormatRowDate(parts);
     char buffer[256];
     size_t length = std::strftime(buffer, sizeof buffer, format, &parts);
     return std::string(buffer, length);

@@ -25,6 +25,5 @@ public:
     void RefreshText() override;
 
 private:
-    std::vector<std::string> m_arrStateTexts;
     int m_nTodoState = kUndefined;
 };

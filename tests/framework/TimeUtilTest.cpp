@@ -5,12 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 
 TEST(TimeUtilTest, FormatsLocalTime) {
     // The tests run with TZ=JST-9.
     CTime t = MakeLocalTime(2006, 3, 7, 9, 5, 0);
     EXPECT_EQ(FormatTime(t, "%Y/%m/%d %H:%M"), "2006/03/07 09:05");
     EXPECT_EQ(FormatTime(0, "%Y/%m/%d %H:%M"), "1970/01/01 09:00");
+}
+
+TEST(TimeUtilTest, TheRowDateFormIsWhatStrftimeWritesInEveryZoneAndYear) {
+    // Zones with daylight saving and with half-hour and 45-minute offsets.
+    for (const char* zone : {"JST-9", "EST5EDT,M3.2.0,M11.1.0", "ACST-9:30ACDT,M10.1.0,M4.1.0",
+                             "NPT-5:45", "UTC0"}) {
+        SCOPED_TRACE(zone);
+        CScopedTimeZone scoped(zone);
+        // Steps that are not a divisor of a day, over 1970 to past 2038.
+        for (CTime t = 0; t < 2200000000; t += 7919 * 61) {
+            std::tm parts{};
+            ASSERT_TRUE(LocalTime(t, parts));
+            char expected[64];
+            std::strftime(expected, sizeof expected, "%Y/%m/%d %H:%M", &parts);
+            ASSERT_EQ(FormatTime(t, "%Y/%m/%d %H:%M"), expected) << t;
+        }
+    }
 }
 
 TEST(TimeUtilTest, RejectsTimesBeforeTheEpoch) {
