@@ -1,0 +1,234 @@
+// libFuzzer target for the settings file: the input is the whole file, and
+// every section reads the keys the program reads, of every kind (texts,
+// integers, colours, lists, rectangles, points), writing back what is missing
+// as the program does. The settings have no reader over bytes, so the input
+// goes to one file in a temporary folder of this process; a real settings
+// file is never named, because the override is in place before any section
+// object exists.
+//
+// Besides no crash, hang or leak, it checks what the program relies on when
+// it reads its settings at start and writes them at the end:
+// - a value read back is never longer than the profile limit;
+// - a second read of a number or colour agrees with the first, whatever
+//   default it brings (the first read wrote its default back where the key
+//   held none);
+// - a value written is read back unchanged, in whatever file it was written.
+#include "CIniChartMode.h"
+#include "CIniDocument.h"
+#include "CIniHtmlAction.h"
+#include "CIniList.h"
+#include "CIniMemoView.h"
+#include "CIniSection.h"
+#include "CIniSubWindow.h"
+#include "CIniTreeViewDate.h"
+#include "CIniWindow.h"
+#include "CProfileFile.h"
+#include "CScopedIniPath.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// Every write of the settings is flushed to the disk, dozens per run: in a
+// memory file system that costs nothing, on a disk it makes the target crawl.
+std::filesystem::path ScratchFolder() {
+    const std::filesystem::path memory = "/dev/shm";
+    if (::access(memory.c_str(), W_OK | X_OK) == 0)
+        return memory;
+    return std::filesystem::temp_directory_path();
+}
+
+// The folder and the file every run uses; the folder goes when the process
+// ends normally.
+class CFuzzIniFile final {
+public:
+    CFuzzIniFile() {
+        std::string pattern = (ScratchFolder() / "tolvar-settings-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        m_folder = pattern;
+        m_path = (std::filesystem::path(m_folder) / "tolvar2.ini").string();
+    }
+    ~CFuzzIniFile() {
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    CFuzzIniFile(const CFuzzIniFile&) = delete;
+    CFuzzIniFile& operator=(const CFuzzIniFile&) = delete;
+
+    [[nodiscard]] const std::string& Path() const { return m_path; }
+
+    // Plain stdio rather than the program's own writer, so that a fault in
+    // that writer shows in the reads and writes below instead of here.
+    void Replace(const std::uint8_t* data, std::size_t size) const {
+        std::FILE* file = std::fopen(m_path.c_str(), "wb");
+        if (!file)
+            std::abort();
+        if (size > 0 && std::fwrite(data, 1, size, file) != size)
+            std::abort();
+        if (std::fclose(file) != 0)
+            std::abort();
+    }
+
+private:
+    std::string m_folder;
+    std::string m_path;
+};
+
+void Check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+// A key that held nothing usable gets the first read's default written back,
+// so the second read, bringing another default, must find the first answer.
+void CheckIntegerSettles(CIniSection& section, std::string_view key, int firstDefault) {
+    int first = firstDefault;
+    section.GetInt(key, first);
+    int second = first == 0 ? 1 : 0;
+    section.GetInt(key, second);
+    Check(!section.IsEnable() || second == first);
+}
+
+// A text key keeps no default (a missing key answers the default and stays
+// missing), so only a text the file gave must come back on the second read.
+void CheckStringSettles(CIniSection& section, std::string_view key, const std::string& firstDefault) {
+    std::string first = firstDefault;
+    section.GetString(key, first);
+    Check(first.size() <= CProfileFile::kMaxValueLength);
+    std::string second = "x";
+    section.GetString(key, second);
+    Check(!section.IsEnable() || first == firstDefault || second == first);
+}
+
+void ReadEverySection() {
+    {
+        CIniDocument document;
+        CheckStringSettles(document, "Last Used Path", "/home/user/todo.tdt");
+    }
+    {
+        CIniWindow window;
+        CIniRect rect{0, 0, 800, 600};
+        window.LoadRect("MainWindowRect", rect);
+        CIniPoint point{200, 150};
+        window.LoadPoint("MainWindowPos", point);
+        CIniRect again{1, 1, 1, 1};
+        window.LoadRect("MainWindowRect", again);
+        Check(!window.IsEnable() || again == rect);
+    }
+    {
+        CIniSubWindow subWindow;
+        int height = CIniSubWindow::kDefaultHeight;
+        subWindow.ReadInt("height", height);
+    }
+    {
+        CIniMemoView memo;
+        std::string name;
+        int size = 0;
+        memo.GetFont(name, size);
+        Check(name.size() <= CProfileFile::kMaxValueLength);
+    }
+    {
+        CIniTreeViewDate treeViewDate;
+        (void)treeViewDate.GetDateModeType();
+    }
+    {
+        CIniList list;
+        std::array<int, 5> listWidths = CIniList::kDefaultListColumnWidths;
+        list.LoadList("ListColumnWidth", listWidths.data(), static_cast<int>(listWidths.size()));
+        std::array<int, 2> chartWidths = CIniList::kDefaultChartColumnWidths;
+        list.LoadList("ChartColumnWidth", chartWidths.data(), static_cast<int>(chartWidths.size()));
+        std::array<int, 2> chartAgain = {};
+        list.LoadList("ChartColumnWidth", chartAgain.data(), static_cast<int>(chartAgain.size()));
+        Check(!list.IsEnable() || chartAgain == chartWidths);
+    }
+    {
+        CIniChartMode chart;
+        CheckIntegerSettles(chart, "ColumnNum", CIniChartMode::kDefaultColumnNum);
+        CheckIntegerSettles(chart, "ChartMode", CIniChartMode::kDefaultChartMode);
+        for (std::string_view key : {"base_color1", "base_color2", "color_offtime", "color_satday",
+                                     "color_sunday", "schedule_color_edge",
+                                     "schedule_color_progress", "schedule_color_current"}) {
+            const COLORREF color = chart.GetColor(key);
+            Check(chart.GetColor(key) == color);
+            chart.SetColorIfUnchanged(key, color);
+            Check(chart.GetColor(key) == color);
+        }
+    }
+    {
+        // Opening a page: the constructor stores the built-in programs, then
+        // the mode and its program are read as any text and number.
+        CIniHtmlAction action;
+        int mode = CIniHtmlAction::kDefaultMode;
+        action.GetInt("mode", mode);
+        std::string program;
+        action.GetString(CIniHtmlAction::PathKey(mode), program);
+        if (action.IsEnable()) {
+            Check(mode == CIniHtmlAction::kDefaultMode);
+            std::string browser;
+            action.GetString(CIniHtmlAction::PathKey(1), browser);
+            Check(browser == CIniHtmlAction::kBrowserPath);
+        }
+    }
+}
+
+// What the program writes as it closes: each value must read back as written.
+void WriteAndReadBack() {
+    {
+        // A CP932 path with a second byte that looks like a backslash.
+        const std::string path = "/home/user/\x83\x5c\x83\x74\x83\x67/todo.tdt";
+        CIniDocument document;
+        document.SetString("Last Used Path", path);
+        std::string read;
+        document.GetString("Last Used Path", read);
+        Check(!document.IsEnable() || read == path);
+    }
+    {
+        CIniWindow window;
+        const CIniRect rect{-20, 10, 1900, 1060};
+        window.SaveRect("MainWindowRect", rect);
+        CIniRect read{};
+        window.LoadRect("MainWindowRect", read);
+        Check(!window.IsEnable() || read == rect);
+    }
+    {
+        CIniMemoView memo;
+        memo.SetFont(CIniMemoView::DefaultFontName(), 12);
+        std::string name = "x";
+        int size = 1;
+        memo.GetFont(name, size);
+        Check(!memo.IsEnable() || (name == CIniMemoView::DefaultFontName() && size == 12));
+    }
+    {
+        CIniTreeViewDate treeViewDate;
+        treeViewDate.SetDateModeType(32802);
+        treeViewDate.SetDateAllSame(1);
+        Check(!treeViewDate.IsEnable() || treeViewDate.GetDateModeType() == 32802);
+    }
+    {
+        CIniChartMode chart;
+        chart.SetColor("base_color1", 0x00123456);
+        Check(!chart.IsEnable() || chart.GetColor("base_color1") == 0x00123456);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const CFuzzIniFile file;
+    static const CScopedIniPath scopedPath{file.Path()};
+
+    file.Replace(data, size);
+    ReadEverySection();
+    WriteAndReadBack();
+    return 0;
+}
