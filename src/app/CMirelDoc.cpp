@@ -300,8 +300,17 @@ std::string CMirelDoc::CaptureState(bool storeRows) {
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
     CArchive archive;
+    archive.Reserve(ExpectedSize());
     Serialize(archive);
-    return archive.GetBuffer();
+    return archive.TakeBuffer();
+}
+
+std::size_t CMirelDoc::ExpectedSize() const {
+    // The last state is the best guess; a little over it leaves room for growth.
+    if (!m_pUndo)
+        return 0;
+    const std::size_t last = m_pUndo->Current().size();
+    return last + last / 16;
 }
 
 void CMirelDoc::RestoreState(const std::string& state) {
@@ -324,6 +333,7 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
     const CBookNames bookNames(*m_pItems);
     const bool saved = RunFileOperation(FileDirection::store, [&] {
         CArchive archive;
+        archive.Reserve(ExpectedSize());
         archive.SetFilePath(path);
         Serialize(archive);
         WriteFileBytesSafely(Cp932ToUtf8(path), archive.GetBuffer());

@@ -4,6 +4,7 @@
 #include "CIconv.h"
 #include "CObject.h"
 
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -90,8 +91,9 @@ void CArchive::WriteWord(WORD value) {
 
 void CArchive::WriteDword(DWORD value) {
     RequireStoring();
-    for (int shift = 0; shift < 32; shift += 8)
-        m_buffer.push_back(static_cast<char>((value >> shift) & 0xFF));
+    const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                           static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
+    m_buffer.append(bytes, sizeof bytes);
 }
 
 void CArchive::WriteInt(std::int32_t value) {
@@ -212,9 +214,7 @@ CArchive::DWORD CArchive::NextStoreNumber() {
 }
 
 void CArchive::WriteClass(const CRuntimeClass* runtimeClass) {
-    auto found = m_storeNumbers.find(runtimeClass);
-    if (found != m_storeNumbers.end()) {
-        DWORD number = found->second;
+    if (const DWORD number = m_storeNumbers.Find(runtimeClass); number != 0) {
         if (number <= kMaxShortNumber) {
             WriteWord(static_cast<WORD>(kClassTag | number));
         } else {
@@ -230,7 +230,7 @@ void CArchive::WriteClass(const CRuntimeClass* runtimeClass) {
     WriteWord(static_cast<WORD>(runtimeClass->m_nSchema));
     WriteWord(static_cast<WORD>(name.size()));
     WriteBytes(name);
-    m_storeNumbers.emplace(runtimeClass, NextStoreNumber());
+    m_storeNumbers.Insert(runtimeClass, NextStoreNumber());
 }
 
 void CArchive::WriteObject(const CObject* object) {
@@ -239,9 +239,7 @@ void CArchive::WriteObject(const CObject* object) {
         WriteWord(kNullTag);
         return;
     }
-    auto found = m_storeNumbers.find(object);
-    if (found != m_storeNumbers.end()) {
-        DWORD number = found->second;
+    if (const DWORD number = m_storeNumbers.Find(object); number != 0) {
         if (number <= kMaxShortNumber) {
             WriteWord(static_cast<WORD>(number));
         } else {
@@ -255,7 +253,7 @@ void CArchive::WriteObject(const CObject* object) {
         throw CArchiveException(CArchiveException::Cause::badClass,
                                 std::string(runtimeClass->m_lpszClassName) + " is not stored");
     WriteClass(runtimeClass);
-    m_storeNumbers.emplace(object, NextStoreNumber());
+    m_storeNumbers.Insert(object, NextStoreNumber());
     // Storing may update the object (an item raises its version before it
     // writes it), as the stored record must show.
     const_cast<CObject*>(object)->Serialize(*this);
@@ -340,4 +338,46 @@ CArchive::ObjectReference CArchive::ReadObjectReference(const CRuntimeClass* exp
     ObjectReference reference;
     reference.owned = std::move(object);
     return reference;
+}
+
+// ---- the store numbers ----
+
+std::size_t CArchive::CStoreNumbers::SlotOf(const void* key) const {
+    // Objects are at least 8-byte aligned: the low bits carry nothing.
+    auto value = reinterpret_cast<std::uintptr_t>(key) >> 3;
+    value *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(value >> 20) & (m_slots.size() - 1);
+}
+
+CArchive::DWORD CArchive::CStoreNumbers::Find(const void* key) const {
+    if (m_slots.empty())
+        return 0;
+    for (std::size_t slot = SlotOf(key);; slot = (slot + 1) & (m_slots.size() - 1)) {
+        if (m_slots[slot].key == key)
+            return m_slots[slot].number;
+        if (!m_slots[slot].key)
+            return 0;
+    }
+}
+
+void CArchive::CStoreNumbers::Insert(const void* key, DWORD number) {
+    // At most half full, so probes stay short.
+    if ((m_count + 1) * 2 > m_slots.size())
+        Grow();
+    std::size_t slot = SlotOf(key);
+    while (m_slots[slot].key && m_slots[slot].key != key)
+        slot = (slot + 1) & (m_slots.size() - 1);
+    if (!m_slots[slot].key)
+        ++m_count;
+    m_slots[slot] = {key, number};
+}
+
+void CArchive::CStoreNumbers::Grow() {
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    m_count = 0;
+    for (const Slot& entry : old) {
+        if (entry.key)
+            Insert(entry.key, entry.number);
+    }
 }

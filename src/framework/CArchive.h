@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class CObject;
@@ -43,6 +42,9 @@ public:
     void SetFilePath(std::string path) { m_strFilePath = std::move(path); }
     [[nodiscard]] const std::string& GetFilePath() const { return m_strFilePath; }
 
+    // Storing: room for `bytes` bytes, so a large document is written
+    // without growing the buffer again and again.
+    void Reserve(std::size_t bytes) { m_buffer.reserve(bytes); }
     // Storing: the bytes written so far. Loading: the bytes read from.
     [[nodiscard]] const std::string& GetBuffer() const { return m_buffer; }
     // The bytes, moved out; the archive is done with.
@@ -116,8 +118,29 @@ private:
     std::string m_strFilePath;
     int m_nDepth = 0;
 
+    // The number given to each class and object written so far: an open
+    // addressing table, since a large document stores hundreds of
+    // thousands of objects and a node per entry would cost an allocation
+    // each.
+    class CStoreNumbers final {
+    public:
+        // The number of `key`, 0 when it has none.
+        [[nodiscard]] DWORD Find(const void* key) const;
+        void Insert(const void* key, DWORD number);
+
+    private:
+        struct Slot {
+            const void* key = nullptr;
+            DWORD number = 0;
+        };
+        [[nodiscard]] std::size_t SlotOf(const void* key) const;
+        void Grow();
+        std::vector<Slot> m_slots;
+        std::size_t m_count = 0;
+    };
+
     // Storing: the number given to each class and object written so far.
-    std::unordered_map<const void*, DWORD> m_storeNumbers;
+    CStoreNumbers m_storeNumbers;
     DWORD m_nStoreCount = 1;
     // Loading: entry i is class or object number i; entry 0 stands for null.
     std::vector<LoadedEntry> m_loaded;
