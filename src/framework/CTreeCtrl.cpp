@@ -8,6 +8,8 @@ struct CTreeRow {
     std::vector<CTreeRow*> children;
     size_t position = 0;
     std::string label;
+    // The label is made when it is first read.
+    bool labelLater = false;
     int image = 0;
     int selectedImage = 0;
     CObject* data = nullptr;
@@ -42,8 +44,18 @@ void CTreeCtrl::Renumber(CTreeRow* parent, size_t from) {
         parent->children[i]->position = i;
 }
 
+HTREEITEM CTreeCtrl::InsertItemWithLabelLater(CObject* data, int image, int selectedImage,
+                                              HTREEITEM parent, HTREEITEM after) {
+    return InsertNode(kEmpty, data, true, image, selectedImage, parent, after);
+}
+
 HTREEITEM CTreeCtrl::InsertItem(const std::string& label, int image, int selectedImage,
                                 HTREEITEM parent, HTREEITEM after) {
+    return InsertNode(label, nullptr, false, image, selectedImage, parent, after);
+}
+
+HTREEITEM CTreeCtrl::InsertNode(const std::string& label, CObject* data, bool labelLater, int image,
+                                int selectedImage, HTREEITEM parent, HTREEITEM after) {
     CTreeRow* parentNode = Node(parent);
     size_t position;
     if (after == TVI_FIRST) {
@@ -59,6 +71,8 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& label, int image, int selecte
     auto* node = new CTreeRow;
     node->parent = parentNode;
     node->label = label;
+    node->labelLater = labelLater;
+    node->data = data;
     node->image = image;
     node->selectedImage = selectedImage;
 
@@ -236,12 +250,20 @@ bool CTreeCtrl::IsAncestorOrSelf(HTREEITEM ancestor, HTREEITEM row) const {
 }
 
 const std::string& CTreeCtrl::GetItemText(HTREEITEM row) const {
-    return row ? row->label : kEmpty;
+    if (!row)
+        return kEmpty;
+    if (row->labelLater) {
+        row->labelLater = false;
+        if (m_labelMaker)
+            row->label = m_labelMaker(row);
+    }
+    return row->label;
 }
 
 void CTreeCtrl::SetItemText(HTREEITEM row, const std::string& label) {
     if (!row)
         return;
+    row->labelLater = false;
     row->label = label;
     Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
 }

@@ -59,6 +59,14 @@ public:
                          HTREEITEM after = TVI_LAST) {
         return InsertItem(label, 0, 0, parent, after);
     }
+    // Inserts a row holding `data` whose label the label maker makes when it
+    // is first read (a large tree shows few of its rows, and only those need
+    // a label); SetItemText gives it one at once.
+    HTREEITEM InsertItemWithLabelLater(CObject* data, int image, int selectedImage,
+                                       HTREEITEM parent = nullptr, HTREEITEM after = TVI_LAST);
+    // Makes the labels of rows inserted with InsertItemWithLabelLater; it
+    // must not read the labels of other such rows.
+    void SetLabelMaker(std::function<std::string(HTREEITEM)> maker) { m_labelMaker = std::move(maker); }
 
     // Deletes the row and its subtree, calling the delete hook for every row
     // removed (children before their parent). When the selection was inside,
@@ -90,7 +98,7 @@ public:
     [[nodiscard]] bool IsAncestorOrSelf(HTREEITEM ancestor, HTREEITEM row) const;
     [[nodiscard]] size_t GetCount() const { return m_count; }
 
-    // Row contents.
+    // Row contents. A label still to be made is made here.
     [[nodiscard]] const std::string& GetItemText(HTREEITEM row) const;
     void SetItemText(HTREEITEM row, const std::string& label);
     [[nodiscard]] int GetItemImage(HTREEITEM row) const;
@@ -120,6 +128,8 @@ public:
     void RemoveObserver(ITreeObserver* observer);
 
 private:
+    HTREEITEM InsertNode(const std::string& label, CObject* data, bool labelLater, int image,
+                         int selectedImage, HTREEITEM parent, HTREEITEM after);
     CTreeRow* Node(HTREEITEM row) const;
     void DestroySubtree(CTreeRow* node);
     void Renumber(CTreeRow* parent, size_t from);
@@ -131,5 +141,6 @@ private:
     HTREEITEM m_dropHighlight = nullptr;
     int m_updateDepth = 0;
     std::function<void(HTREEITEM, CObject*)> m_deleteHook;
+    std::function<std::string(HTREEITEM)> m_labelMaker;
     std::vector<ITreeObserver*> m_observers;
 };

@@ -218,10 +218,10 @@ void CMirelChartView::OnDateBarChanged(CTime time) {
 
 void CMirelChartView::SortChildren(UINT, HTREEITEM) {}
 
-HTREEITEM CMirelChartView::InsertRow(const std::string& label, int image, int selectedImage,
-                                     HTREEITEM parent, HTREEITEM after) {
-    return CMirelView::InsertRow(label.substr(0, label.find('\t')), image, selectedImage, parent,
-                                 after);
+std::string CMirelChartView::MakeRowLabel(CItemBase& item) {
+    std::string label = CMirelView::MakeRowLabel(item);
+    label.erase(std::min(label.find('\t'), label.size()));
+    return label;
 }
 
 void CMirelChartView::DrawCell(IPainter& painter, int column, CRect rect, const std::string& text,

@@ -41,8 +41,8 @@ public:
 
     void SortChildren(UINT id, HTREEITEM row) override;
     void OnDateBarChanged(CTime time) override;
-    HTREEITEM InsertRow(const std::string& label, int image, int selectedImage, HTREEITEM parent,
-                        HTREEITEM after) override;
+    // The chart's tree shows the name alone.
+    [[nodiscard]] std::string MakeRowLabel(CItemBase& item) override;
     void SaveColumnWidths() override;
     void InsertColumns() override;
     void OnSize(int width, int height) override;

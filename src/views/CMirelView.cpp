@@ -44,10 +44,15 @@ CMirelView::CMirelView(CMirelDoc* document) : m_pItemDialogs(&SilentItemDialogs(
     m_nDateMode = static_cast<UINT>(dateMode);
     m_nDateModeIndex = dateMode - static_cast<int>(ID_DATE_REGISTERED);
     m_nReferenceMode = ID_SHOW_REFERENCE;
+    GetTreeCtrl().SetLabelMaker([this](HTREEITEM row) {
+        CItemBase* item = ItemOf(row);
+        return item ? MakeRowLabel(*item) : std::string();
+    });
     SetDocument(document);
 }
 
 CMirelView::~CMirelView() {
+    GetTreeCtrl().SetLabelMaker({});
     if (m_pDocument)
         m_pDocument->RemoveView(this);
 }
@@ -179,9 +184,10 @@ void CMirelView::RebuildAllViews(CItemBase* item) {
 
 // ---------------------------------------------------------------- rows
 
-HTREEITEM CMirelView::InsertRow(const std::string& label, int image, int selectedImage,
-                                HTREEITEM parent, HTREEITEM after) {
-    return GetTreeCtrl().InsertItem(label, image, selectedImage, parent, after);
+std::string CMirelView::MakeRowLabel(CItemBase& item) {
+    std::string label;
+    item.BuildRowText(label, m_nReferenceMode);
+    return label;
 }
 
 HTREEITEM CMirelView::InsertItemRow(CItemBase* item, HTREEITEM parent, HTREEITEM after) {
@@ -201,14 +207,11 @@ HTREEITEM CMirelView::InsertItemRow(CItemBase* item, HTREEITEM parent, HTREEITEM
             return nullptr;
     }
 
-    std::string label;
-    item->BuildRowText(label, m_nReferenceMode);
     const int type = item->GetType();
-    HTREEITEM row = InsertRow(label, TypeImage(type), TypeSelectedImage(type), parent,
-                              after ? after : TVI_FIRST);
+    HTREEITEM row = tree.InsertItemWithLabelLater(item, TypeImage(type), TypeSelectedImage(type),
+                                                  parent, after ? after : TVI_FIRST);
     if (!row)
         return nullptr;
-    tree.SetItemData(row, item);
     if (parent)
         tree.Expand(parent, true);
     if (!m_liftedItems.empty())

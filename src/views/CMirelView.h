@@ -158,8 +158,8 @@ public:
     virtual void SortChildren(UINT id, HTREEITEM row);
     virtual void UpdateRowTexts(HTREEITEM row, CItemBase* item);
     virtual void OnDateBarChanged(CTime time);
-    virtual HTREEITEM InsertRow(const std::string& label, int image, int selectedImage,
-                                HTREEITEM parent, HTREEITEM after);
+    // The label of an item's row, made when the row is first shown or read.
+    [[nodiscard]] virtual std::string MakeRowLabel(CItemBase& item);
     virtual void SaveColumnWidths();
     virtual void InsertColumns();
 

@@ -200,3 +200,45 @@ TEST(CTreeCtrlTest, SortsChildrenStably) {
     EXPECT_EQ(Labels(tree, nullptr), (std::vector<std::string>{"a", "b1", "b2", "c"}));
     EXPECT_EQ(tree.GetPosition(tree.GetLastChildItem(nullptr)), 3);
 }
+
+TEST(CTreeCtrlTest, ALabelLeftForLaterIsMadeOnceWhenFirstReadFromTheRowsData) {
+    CTreeCtrl tree;
+    std::vector<int> made;
+    tree.SetLabelMaker([&](HTREEITEM row) {
+        const int id = static_cast<CMarker*>(tree.GetItemData(row))->m_id;
+        made.push_back(id);
+        return "row " + std::to_string(id);
+    });
+    CMarker one(1), two(2), three(3);
+    // An observer that reads the label as the row arrives gets the made one.
+    struct CReader final : ITreeObserver {
+        CTreeCtrl* tree = nullptr;
+        std::vector<std::string> seen;
+        void OnRowsInserted(HTREEITEM parent, int first, int) override {
+            seen.push_back(tree->GetItemText(tree->GetChildAt(parent, first)));
+        }
+        void OnRowsAboutToBeInserted(HTREEITEM, int, int) override {}
+        void OnRowsAboutToBeRemoved(HTREEITEM, int, int) override {}
+        void OnRowsRemoved(HTREEITEM, int, int) override {}
+        void OnAboutToReset() override {}
+        void OnReset() override {}
+        void OnRowChanged(HTREEITEM) override {}
+        void OnSelectionChanged(HTREEITEM, HTREEITEM) override {}
+        void OnDropHighlightChanged(HTREEITEM, HTREEITEM) override {}
+    } reader;
+    HTREEITEM first = tree.InsertItemWithLabelLater(&one, 0, 0);
+    reader.tree = &tree;
+    tree.AddObserver(&reader);
+    HTREEITEM second = tree.InsertItemWithLabelLater(&two, 0, 0);
+    tree.RemoveObserver(&reader);
+    HTREEITEM third = tree.InsertItemWithLabelLater(&three, 0, 0, first);
+    EXPECT_EQ(reader.seen, std::vector<std::string>{"row 2"});
+    EXPECT_EQ(made, std::vector<int>{2}) << "rows nobody read have no label yet";
+
+    EXPECT_EQ(tree.GetItemText(first), "row 1");
+    EXPECT_EQ(tree.GetItemText(first), "row 1");
+    tree.SetItemText(third, "given");
+    EXPECT_EQ(tree.GetItemText(third), "given");
+    EXPECT_EQ(tree.GetItemText(second), "row 2");
+    EXPECT_EQ(made, (std::vector<int>{2, 1})) << "each made once; a given label is kept";
+}

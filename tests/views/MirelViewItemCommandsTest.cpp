@@ -348,6 +348,7 @@ TEST_F(MirelViewItemCommandsTest, EditAndRescheduleOpenThePropertyDialogAndRecre
     EXPECT_EQ(dialogs.PropertyPages(), std::vector<int>{IItemDialogs::kBasicPage});
     EXPECT_EQ(dialogs.Calls().back().item, todo);
     EXPECT_EQ(Outline(), "Book[Renamed[c],L]") << "re-created in place with its subtree";
+    EXPECT_EQ(Field(todo, 0), "Renamed") << "the row shows it";
     EXPECT_EQ(Selected(), todo);
     EXPECT_TRUE(doc.IsModified());
 
