@@ -75,7 +75,7 @@ else
 fi
 
 target=$desktop/$launcher
-temporary=$(mktemp "$desktop/.${launcher}.XXXXXX")
+temporary=$(mktemp -- "$desktop/.${launcher}.XXXXXX")
 trap 'rm -f -- "$temporary"' EXIT
 {
     printf '[Desktop Entry]\n'

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 
@@ -215,7 +216,20 @@ std::string CQtUIServices::GetClipboardText() {
 bool CQtUIServices::ShellOpen(const std::string& target) {
     if (target.empty())
         return false;
-    return QDesktopServices::openUrl(TargetUrl(target));
+    const QUrl url = TargetUrl(target);
+    if (!url.isValid())
+        return false;
+    // Qt's opener ends up starting xdg-open as well, but from a command line
+    // it joins and splits again (an opener path with a blank falls apart),
+    // and platforms without desktop services (offscreen) open nothing at
+    // all. Started here, the encoded address is always exactly one argument,
+    // and it starts with its scheme, never with a dash. On Wayland Qt's way
+    // is kept: it first obtains the token the compositor needs to raise the
+    // opened window. Without xdg-open, Qt's other openers ($BROWSER, ...) remain.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || QGuiApplication::platformName().startsWith(QStringLiteral("wayland")))
+        return QDesktopServices::openUrl(url);
+    return QProcess::startDetached(opener, {QString::fromLatin1(url.toEncoded())});
 }
 
 bool CQtUIServices::RunProgram(const std::string& program,

@@ -14,7 +14,11 @@ void CWebBrowseView::Navigate(const std::string& address) {
     // a path into a file address, leaves a full address as it is and gives a
     // typed host name ("www.example.com") the http scheme.
     const QUrl url = QUrl::fromUserInput(QtTextFromCp932(address));
-    if (!url.isValid())
+    // The engine runs a script address inside the page the tab shows, with
+    // that page's rights (its site's cookies, or a local file's reach);
+    // addresses come from feeds and pages, so such an address loads nothing.
+    if (!url.isValid() ||
+        url.scheme().compare(QStringLiteral("javascript"), Qt::CaseInsensitive) == 0)
         return;
     load(url);
 }

@@ -15,8 +15,9 @@ public:
     explicit CWebBrowseView(QWidget* parent = nullptr);
 
     // Loads `address` (CP932): an http(s) or other address, or a local file
-    // or folder path, which becomes a file address. An empty address loads
-    // nothing. Failures to load show in the view as the engine reports them.
+    // or folder path, which becomes a file address. An empty address, and a
+    // script ("javascript:") address, load nothing. Failures to load show in
+    // the view as the engine reports them.
     void Navigate(const std::string& address);
 
     void GoBack();

@@ -123,6 +123,42 @@ TEST_F(ReaderViewTest, FileLinkLoadsTheFileAtItsPath) {
     EXPECT_TRUE(WaitForTitle(view.CurrentBrowser(), QStringLiteral("Local file")));
 }
 
+// The viewer loads a file by its path as it is spelt: no part of the name is
+// read as a query, a fragment, an escape or blanks to drop.
+TEST_F(ReaderViewTest, FileLinksWithOddNamesLoadExactlyThatFile) {
+    const char* const names[] = {
+        " padded .html", "a#b.html",   "what?.html", "100% %41%20.html", "$(touch x);`y`|z&.html",
+        "say \"hi\" it's.html", "-rf.html", "~.html",  "予定 表.html",   "first\nsecond.html",
+    };
+    CTempDir dir;
+    int page = 0;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string title = "Page " + std::to_string(++page);
+        // A decoy where a misread name would lead.
+        dir.WriteFile("a.html", Page("Decoy"));
+        const std::string path = dir.WriteFile(name, Page(title.c_str()));
+        Select(AddItem(CItemBase::kFile, "ファイル", path));
+        EXPECT_TRUE(WaitForTitle(view.CurrentBrowser(), QString::fromStdString(title)));
+    }
+}
+
+// A script address from a feed or a page item would run in whatever page the
+// tab shows (its site, or a local file) with that page's rights.
+TEST_F(ReaderViewTest, ScriptAddressesDoNotRunInThePageShown) {
+    const CHttpTestServer::CEndpoint canary =
+        server.Serve("/canary", CHttpTestServer::Page(Page("Canary")));
+    Select(AddItem(CItemBase::kHtml, "最初", server.Url("/first")));
+    ASSERT_TRUE(WaitForTitle(view.CurrentBrowser(), QStringLiteral("First")));
+    Select(AddItem(CItemBase::kRssContents, "記事",
+                   "javascript:location.href='" + server.Url("/canary") + "'"));
+    view.OpenAddress("JavaScript:document.title='Ran'");
+    // A page loaded afterwards: a script run before would have shown by now.
+    Select(AddItem(CItemBase::kHtml, "次", server.Url("/second")));
+    ASSERT_TRUE(WaitForTitle(view.CurrentBrowser(), QStringLiteral("Second")));
+    EXPECT_EQ(RequestsFor("/canary"), 0);
+}
+
 TEST_F(ReaderViewTest, WritingRowsBackDoesNotLoadAgain) {
     Select(AddItem(CItemBase::kHtml, "最初", server.Url("/first")));
     ASSERT_TRUE(WaitForTitle(view.CurrentBrowser(), QStringLiteral("First")));
