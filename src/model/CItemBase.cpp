@@ -9,12 +9,27 @@
 
 IMPLEMENT_SERIAL(CItemBase, CObject, 1)
 
-CItemBase::CItemBase()
-    : m_strSizeUnit(" KB"), m_strName(Sjis("アイテム")), m_strReference(Sjis("なし")) {
+namespace {
+// Looked up once: every item of a document being read starts with them.
+const std::string& DefaultName() {
+    static const std::string& name = Sjis("アイテム");
+    return name;
+}
+const std::string& DefaultReference() {
+    static const std::string& reference = Sjis("なし");
+    return reference;
+}
+} // namespace
+
+CItemBase::CItemBase() : CItemBase(kPlain) {}
+
+CItemBase::CItemBase(int type)
+    : m_strSizeUnit(" KB"), m_strName(DefaultName()), m_strReference(DefaultReference()) {
     const CTime now = TimeNow();
     m_timeRegistered = now;
     m_timeLastAccess = now;
     m_timeUpdated = now;
+    m_nType = type;
     CreateStatus();
 }
 

@@ -141,6 +141,8 @@ public:
     [[nodiscard]] const std::string& GetSizeUnit() const { return m_strSizeUnit; }
 
 protected:
+    // An item of a kind whose status differs from the plain one (a TODO).
+    explicit CItemBase(int type);
     // Base counting: reset own child count and count in the parent row's item.
     int CountInParent(CTreeCtrl& tree);
 

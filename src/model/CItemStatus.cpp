@@ -17,7 +17,7 @@ CItemStatus::CItemStatus() { SetPhase(kInitialising); }
 void CItemStatus::SetPhase(int phase) {
     m_nPhase = phase;
     if (phase >= kInitialising && phase <= kDeleting)
-        m_strText = PhaseText(phase);
+        m_pText = &PhaseText(phase);
 }
 
 void CItemStatus::EndActivity() {

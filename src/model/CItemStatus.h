@@ -20,12 +20,14 @@ public:
     void BeginActivity() { SetPhase(kCommunicating); }
     void EndActivity();
 
-    [[nodiscard]] const std::string& GetText() const { return m_strText; }
+    [[nodiscard]] const std::string& GetText() const { return *m_pText; }
     [[nodiscard]] int GetPhase() const { return m_nPhase; }
 
     virtual void RefreshText();
 
 protected:
     int m_nPhase = kInitialising;
-    std::string m_strText;
+    // One of the shared phase or state texts: every item has a status, and a
+    // large document has a hundred thousand items.
+    const std::string* m_pText = nullptr;
 };

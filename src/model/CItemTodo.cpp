@@ -9,13 +9,11 @@
 
 IMPLEMENT_SERIAL(CItemTodo, CItemBase, 1)
 
-CItemTodo::CItemTodo() : m_pTerm(std::make_unique<CTimeTerm>()) {
+CItemTodo::CItemTodo() : CItemBase(kTodo), m_pTerm(std::make_unique<CTimeTerm>()) {
     m_strName.clear();
     m_strReference.clear();
-    m_nType = kTodo;
     // Assigning the literal here trips a false -Wrestrict warning in GCC 12.
     m_strSizeUnit.assign(1, '%');
-    CreateStatus();
 }
 
 CItemTodo::~CItemTodo() = default;

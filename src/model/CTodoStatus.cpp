@@ -21,5 +21,5 @@ void CTodoStatus::GetStateTexts(std::vector<std::string>& texts) const {
 
 void CTodoStatus::RefreshText() {
     if (m_nTodoState >= 0 && m_nTodoState < kStateCount)
-        m_strText = StateTexts()[static_cast<size_t>(m_nTodoState)];
+        m_pText = &StateTexts()[static_cast<size_t>(m_nTodoState)];
 }
