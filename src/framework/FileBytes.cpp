@@ -154,10 +154,20 @@ std::string ReadFileBytes(const std::string& path) {
     if (S_ISDIR(info.st_mode))
         throw Failure(EISDIR, path);
 
+    // Straight into a buffer of the file's size, so a large document is not
+    // copied again and again as the buffer grows; a file that grows meanwhile
+    // is read on to its end.
     std::string contents;
-    char buffer[65536];
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        contents.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    char more[65536];
     for (;;) {
-        ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+        // Once the expected bytes are in, whatever follows goes through a
+        // small buffer; usually that read only finds the end.
+        const bool full = done == contents.size();
+        ssize_t count = full ? ::read(file.Get(), more, sizeof more)
+                             : ::read(file.Get(), contents.data() + done, contents.size() - done);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -165,8 +175,11 @@ std::string ReadFileBytes(const std::string& path) {
         }
         if (count == 0)
             break;
-        contents.append(buffer, static_cast<std::size_t>(count));
+        if (full)
+            contents.append(more, static_cast<std::size_t>(count));
+        done += static_cast<std::size_t>(count);
     }
+    contents.resize(done);
     if (int error = file.Close(); error != 0)
         throw Failure(error, path);
     return contents;

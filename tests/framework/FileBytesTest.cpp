@@ -59,6 +59,12 @@ TEST(FileBytesTest, ReadsEveryByte) {
         bytes[i] = static_cast<char>(i * 7);
     EXPECT_EQ(ReadFileBytes(folder.WriteFile("a.tdt", bytes)), bytes);
     EXPECT_EQ(ReadFileBytes(folder.WriteFile("empty.tdt", "")), "");
+    // A file whose size the system does not know beforehand is read to its
+    // end all the same.
+    const std::string status = ReadFileBytes("/proc/self/status");
+    EXPECT_EQ(status.rfind("Name:", 0), 0u);
+    EXPECT_NE(status.find("VmRSS:"), std::string::npos);
+    EXPECT_EQ(status.back(), '\n');
 }
 
 TEST(FileBytesTest, ReadFailuresCarryTheirCause) {
