@@ -300,17 +300,20 @@ std::string CMirelDoc::CaptureState(bool storeRows) {
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
     CArchive archive;
-    archive.Reserve(ExpectedSize());
+    ReserveFor(archive);
     Serialize(archive);
     return archive.TakeBuffer();
 }
 
-std::size_t CMirelDoc::ExpectedSize() const {
-    // The last state is the best guess; a little over it leaves room for growth.
-    if (!m_pUndo)
-        return 0;
-    const std::size_t last = m_pUndo->Current().size();
-    return last + last / 16;
+void CMirelDoc::ReserveFor(CArchive& archive) const {
+    // The last state is the best guess of the size; a little over it leaves
+    // room for growth. Each item is an object, a TODO's schedule another.
+    if (m_pUndo) {
+        const std::size_t last = m_pUndo->Current().size();
+        archive.Reserve(last + last / 16);
+    }
+    if (m_pItems)
+        archive.ReserveObjects(static_cast<std::size_t>(m_pItems->GetCount()) * 2 + 16);
 }
 
 void CMirelDoc::RestoreState(const std::string& state) {
@@ -333,7 +336,7 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
     const CBookNames bookNames(*m_pItems);
     const bool saved = RunFileOperation(FileDirection::store, [&] {
         CArchive archive;
-        archive.Reserve(ExpectedSize());
+        ReserveFor(archive);
         archive.SetFilePath(path);
         Serialize(archive);
         WriteFileBytesSafely(Cp932ToUtf8(path), archive.GetBuffer());

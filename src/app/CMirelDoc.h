@@ -154,8 +154,8 @@ private:
     // with `storeRows` the views' rows are written back first.
     [[nodiscard]] std::string CaptureState(bool storeRows);
     void RestoreState(const std::string& state);
-    // About how many bytes the document takes when written.
-    [[nodiscard]] std::size_t ExpectedSize() const;
+    // Makes room in a storing archive for the document as it was last written.
+    void ReserveFor(CArchive& archive) const;
     // Reads the collections of a document from `archive`; throws when it is damaged.
     void LoadCollections(CArchive& archive);
     // Starts the history from `state` (the document's bytes), or from the

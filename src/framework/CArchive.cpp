@@ -373,8 +373,20 @@ void CArchive::CStoreNumbers::Insert(const void* key, DWORD number) {
 }
 
 void CArchive::CStoreNumbers::Grow() {
+    Rehash(m_slots.empty() ? 64 : m_slots.size() * 2);
+}
+
+void CArchive::CStoreNumbers::Reserve(std::size_t count) {
+    std::size_t slots = 64;
+    while (slots < count * 2)
+        slots *= 2;
+    if (slots > m_slots.size())
+        Rehash(slots);
+}
+
+void CArchive::CStoreNumbers::Rehash(std::size_t slots) {
     std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    m_slots.assign(slots, Slot{});
     m_count = 0;
     for (const Slot& entry : old) {
         if (entry.key)

@@ -45,6 +45,8 @@ public:
     // Storing: room for `bytes` bytes, so a large document is written
     // without growing the buffer again and again.
     void Reserve(std::size_t bytes) { m_buffer.reserve(bytes); }
+    // Storing: room to number about `objects` objects without growing.
+    void ReserveObjects(std::size_t objects) { m_storeNumbers.Reserve(objects); }
     // Storing: the bytes written so far. Loading: the bytes read from.
     [[nodiscard]] const std::string& GetBuffer() const { return m_buffer; }
     // The bytes, moved out; the archive is done with.
@@ -127,6 +129,7 @@ private:
         // The number of `key`, 0 when it has none.
         [[nodiscard]] DWORD Find(const void* key) const;
         void Insert(const void* key, DWORD number);
+        void Reserve(std::size_t count);
 
     private:
         struct Slot {
@@ -135,6 +138,7 @@ private:
         };
         [[nodiscard]] std::size_t SlotOf(const void* key) const;
         void Grow();
+        void Rehash(std::size_t slots);
         std::vector<Slot> m_slots;
         std::size_t m_count = 0;
     };
