@@ -19,6 +19,7 @@
 #include "CTreeCtrl.h"
 #include "CommandIds.h"
 #include "TextUtil.h"
+#include "UndoHistory.h"
 
 #include <QApplication>
 #include <QTest>
@@ -130,6 +131,11 @@ int main(int argc, char** argv) {
         std::sort(times.begin(), times.end());
         std::printf("  %-24s median %7.1f ms   worst %7.1f ms\n", command.name, times[times.size() / 2],
                     times.back());
+    }
+    if (const CUndoHistory* history = app.GetDocument()->GetUndoHistory()) {
+        std::printf("undo history: %zu steps in %.1f MB (the current state %.1f MB of it)\n",
+                    history->UndoSteps(), static_cast<double>(history->MemoryBytes()) / 1048576.0,
+                    static_cast<double>(history->Current().size()) / 1048576.0);
     }
     app.GetDocument()->SetModifiedFlag(false);
     return 0;

@@ -238,8 +238,24 @@ void CMirelDoc::OnChanged() {
 
 void CMirelDoc::RecordUndoStep() {
     m_bUndoPending = false;
-    if (m_pUndo)
-        m_pUndo->Record(CaptureState(true));
+    if (m_pUndo && m_pUndo->Record(CaptureState(true)))
+        CompressUndoSteps();
+}
+
+void CMirelDoc::CompressUndoSteps() {
+    if (!m_pUndo)
+        return;
+    // Away from the user's edits: a large step takes tens of milliseconds.
+    for (CUndoHistory::CCompressionJob& job : m_pUndo->CompressionJobs()) {
+        auto packed = std::make_shared<std::string>();
+        const std::weak_ptr<int> alive = m_pLifeToken;
+        UIServices().RunInBackground(
+            [bytes = job.bytes, packed] { *packed = CUndoHistory::Compress(*bytes); },
+            [this, alive, step = job.step, packed] {
+                if (!alive.expired() && m_pUndo)
+                    m_pUndo->FinishCompression(step, std::move(*packed));
+            });
+    }
 }
 
 bool CMirelDoc::Undo() {
@@ -252,6 +268,7 @@ bool CMirelDoc::Undo() {
     if (!state)
         return false;
     RestoreState(*state);
+    CompressUndoSteps();
     return true;
 }
 
@@ -262,6 +279,7 @@ bool CMirelDoc::Redo() {
     if (!state)
         return false;
     RestoreState(*state);
+    CompressUndoSteps();
     return true;
 }
 

@@ -161,6 +161,8 @@ private:
     // Starts the history from `state` (the document's bytes), or from the
     // document as it is.
     void ResetUndo(std::optional<std::string> state = std::nullopt);
+    // Hands the history's large steps to the background to be compressed.
+    void CompressUndoSteps();
     // Replaces both collections, keeping the trash when `keepTrash` is set.
     void ReplaceCollections(std::unique_ptr<CDataArray> items, std::unique_ptr<CFilterArray> filters,
                             bool keepTrash);

@@ -1,6 +1,17 @@
 #include "UndoHistory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+#include <zlib.h>
+
+namespace {
+// Smaller differences are cheaper kept as they are.
+constexpr std::size_t kCompressAbove = 64 * 1024;
+// About how much a large difference shrinks: a document's records repeat.
+constexpr std::size_t kExpectedShrink = 8;
+} // namespace
 
 void CUndoHistory::Reset(std::string state) {
     m_current = std::move(state);
@@ -13,10 +24,10 @@ bool CUndoHistory::Record(std::string state) {
     if (state == m_current)
         return false;
     CStep back = StepBetween(state, m_current);
-    m_stepBytes += back.middle.size();
+    m_stepBytes += back.middle->size();
     m_undo.push_back(std::move(back));
     for (const CStep& step : m_redo)
-        m_stepBytes -= step.middle.size();
+        m_stepBytes -= step.middle->size();
     m_redo.clear();
     m_current = std::move(state);
     Trim();
@@ -29,9 +40,9 @@ std::optional<std::string> CUndoHistory::Undo() {
     CStep back = std::move(m_undo.back());
     m_undo.pop_back();
     std::string previous = Apply(m_current, back);
-    m_stepBytes -= back.middle.size();
+    m_stepBytes -= back.middle->size();
     CStep forward = StepBetween(previous, m_current);
-    m_stepBytes += forward.middle.size();
+    m_stepBytes += forward.middle->size();
     m_redo.push_back(std::move(forward));
     m_current = previous;
     return previous;
@@ -43,21 +54,81 @@ std::optional<std::string> CUndoHistory::Redo() {
     CStep forward = std::move(m_redo.back());
     m_redo.pop_back();
     std::string next = Apply(m_current, forward);
-    m_stepBytes -= forward.middle.size();
+    m_stepBytes -= forward.middle->size();
     CStep back = StepBetween(next, m_current);
-    m_stepBytes += back.middle.size();
+    m_stepBytes += back.middle->size();
     m_undo.push_back(std::move(back));
     m_current = next;
     return next;
 }
 
+std::vector<CUndoHistory::CCompressionJob> CUndoHistory::CompressionJobs() {
+    std::vector<CCompressionJob> jobs;
+    const auto collect = [&jobs](CStep& step) {
+        if (!step.queued && step.middleSize == 0 && step.middle->size() > kCompressAbove) {
+            step.queued = true;
+            jobs.push_back({step.id, step.middle});
+        }
+    };
+    for (CStep& step : m_undo)
+        collect(step);
+    for (CStep& step : m_redo)
+        collect(step);
+    return jobs;
+}
+
+std::string CUndoHistory::Compress(const std::string& bytes) {
+    // The fastest level: steps come with every edit.
+    uLongf packedSize = compressBound(static_cast<uLong>(bytes.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                  Z_BEST_SPEED) != Z_OK ||
+        packedSize >= bytes.size())
+        return {};
+    packed.resize(packedSize);
+    packed.shrink_to_fit();
+    return packed;
+}
+
+void CUndoHistory::FinishCompression(std::uint64_t id, std::string packed) {
+    CStep* step = FindStep(id);
+    if (!step || step->middleSize != 0 || packed.empty())
+        return;
+    m_stepBytes -= step->middle->size();
+    step->middleSize = step->middle->size();
+    step->middle = std::make_shared<const std::string>(std::move(packed));
+    m_stepBytes += step->middle->size();
+    Trim();
+}
+
+void CUndoHistory::CompressNow() {
+    for (const CCompressionJob& job : CompressionJobs())
+        FinishCompression(job.step, Compress(*job.bytes));
+}
+
+CUndoHistory::CStep* CUndoHistory::FindStep(std::uint64_t id) {
+    for (CStep& step : m_undo) {
+        if (step.id == id)
+            return &step;
+    }
+    for (CStep& step : m_redo) {
+        if (step.id == id)
+            return &step;
+    }
+    return nullptr;
+}
+
 std::size_t CUndoHistory::MemoryBytes() const {
-    return m_current.capacity() + m_stepBytes +
-           (m_undo.size() + m_redo.size()) * sizeof(CStep);
+    return m_current.capacity() + m_stepBytes + (m_undo.size() + m_redo.size()) * sizeof(CStep);
 }
 
 CUndoHistory::CStep CUndoHistory::StepBetween(const std::string& from, const std::string& to) {
     CStep step;
+    // Unique across histories, so a compression finished after its history
+    // was replaced finds nothing.
+    static std::atomic<std::uint64_t> nextId{1};
+    step.id = nextId++;
     const std::size_t shorter = std::min(from.size(), to.size());
     step.prefix = static_cast<std::size_t>(
         std::mismatch(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(shorter), to.begin())
@@ -68,23 +139,53 @@ CUndoHistory::CStep CUndoHistory::StepBetween(const std::string& from, const std
         std::mismatch(from.rbegin(), from.rbegin() + static_cast<std::ptrdiff_t>(rest), to.rbegin())
             .first -
         from.rbegin());
-    step.middle = to.substr(step.prefix, to.size() - step.prefix - step.suffix);
+    step.middle = std::make_shared<const std::string>(
+        to.substr(step.prefix, to.size() - step.prefix - step.suffix));
     return step;
 }
 
 std::string CUndoHistory::Apply(const std::string& from, const CStep& step) {
+    const std::string& middle = *step.middle;
     std::string to;
-    to.reserve(step.prefix + step.middle.size() + step.suffix);
+    to.reserve(step.prefix + (step.middleSize != 0 ? step.middleSize : middle.size()) + step.suffix);
     to.append(from, 0, step.prefix);
-    to += step.middle;
+    if (step.middleSize == 0) {
+        to += middle;
+    } else {
+        const std::size_t at = to.size();
+        to.resize(at + step.middleSize);
+        uLongf size = static_cast<uLongf>(step.middleSize);
+        // The history compressed these bytes itself; failing to read them
+        // back means memory was damaged.
+        if (uncompress(reinterpret_cast<Bytef*>(to.data() + at), &size,
+                       reinterpret_cast<const Bytef*>(middle.data()),
+                       static_cast<uLong>(middle.size())) != Z_OK ||
+            size != step.middleSize)
+            throw std::runtime_error("undo history damaged");
+    }
     to.append(from, from.size() - step.suffix, step.suffix);
     return to;
 }
 
+std::size_t CUndoHistory::CountedSize(const CStep& step) {
+    const std::size_t size = step.middle->size();
+    // A large difference waiting for compression counts as it will be once
+    // compressed, or a few quick edits would push out older steps for good.
+    if (step.middleSize == 0 && size > kCompressAbove)
+        return size / kExpectedShrink;
+    return size;
+}
+
 void CUndoHistory::Trim() {
+    std::size_t counted = 0;
+    for (const CStep& step : m_undo)
+        counted += CountedSize(step);
+    for (const CStep& step : m_redo)
+        counted += CountedSize(step);
     // The latest step always stays, however large.
-    while (m_stepBytes > m_budget && m_undo.size() > 1) {
-        m_stepBytes -= m_undo.front().middle.size();
+    while (counted > m_budget && m_undo.size() > 1) {
+        counted -= CountedSize(m_undo.front());
+        m_stepBytes -= m_undo.front().middle->size();
         m_undo.pop_front();
     }
 }
