@@ -7,6 +7,7 @@
 #include "CChartScale.h"
 #include "CFakeTreeHost.h"
 #include "CIniChartMode.h"
+#include "CItemFactory.h"
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
 #include "CRecordingPainter.h"
@@ -558,4 +559,40 @@ TEST(ChartViewSettingsTest, ColoursPickedWhileTheChartIsOpenAreReloadedAndSurviv
     settings.CIniSection::GetColor("base_color1", base);
     EXPECT_EQ(edge, 0x070809u);
     EXPECT_EQ(base, 0x0a0b0cu);
+}
+
+TEST_F(ChartViewTest, AScheduleSetOnTheChartIsOneUndoStep) {
+    RegisterStoredClasses();
+    CScriptedUIServices ui;
+    ui.SetBackgroundDeferred(true);
+    CItemTodo* todo = AddTodo(Day(11, 15), Day(11, 16));
+    Show();
+    doc.EnableUndo(true);
+    ASSERT_TRUE(view->OnCmdMsg(ID_CHART_MODE_WEEK, nullptr));
+    (void)Paint(todo);
+    view->Input(WM_LBUTTONDOWN, 0, PointInColumn(todo, 3));
+    view->Input(WM_LBUTTONDBLCLK, 0, PointInColumn(todo, 3));
+    ui.RunPendingWork();
+    CTime start = 0;
+    CTime end = 0;
+    todo->GetSchedule(start, end);
+    ASSERT_EQ(start, Day(11, 26));
+
+    // Undo reads the document back: the TODO is a new object.
+    const auto schedule = [this] {
+        for (int i = 0; i < doc.GetItems()->GetCount(); ++i) {
+            if (auto* item = dynamic_cast<CItemTodo*>(doc.GetItems()->GetItem(i))) {
+                CTime from = 0;
+                CTime to = 0;
+                item->GetSchedule(from, to);
+                return std::make_pair(from, to);
+            }
+        }
+        return std::make_pair(CTime{0}, CTime{0});
+    };
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(schedule(), std::make_pair(Day(11, 15), Day(11, 16)));
+    EXPECT_FALSE(doc.CanUndo()) << "the whole edit was one step";
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(schedule(), std::make_pair(Day(11, 26), Day(12, 3)));
 }

@@ -98,6 +98,25 @@ TEST_F(MirelViewUndoTest, EveryKindOfEditIsOneStepUndoneAndRedoneToTheByte) {
              Run(ID_ITEM_EXECUTE);
              ui.RunPendingWork(); // the download ends in a later event
          }},
+        {"property dialog", [this] {
+             Select(Named("Task"));
+             dialogs.QueueProperties(true, [](CItemBase& item) {
+                 item.SetName("Edited");
+                 static_cast<CItemTodo&>(item).SetPriority(1);
+             });
+             Run(ID_ITEM_EDIT);
+         }},
+        {"dropped file", [this] {
+             Select(Named("B"));
+             dialogs.QueueFileDrop(true, {false});
+             view->OnDropFiles({dir.WriteFile("dropped.txt", "x")});
+         }},
+        {"OPML import", [this] {
+             const std::string opml = dir.WriteFile(
+                 "feeds.opml", "<opml version=\"2.0\"><body><outline text=\"News\" "
+                               "xmlUrl=\"http://example.com/news.xml\"/></body></opml>");
+             ASSERT_TRUE(doc.ImportOpml(Utf8ToCp932(opml)));
+         }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
