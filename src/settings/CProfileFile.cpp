@@ -214,13 +214,18 @@ std::optional<std::string> CProfileFile::ReadValue(std::string_view section,
     std::optional<std::string> bytes = ReadProfileBytes(m_path);
     if (!bytes)
         return std::nullopt;
-    std::vector<Line> lines = SplitLines(*bytes);
-    Location location = Locate(*bytes, lines, section, key);
+    return ValueIn(*bytes, section, key);
+}
+
+std::optional<std::string> CProfileFile::ValueIn(const std::string& bytes, std::string_view section,
+                                                 std::string_view key) {
+    std::vector<Line> lines = SplitLines(bytes);
+    Location location = Locate(bytes, lines, section, key);
     if (!location.keyLine)
         return std::nullopt;
     const Line& line = lines[*location.keyLine];
     std::string_view value =
-        KeyLineOf(std::string_view(bytes->data() + line.begin, line.end - line.begin))->value;
+        KeyLineOf(std::string_view(bytes.data() + line.begin, line.end - line.begin))->value;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
@@ -237,6 +242,14 @@ bool CProfileFile::WriteValue(std::string_view section, std::string_view key,
     if (!bytes)
         return false;
     const std::string& old = *bytes;
+    const std::string updated = WithValue(old, section, key, value);
+    if (updated == old && !old.empty())
+        return true;
+    return ReplaceFile(m_path, updated);
+}
+
+std::string CProfileFile::WithValue(const std::string& old, std::string_view section,
+                                    std::string_view key, std::string_view value) {
     std::string_view lineBreak = LineBreakOf(old);
     std::string keyText = std::string(Trim(key)) + "=" + std::string(SingleLine(value));
 
@@ -269,9 +282,7 @@ bool CProfileFile::WriteValue(std::string_view section, std::string_view key,
         updated += keyText;
         updated += lineBreak;
     }
-    if (updated == old && !old.empty())
-        return true;
-    return ReplaceFile(m_path, updated);
+    return updated;
 }
 
 bool CProfileFile::Delete() const {

@@ -39,6 +39,13 @@ public:
     [[nodiscard]] static std::string CutValue(std::string_view value,
                                               std::size_t limit = kMaxValueLength);
 
+    // What ReadValue and WriteValue do to the file's bytes, without the file.
+    [[nodiscard]] static std::optional<std::string> ValueIn(const std::string& bytes,
+                                                            std::string_view section,
+                                                            std::string_view key);
+    [[nodiscard]] static std::string WithValue(const std::string& bytes, std::string_view section,
+                                               std::string_view key, std::string_view value);
+
     // Removes the file; false when that failed (also when there was none).
     bool Delete() const;
 
