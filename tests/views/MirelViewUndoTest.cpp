@@ -205,6 +205,47 @@ TEST_F(MirelViewUndoTest, AnOpenedFileIsTheFirstStateWhetherOrNotItHadATrash) {
     }
 }
 
+TEST_F(MirelViewUndoTest, TheSelectedItemStaysSelectedThroughUndoAndRedo) {
+    MakeDocument();
+    // Items made together share their registration time and kind; a1 and b1
+    // are both plain items of the same second.
+    const struct {
+        const char* name;
+        const char* selectedAfterRedo;
+        std::function<void()> edit;
+        const char* selectedAfterUndo;
+    } cases[] = {
+        {"a row deleted before the selected one", "b1",
+         [this] {
+             Select(Named("a1"));
+             Run(ID_ITEM_DELETE);
+             Select(Named("b1"));
+         },
+         "b1"},
+        {"the selected item renamed", "renamed",
+         [this] {
+             Select(Named("b1"));
+             HTREEITEM row = Named("b1")->GetTreeItem();
+             std::string text;
+             ASSERT_TRUE(view->BeginLabelEdit(row, text));
+             const std::string renamed = "renamed";
+             view->EndLabelEdit(row, &renamed);
+         },
+         "b1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDocument();
+        Edit(c.edit);
+        ASSERT_TRUE(doc.Undo());
+        ASSERT_NE(Selected(), nullptr);
+        EXPECT_EQ(Selected()->GetName(), c.selectedAfterUndo);
+        ASSERT_TRUE(doc.Redo());
+        ASSERT_NE(Selected(), nullptr);
+        EXPECT_EQ(Selected()->GetName(), c.selectedAfterRedo);
+    }
+}
+
 TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
     doc.OnNewDocument();
     std::vector<CItemRow> rows;
