@@ -1,7 +1,7 @@
 // libFuzzer target for the settings file: the input is the whole file, and
 // every section reads the keys the program reads, of every kind (texts,
 // integers, colours, lists, rectangles, points), writing back what is missing
-// as the program does. The settings have no reader over bytes, so the input
+// as the program does. The sections read the settings through a file, so the input
 // goes to one file in a temporary folder of this process; a real settings
 // file is never named, because the override is in place before any section
 // object exists.

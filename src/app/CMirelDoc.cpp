@@ -264,21 +264,20 @@ bool CMirelDoc::Undo() {
     // A change not recorded yet is the step to take back.
     if (m_bUndoPending)
         RecordUndoStep();
-    std::optional<std::string> state = m_pUndo->Undo();
-    if (!state)
-        return false;
-    RestoreState(*state);
-    CompressUndoSteps();
-    return true;
+    return RestoreStep(m_pUndo->Undo());
 }
 
 bool CMirelDoc::Redo() {
     if (!m_pUndo || m_bUndoPending)
         return false;
-    std::optional<std::string> state = m_pUndo->Redo();
+    return RestoreStep(m_pUndo->Redo());
+}
+
+bool CMirelDoc::RestoreStep(const std::optional<std::string>& state) {
     if (!state)
         return false;
     RestoreState(*state);
+    // The way back just recorded may be large.
     CompressUndoSteps();
     return true;
 }

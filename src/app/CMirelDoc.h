@@ -154,6 +154,8 @@ private:
     // with `storeRows` the views' rows are written back first.
     [[nodiscard]] std::string CaptureState(bool storeRows);
     void RestoreState(const std::string& state);
+    // Restores the state an undo or redo reached; false when there was none.
+    bool RestoreStep(const std::optional<std::string>& state);
     // Makes room in a storing archive for the document as it was last written.
     void ReserveFor(CArchive& archive) const;
     // Reads the collections of a document from `archive`; throws when it is damaged.

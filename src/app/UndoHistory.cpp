@@ -35,31 +35,25 @@ bool CUndoHistory::Record(std::string state) {
 }
 
 std::optional<std::string> CUndoHistory::Undo() {
-    if (m_undo.empty())
-        return std::nullopt;
-    CStep back = std::move(m_undo.back());
-    m_undo.pop_back();
-    std::string previous = Apply(m_current, back);
-    m_stepBytes -= back.middle->size();
-    CStep forward = StepBetween(previous, m_current);
-    m_stepBytes += forward.middle->size();
-    m_redo.push_back(std::move(forward));
-    m_current = previous;
-    return previous;
+    return Travel(m_undo, m_redo);
 }
 
 std::optional<std::string> CUndoHistory::Redo() {
-    if (m_redo.empty())
+    return Travel(m_redo, m_undo);
+}
+
+std::optional<std::string> CUndoHistory::Travel(std::deque<CStep>& from, std::deque<CStep>& to) {
+    if (from.empty())
         return std::nullopt;
-    CStep forward = std::move(m_redo.back());
-    m_redo.pop_back();
-    std::string next = Apply(m_current, forward);
-    m_stepBytes -= forward.middle->size();
-    CStep back = StepBetween(next, m_current);
+    CStep step = std::move(from.back());
+    from.pop_back();
+    std::string reached = Apply(m_current, step);
+    m_stepBytes -= step.middle->size();
+    CStep back = StepBetween(reached, m_current);
     m_stepBytes += back.middle->size();
-    m_undo.push_back(std::move(back));
-    m_current = next;
-    return next;
+    to.push_back(std::move(back));
+    m_current = reached;
+    return reached;
 }
 
 std::vector<CUndoHistory::CCompressionJob> CUndoHistory::CompressionJobs() {

@@ -73,6 +73,9 @@ private:
     };
     [[nodiscard]] static CStep StepBetween(const std::string& from, const std::string& to);
     [[nodiscard]] static std::string Apply(const std::string& from, const CStep& step);
+    // Takes the last step of `from` to reach its state, and keeps the way
+    // back as the last step of `to`.
+    [[nodiscard]] std::optional<std::string> Travel(std::deque<CStep>& from, std::deque<CStep>& to);
     [[nodiscard]] CStep* FindStep(std::uint64_t id);
     // A step's bytes as the budget counts them.
     [[nodiscard]] static std::size_t CountedSize(const CStep& step);
@@ -81,6 +84,6 @@ private:
     std::size_t m_budget;
     std::string m_current;
     std::deque<CStep> m_undo; // oldest first
-    std::vector<CStep> m_redo;
+    std::deque<CStep> m_redo;
     std::size_t m_stepBytes = 0;
 };
