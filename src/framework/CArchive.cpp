@@ -285,7 +285,7 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* expectedBase)
     return std::move(reference.owned);
 }
 
-CArchive::ObjectReference CArchive::ReadObjectReference(const CRuntimeClass* expectedBase) {
+const CRuntimeClass* CArchive::ReadReferenceClass(const CRuntimeClass* expectedBase, CObject*& shared) {
     RequireLoading();
     WORD tag = ReadWord();
     const CRuntimeClass* runtimeClass = nullptr;
@@ -302,7 +302,7 @@ CArchive::ObjectReference CArchive::ReadObjectReference(const CRuntimeClass* exp
 
         if (!(number & kBigClassTag)) {
             if (number == 0)
-                return {};
+                return nullptr;
             // Entries keep their class, so no pointer to an earlier object is
             // followed here: its owner may already have deleted it.
             if (number >= m_loaded.size() || !m_loaded[number].object)
@@ -311,9 +311,8 @@ CArchive::ObjectReference CArchive::ReadObjectReference(const CRuntimeClass* exp
             if (expectedBase && !entry.runtimeClass->IsDerivedFrom(expectedBase))
                 throw CArchiveException(CArchiveException::Cause::badClass,
                                         entry.runtimeClass->m_lpszClassName);
-            ObjectReference reference;
-            reference.shared = entry.object;
-            return reference;
+            shared = entry.object;
+            return nullptr;
         }
 
         DWORD classNumber = number & ~kBigClassTag;
@@ -326,7 +325,14 @@ CArchive::ObjectReference CArchive::ReadObjectReference(const CRuntimeClass* exp
         throw CArchiveException(CArchiveException::Cause::badClass, runtimeClass->m_lpszClassName);
     if (m_nDepth >= kMaxObjectDepth)
         throw CArchiveException(CArchiveException::Cause::generic, "objects nested too deeply");
+    return runtimeClass;
+}
 
+CArchive::ObjectReference CArchive::ReadObjectReference(const CRuntimeClass* expectedBase) {
+    ObjectReference reference;
+    const CRuntimeClass* runtimeClass = ReadReferenceClass(expectedBase, reference.shared);
+    if (!runtimeClass)
+        return reference;
     std::unique_ptr<CObject> object(runtimeClass->CreateObject());
     if (!object)
         throw CArchiveException(CArchiveException::Cause::badClass, runtimeClass->m_lpszClassName);
@@ -335,9 +341,25 @@ CArchive::ObjectReference CArchive::ReadObjectReference(const CRuntimeClass* exp
         CDepthGuard depth(m_nDepth);
         object->Serialize(*this);
     }
-    ObjectReference reference;
     reference.owned = std::move(object);
     return reference;
+}
+
+bool CArchive::ReadObjectInto(CObject& target) {
+    const CRuntimeClass* targetClass = target.GetRuntimeClass();
+    CObject* shared = nullptr;
+    const CRuntimeClass* runtimeClass = ReadReferenceClass(targetClass, shared);
+    if (shared)
+        throw CArchiveException(CArchiveException::Cause::badIndex,
+                                "reference to an object that already has an owner");
+    if (!runtimeClass)
+        return false;
+    if (runtimeClass != targetClass)
+        throw CArchiveException(CArchiveException::Cause::badClass, runtimeClass->m_lpszClassName);
+    m_loaded.push_back({runtimeClass, &target});
+    CDepthGuard depth(m_nDepth);
+    target.Serialize(*this);
+    return true;
 }
 
 // ---- the store numbers ----

@@ -89,6 +89,13 @@ public:
     // references.
     [[nodiscard]] std::unique_ptr<CObject> ReadObject(const CRuntimeClass* expectedBase);
 
+    // Reads an object reference into `target`, which is part of its owner
+    // (an item's schedule) rather than an object of its own: the record must
+    // be of exactly `target`'s class. False for a null reference, `target`
+    // untouched. A reference to an object read earlier is refused as
+    // ReadObject refuses it.
+    bool ReadObjectInto(CObject& target);
+
     // The general form for readers that can share objects: a new object comes
     // back in `owned`; a reference to an object read earlier comes back in
     // `shared`, owned by whoever took it first (it may no longer exist by the
@@ -105,6 +112,10 @@ private:
         const CRuntimeClass* runtimeClass; // the class, or the class of the object
         CObject* object;                   // null for a class entry
     };
+
+    // Reads a reference's tag: the class of a new object to read, null for a
+    // null reference; an earlier object comes back in `shared`.
+    [[nodiscard]] const CRuntimeClass* ReadReferenceClass(const CRuntimeClass* expectedBase, CObject*& shared);
 
     void RequireStoring() const;
     void RequireLoading() const;

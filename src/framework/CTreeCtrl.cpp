@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cassert>
 
+// A large document has a row per item: a row keeps what navigation needs
+// and leaves its label to the tree's table of labels, which holds only the
+// labels set or read so far (the rows on screen, mostly).
 struct CTreeRow {
     CTreeRow* parent = nullptr;
     std::vector<CTreeRow*> children;
-    size_t position = 0;
-    std::string label;
-    // The label is made when it is first read.
-    bool labelLater = false;
+    CObject* data = nullptr;
+    std::uint32_t position = 0;
     int image = 0;
     int selectedImage = 0;
-    CObject* data = nullptr;
+    // The label is made when it is first read.
+    bool labelLater = false;
+    // The table of labels has this row's label.
+    bool hasLabel = false;
     bool expanded = false;
 };
 
@@ -41,7 +45,7 @@ template <typename Call> void CTreeCtrl::Notify(Call&& call) {
 
 void CTreeCtrl::Renumber(CTreeRow* parent, size_t from) {
     for (size_t i = from; i < parent->children.size(); ++i)
-        parent->children[i]->position = i;
+        parent->children[i]->position = static_cast<std::uint32_t>(i);
 }
 
 HTREEITEM CTreeCtrl::InsertItemWithLabelLater(CObject* data, int image, int selectedImage,
@@ -70,8 +74,9 @@ HTREEITEM CTreeCtrl::InsertNode(const std::string& label, CObject* data, bool la
 
     auto* node = new CTreeRow;
     node->parent = parentNode;
-    node->label = label;
     node->labelLater = labelLater;
+    if (!labelLater && !label.empty())
+        StoreLabel(node, label);
     node->data = data;
     node->image = image;
     node->selectedImage = selectedImage;
@@ -103,6 +108,8 @@ void CTreeCtrl::DestroySubtree(CTreeRow* node) {
             m_dropHighlight = nullptr;
         if (m_deleteHook)
             m_deleteHook(done, done->data);
+        if (done->hasLabel)
+            m_labels.erase(done);
         --m_count;
         delete done;
     }
@@ -255,16 +262,25 @@ const std::string& CTreeCtrl::GetItemText(HTREEITEM row) const {
     if (row->labelLater) {
         row->labelLater = false;
         if (m_labelMaker)
-            row->label = m_labelMaker(row);
+            return StoreLabel(row, m_labelMaker(row));
     }
-    return row->label;
+    if (!row->hasLabel)
+        return kEmpty;
+    return m_labels.find(row)->second;
+}
+
+const std::string& CTreeCtrl::StoreLabel(CTreeRow* row, std::string label) const {
+    row->hasLabel = true;
+    std::string& stored = m_labels[row];
+    stored = std::move(label);
+    return stored;
 }
 
 void CTreeCtrl::SetItemText(HTREEITEM row, const std::string& label) {
     if (!row)
         return;
     row->labelLater = false;
-    row->label = label;
+    StoreLabel(row, label);
     Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
 }
 

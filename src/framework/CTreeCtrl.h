@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CObject;
@@ -133,6 +134,7 @@ private:
     CTreeRow* Node(HTREEITEM row) const;
     void DestroySubtree(CTreeRow* node);
     void Renumber(CTreeRow* parent, size_t from);
+    const std::string& StoreLabel(CTreeRow* row, std::string label) const;
     template <typename Call> void Notify(Call&& call);
 
     std::unique_ptr<CTreeRow> m_root;
@@ -142,5 +144,7 @@ private:
     int m_updateDepth = 0;
     std::function<void(HTREEITEM, CObject*)> m_deleteHook;
     std::function<std::string(HTREEITEM)> m_labelMaker;
+    // Mutable: a label made when first read is stored by a const read.
+    mutable std::unordered_map<const CTreeRow*, std::string> m_labels;
     std::vector<ITreeObserver*> m_observers;
 };

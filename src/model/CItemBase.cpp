@@ -19,17 +19,18 @@ const std::string& DefaultReference() {
     static const std::string& reference = Sjis("なし");
     return reference;
 }
+const std::string kKilobytes(" KB");
 } // namespace
 
 CItemBase::CItemBase() : CItemBase(kPlain) {}
 
 CItemBase::CItemBase(int type)
-    : m_strSizeUnit(" KB"), m_strName(DefaultName()), m_strReference(DefaultReference()) {
+    : m_strName(DefaultName()), m_strReference(DefaultReference()), m_pSizeUnit(&kKilobytes) {
     const CTime now = TimeNow();
     m_timeRegistered = now;
     m_timeLastAccess = now;
     m_timeUpdated = now;
-    m_nType = type;
+    m_nType = static_cast<std::int8_t>(type);
     CreateStatus();
 }
 
@@ -84,7 +85,7 @@ void CItemBase::InheritFrom(CItemBase*) {}
 
 int CItemBase::IsOverdue() { return 0; }
 
-std::string CItemBase::GetSizeText() { return Format("%d %s", GetSize(), m_strSizeUnit.c_str()); }
+std::string CItemBase::GetSizeText() { return Format("%d %s", GetSize(), m_pSizeUnit->c_str()); }
 
 void CItemBase::OnReferenceChanged(std::string) {}
 
@@ -99,7 +100,7 @@ int CItemBase::CountInParent(CTreeCtrl& tree) {
 
 int CItemBase::GetSize() { return m_nSize; }
 
-std::string CItemBase::GetStatusText() { return m_pStatus->GetText(); }
+std::string CItemBase::GetStatusText() { return GetStatus()->GetText(); }
 
 void CItemBase::SetMemo(const std::string&) {}
 
@@ -133,28 +134,28 @@ void CItemBase::SetReference(const std::string& reference) {
 
 void CItemBase::CreateStatus() {
     if (m_nType == kTodo)
-        m_pStatus = std::make_unique<CTodoStatus>();
+        m_status.emplace<CTodoStatus>();
     else
-        m_pStatus = std::make_unique<CItemStatus>();
+        m_status.emplace<CItemStatus>();
 }
 
-int CItemBase::GetStatusPhase() const { return m_pStatus->GetPhase(); }
+int CItemBase::GetStatusPhase() const { return GetStatus()->GetPhase(); }
 
 int CItemBase::BeginActivity() {
-    m_pStatus->BeginActivity();
+    GetStatus()->BeginActivity();
     return 1;
 }
 
 int CItemBase::EndActivity() {
-    m_pStatus->EndActivity();
+    GetStatus()->EndActivity();
     return 1;
 }
 
 void CItemBase::SetState(int state) {
     OnStateChanged(state);
-    if (auto* todoStatus = dynamic_cast<CTodoStatus*>(m_pStatus.get()))
+    if (auto* todoStatus = std::get_if<CTodoStatus>(&m_status))
         todoStatus->SetTodoState(state);
-    m_pStatus->EndActivity();
+    GetStatus()->EndActivity();
 }
 
 int CItemBase::Attach(HTREEITEM row, CTreeCtrl& tree) {

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "CItemStatus.h"
 #include "CObject.h"
+#include "CTodoStatus.h"
 #include "CTreeCtrl.h"
 #include "TimeUtil.h"
 #include "Types.h"
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
-class CItemStatus;
 class CWnd;
 
 // Common base of everything kept in the tree: a TODO, a folder, a link, a
@@ -69,7 +72,9 @@ public:
     void SetReference(const std::string& reference);
     [[nodiscard]] int GetType() const { return m_nType; }
 
-    [[nodiscard]] CItemStatus* GetStatus() const { return m_pStatus.get(); }
+    [[nodiscard]] CItemStatus* GetStatus() const {
+        return std::visit([](CItemStatus& status) { return &status; }, m_status);
+    }
     // Replaces the status object: a TODO status for type code 1, else a plain one.
     void CreateStatus();
     [[nodiscard]] int GetStatusPhase() const;
@@ -94,16 +99,16 @@ public:
 
     [[nodiscard]] int GetExpanded() const { return m_bExpanded; }
     void SetExpanded(int expanded) { m_bExpanded = expanded; }
-    void SetDateSelector(int selector) { m_nDateSelector = selector; }
+    void SetDateSelector(int selector) { m_nDateSelector = static_cast<std::int8_t>(selector); }
     [[nodiscard]] int GetDateSelector() const { return m_nDateSelector; }
     [[nodiscard]] int GetHidden() const { return m_bHidden; }
     void SetHidden(int hidden) { m_bHidden = hidden; }
-    [[nodiscard]] int IsFilteredOut() const { return m_bFilteredOut; }
-    void SetFilteredOut(int filteredOut) { m_bFilteredOut = filteredOut; }
-    [[nodiscard]] int IsTransient() const { return m_bTransient; }
-    void SetTransient() { m_bTransient = 1; }
-    [[nodiscard]] int GetNoLabelEdit() const { return m_bNoLabelEdit; }
-    void SetNoLabelEdit(int noLabelEdit) { m_bNoLabelEdit = noLabelEdit; }
+    [[nodiscard]] int IsFilteredOut() const { return m_bFilteredOut ? 1 : 0; }
+    void SetFilteredOut(int filteredOut) { m_bFilteredOut = filteredOut != 0; }
+    [[nodiscard]] int IsTransient() const { return m_bTransient ? 1 : 0; }
+    void SetTransient() { m_bTransient = true; }
+    [[nodiscard]] int GetNoLabelEdit() const { return m_bNoLabelEdit ? 1 : 0; }
+    void SetNoLabelEdit(int noLabelEdit) { m_bNoLabelEdit = noLabelEdit != 0; }
     [[nodiscard]] int GetChildCount() const { return m_nChildCount; }
     void IncrementChildCount() { ++m_nChildCount; }
 
@@ -138,7 +143,7 @@ public:
     // record without changing its layout (a feed's automatic refresh).
     void SetReserved1(int value) { m_nReserved1 = value; }
     [[nodiscard]] int GetReserved2() const { return m_nReserved2; }
-    [[nodiscard]] const std::string& GetSizeUnit() const { return m_strSizeUnit; }
+    [[nodiscard]] const std::string& GetSizeUnit() const { return *m_pSizeUnit; }
 
 protected:
     // An item of a kind whose status differs from the plain one (a TODO).
@@ -146,29 +151,37 @@ protected:
     // Base counting: reset own child count and count in the parent row's item.
     int CountInParent(CTreeCtrl& tree);
 
-    int m_nChildCount = 0;
-    int m_bTransient = 0;
-    int m_nSize = 0;
-    std::string m_strSizeUnit;
-    int m_bNoLabelEdit = 0;
-    int m_nVersion = 1;
-    std::unique_ptr<CItemStatus> m_pStatus;
+    // Set once by the kind of item; one of a few shared texts.
+    void SetSizeUnit(const std::string& unit) { m_pSizeUnit = &unit; }
+    template <typename Status> [[nodiscard]] Status& StatusAs() const { return std::get<Status>(m_status); }
+
+    // A large document has a hundred thousand items: the fields are ordered
+    // to leave no holes, what is never stored in a file is kept small, and
+    // the status lives inside the item rather than on its own.
     std::string m_strName;
     std::string m_strReference;
-    int m_nType = kPlain;
     CTime m_timeRegistered;
     CTime m_timeLastAccess;
     CTime m_timeUpdated;
-    int m_bExpanded = 0;
-    int m_nDateSelector = kDateUpdated;
-    int m_bHidden = 0;
-    int m_bFilteredOut = 0;
     HTREEITEM m_hTreeItem = nullptr;
+    const std::string* m_pSizeUnit;
+    mutable std::variant<CItemStatus, CTodoStatus> m_status;
+    int m_nChildCount = 0;
+    int m_nSize = 0;
+    int m_nVersion = 1;
     int m_nIndex = -1;
     int m_nParentIndex = -1;
     int m_nFlags = 0;
     int m_nReserved1 = 0;
     int m_nReserved2 = 0;
+    // Stored as they are: a file may hold other values than 0 and 1.
+    int m_bExpanded = 0;
+    int m_bHidden = 0;
+    std::int8_t m_nType = kPlain;
+    std::int8_t m_nDateSelector = kDateUpdated;
+    bool m_bTransient = false;
+    bool m_bNoLabelEdit = false;
+    bool m_bFilteredOut = false;
 };
 
 // The item a tree row shows, or null.

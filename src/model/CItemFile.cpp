@@ -36,7 +36,8 @@ bool ReadStatus(const std::string& reference, FileStatus& status) {
 CItemFile::CItemFile() {
     m_strName = Sjis("ファイル");
     m_strReference.clear();
-    m_strSizeUnit = "KB";
+    static const std::string kilobytes("KB");
+    SetSizeUnit(kilobytes);
     m_nType = kFile;
 }
 

@@ -9,25 +9,25 @@
 
 IMPLEMENT_SERIAL(CItemTodo, CItemBase, 1)
 
-CItemTodo::CItemTodo() : CItemBase(kTodo), m_pTerm(std::make_unique<CTimeTerm>()) {
+CItemTodo::CItemTodo() : CItemBase(kTodo) {
     m_strName.clear();
     m_strReference.clear();
-    // Assigning the literal here trips a false -Wrestrict warning in GCC 12.
-    m_strSizeUnit.assign(1, '%');
+    static const std::string percent("%");
+    SetSizeUnit(percent);
 }
 
 CItemTodo::~CItemTodo() = default;
 
 void CItemTodo::Serialize(CArchive& archive) {
     CItemBase::Serialize(archive);
-    auto& status = static_cast<CTodoStatus&>(*m_pStatus);
+    auto& status = StatusAs<CTodoStatus>();
     if (archive.IsStoring()) {
         archive.WriteInt(m_nWorkDone);
         archive.WriteInt(m_nWorkTotal);
         archive.WriteInt(m_nPriority);
         archive.WriteString(m_strMemo);
         archive.WriteInt(status.GetTodoState());
-        archive.WriteObject(m_pTerm.get());
+        archive.WriteObject(&m_term);
         return;
     }
     m_nWorkDone = archive.ReadInt();
@@ -37,10 +37,10 @@ void CItemTodo::Serialize(CArchive& archive) {
     // A stored state is taken as it is: no completion of the work.
     status.SetTodoState(archive.ReadInt());
     status.EndActivity();
-    std::unique_ptr<CObject> term = archive.ReadObject(RUNTIME_CLASS(CTimeTerm));
     // A file may hold no schedule; the item then gets a fresh one instead of
     // none, which nothing else could cope with.
-    ReplaceTerm(std::unique_ptr<CTimeTerm>(static_cast<CTimeTerm*>(term.release())));
+    if (!archive.ReadObjectInto(m_term))
+        m_term.ResetToNow();
 }
 
 void CItemTodo::OnStateChanged(int newState) {
@@ -55,11 +55,11 @@ void CItemTodo::InheritFrom(CItemBase* selected) {
     auto* todo = dynamic_cast<CItemTodo*>(selected);
     if (!todo)
         return;
-    todo->CopyScheduleTo(*m_pTerm);
+    todo->CopyScheduleTo(m_term);
 }
 
 int CItemTodo::GetTodoState() const {
-    return static_cast<const CTodoStatus*>(m_pStatus.get())->GetTodoState();
+    return StatusAs<CTodoStatus>().GetTodoState();
 }
 
 int CItemTodo::IsOverdue() {
@@ -70,10 +70,10 @@ int CItemTodo::IsOverdue() {
 bool CItemTodo::GetDueTime(CTime& due) const {
     switch (GetTodoState()) {
     case CTodoStatus::kUndefined:
-        due = m_pTerm->GetStart();
+        due = m_term.GetStart();
         return true;
     case CTodoStatus::kWorking:
-        due = m_pTerm->GetEnd();
+        due = m_term.GetEnd();
         return true;
     default:
         return false;
@@ -91,27 +91,23 @@ int CItemTodo::OnInserted(CTreeCtrl& tree) {
 CTime CItemTodo::GetDisplayDate() {
     switch (m_nDateSelector) {
     case kDateStart:
-        return m_pTerm->GetStart();
+        return m_term.GetStart();
     case kDateDue:
-        return m_pTerm->GetEnd();
+        return m_term.GetEnd();
     default:
         return CItemBase::GetDisplayDate();
     }
 }
 
 void CItemTodo::GetSchedule(CTime& start, CTime& end) const {
-    start = m_pTerm->GetStart();
-    end = m_pTerm->GetEnd();
+    start = m_term.GetStart();
+    end = m_term.GetEnd();
 }
 
-void CItemTodo::SetSchedule(CTime start, CTime end) { m_pTerm->SetSpan(start, end); }
+void CItemTodo::SetSchedule(CTime start, CTime end) { m_term.SetSpan(start, end); }
 
 void CItemTodo::CopyScheduleTo(CTimeTermBase& span) const {
-    span.SetSpan(m_pTerm->GetStart(), m_pTerm->GetEnd());
-}
-
-void CItemTodo::ReplaceTerm(std::unique_ptr<CTimeTerm> term) {
-    m_pTerm = term ? std::move(term) : std::make_unique<CTimeTerm>();
+    span.SetSpan(m_term.GetStart(), m_term.GetEnd());
 }
 
 int CItemTodo::GetWork(int& done, int& total) const {

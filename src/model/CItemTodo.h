@@ -2,10 +2,10 @@
 
 #include "CItemBase.h"
 #include "CRect.h"
+#include "CTimeTerm.h"
 
 #include <memory>
 
-class CTimeTerm;
 class CTimeTermBase;
 
 // A task: a state, a priority, work done out of a total, a schedule (start
@@ -41,10 +41,7 @@ public:
     void GetSchedule(CTime& start, CTime& end) const;
     void SetSchedule(CTime start, CTime end);
     void CopyScheduleTo(CTimeTermBase& span) const;
-    // The schedule object itself; never null.
-    [[nodiscard]] CTimeTerm& GetTerm() const { return *m_pTerm; }
-    // Takes ownership of a loaded schedule; null installs a fresh default one.
-    void ReplaceTerm(std::unique_ptr<CTimeTerm> term);
+    [[nodiscard]] const CTimeTerm& GetTerm() const { return m_term; }
 
     int GetWork(int& done, int& total) const;
     int SetWork(int done, int total);
@@ -61,7 +58,7 @@ public:
 
 private:
     CRect m_rectBar;
-    std::unique_ptr<CTimeTerm> m_pTerm;
+    CTimeTerm m_term;
     int m_nWorkTotal = 0;
     int m_nWorkDone = 0;
     int m_nPriority = 4;

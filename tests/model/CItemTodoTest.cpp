@@ -1,5 +1,8 @@
 #include "CItemTodo.h"
 
+#include "CArchive.h"
+#include "CArchiveException.h"
+#include "CItemFactory.h"
 #include "CItemFolder.h"
 #include "CPriorityTable.h"
 #include "CTimeTerm.h"
@@ -137,14 +140,64 @@ TEST(CItemTodoTest, DisplayDateOffersStartAndDue) {
     EXPECT_EQ(todo.GetDateText(), "2024/05/06 07:08");
 }
 
-TEST(CItemTodoTest, AMissingScheduleIsReplacedByADefaultOne) {
+// A TODO's record ends with its schedule, an object of its own in the file
+// that the item keeps inside itself.
+TEST(CItemTodoTest, TheScheduleIsReadIntoTheItemOrReplacedWhenMissing) {
+    RegisterStoredClasses();
+    const auto le16 = [](unsigned value) { return std::string{char(value & 0xFF), char(value >> 8)}; };
+    const auto le32 = [&](unsigned value) { return le16(value & 0xFFFF) + le16(value >> 16); };
+    const auto newClass = [&](const CRuntimeClass* runtimeClass) {
+        const std::string name = runtimeClass->m_lpszClassName;
+        return le16(0xFFFF) + le16(static_cast<unsigned>(runtimeClass->m_nSchema)) +
+               le16(static_cast<unsigned>(name.size())) + name;
+    };
+    // The record of a TODO without its schedule.
+    std::string record;
+    {
+        CItemTodo stored;
+        stored.SetName("task");
+        CArchive archive;
+        stored.Serialize(archive);
+        record = archive.TakeBuffer();
+        const std::string schedule = newClass(RUNTIME_CLASS(CTimeTerm)) + le32(0) + le32(0);
+        ASSERT_EQ(record.substr(record.size() - schedule.size(), 8), schedule.substr(0, 8));
+        record.resize(record.size() - schedule.size());
+    }
+    const struct {
+        const char* name;
+        std::string schedule;
+        CArchiveException::Cause cause;
+        CTime start, end;
+    } rows[] = {
+        {"stored", newClass(RUNTIME_CLASS(CTimeTerm)) + le32(2000) + le32(3000), CArchiveException::Cause::none, 2000,
+         3000},
+        {"null: a fresh one from now", le16(0), CArchiveException::Cause::none, 7000, 8800},
+        {"another class", newClass(RUNTIME_CLASS(CTimeTermBase)) + le32(2000) + le32(3000),
+         CArchiveException::Cause::badClass, 0, 0},
+        {"an earlier object", le16(1), CArchiveException::Cause::badIndex, 0, 0},
+    };
     CScopedClock clock(7000);
-    CItemTodo todo;
-    todo.ReplaceTerm(nullptr);
-    CTime start = 0, end = 0;
-    todo.GetSchedule(start, end);
-    EXPECT_EQ(start, 7000);
-    EXPECT_EQ(end, 8800);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CItemTodo todo;
+        todo.SetSchedule(1, 2);
+        CArchive archive(record + row.schedule);
+        CArchiveException::Cause cause = CArchiveException::Cause::none;
+        try {
+            todo.Serialize(archive);
+        } catch (const CArchiveException& error) {
+            cause = error.GetCause();
+        }
+        EXPECT_EQ(cause, row.cause);
+        if (cause != CArchiveException::Cause::none)
+            continue;
+        EXPECT_TRUE(archive.IsAtEnd());
+        EXPECT_EQ(todo.GetName(), "task");
+        CTime start = 0, end = 0;
+        todo.GetSchedule(start, end);
+        EXPECT_EQ(start, row.start);
+        EXPECT_EQ(end, row.end);
+    }
 }
 
 TEST(CPriorityTableTest, TextsInCodeOrder) {
