@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 #include <zlib.h>
@@ -11,6 +12,31 @@ namespace {
 constexpr std::size_t kCompressAbove = 64 * 1024;
 // About how much a large difference shrinks: a document's records repeat.
 constexpr std::size_t kExpectedShrink = 8;
+// The common start and end are found a block at a time with memcmp, which
+// compares many bytes at once, then byte by byte in the block that differs.
+constexpr std::size_t kCompareBlock = 4096;
+
+std::size_t CommonPrefix(const char* a, const char* b, std::size_t length) {
+    std::size_t same = 0;
+    while (length - same >= kCompareBlock && std::memcmp(a + same, b + same, kCompareBlock) == 0)
+        same += kCompareBlock;
+    while (same < length && a[same] == b[same])
+        ++same;
+    return same;
+}
+
+// `aEnd` and `bEnd` point just past the bytes compared backwards.
+std::size_t CommonSuffix(const char* aEnd, const char* bEnd, std::size_t length) {
+    std::size_t same = 0;
+    while (length - same >= kCompareBlock &&
+           std::memcmp(aEnd - same - kCompareBlock, bEnd - same - kCompareBlock, kCompareBlock) ==
+               0)
+        same += kCompareBlock;
+    while (same < length && aEnd[-1 - static_cast<std::ptrdiff_t>(same)] ==
+                                bEnd[-1 - static_cast<std::ptrdiff_t>(same)])
+        ++same;
+    return same;
+}
 } // namespace
 
 void CUndoHistory::Reset(std::string state) {
@@ -124,15 +150,9 @@ CUndoHistory::CStep CUndoHistory::StepBetween(const std::string& from, const std
     static std::atomic<std::uint64_t> nextId{1};
     step.id = nextId++;
     const std::size_t shorter = std::min(from.size(), to.size());
-    step.prefix = static_cast<std::size_t>(
-        std::mismatch(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(shorter), to.begin())
-            .first -
-        from.begin());
-    const std::size_t rest = shorter - step.prefix;
-    step.suffix = static_cast<std::size_t>(
-        std::mismatch(from.rbegin(), from.rbegin() + static_cast<std::ptrdiff_t>(rest), to.rbegin())
-            .first -
-        from.rbegin());
+    step.prefix = CommonPrefix(from.data(), to.data(), shorter);
+    step.suffix =
+        CommonSuffix(from.data() + from.size(), to.data() + to.size(), shorter - step.prefix);
     step.middle = std::make_shared<const std::string>(
         to.substr(step.prefix, to.size() - step.prefix - step.suffix));
     return step;
@@ -141,7 +161,8 @@ CUndoHistory::CStep CUndoHistory::StepBetween(const std::string& from, const std
 std::string CUndoHistory::Apply(const std::string& from, const CStep& step) {
     const std::string& middle = *step.middle;
     std::string to;
-    to.reserve(step.prefix + (step.middleSize != 0 ? step.middleSize : middle.size()) + step.suffix);
+    to.reserve(step.prefix + (step.middleSize != 0 ? step.middleSize : middle.size()) +
+               step.suffix);
     to.append(from, 0, step.prefix);
     if (step.middleSize == 0) {
         to += middle;

@@ -92,7 +92,8 @@ void CArchive::WriteWord(WORD value) {
 void CArchive::WriteDword(DWORD value) {
     RequireStoring();
     const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                           static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
+                           static_cast<char>((value >> 16) & 0xFF),
+                           static_cast<char>((value >> 24) & 0xFF)};
     m_buffer.append(bytes, sizeof bytes);
 }
 
@@ -285,7 +286,8 @@ std::unique_ptr<CObject> CArchive::ReadObject(const CRuntimeClass* expectedBase)
     return std::move(reference.owned);
 }
 
-const CRuntimeClass* CArchive::ReadReferenceClass(const CRuntimeClass* expectedBase, CObject*& shared) {
+const CRuntimeClass* CArchive::ReadReferenceClass(const CRuntimeClass* expectedBase,
+                                                  CObject*& shared) {
     RequireLoading();
     WORD tag = ReadWord();
     const CRuntimeClass* runtimeClass = nullptr;
@@ -365,10 +367,13 @@ bool CArchive::ReadObjectInto(CObject& target) {
 // ---- the store numbers ----
 
 std::size_t CArchive::CStoreNumbers::SlotOf(const void* key) const {
-    // Objects are at least 8-byte aligned: the low bits carry nothing.
-    auto value = reinterpret_cast<std::uintptr_t>(key) >> 3;
-    value *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(value >> 20) & (m_slots.size() - 1);
+    // Items are written in the order they were read, which is mostly the
+    // order they lie in memory: neighbours by address land in neighbouring
+    // slots, so a large document's table is walked rather than jumped
+    // about in. Objects a few hundred bytes apart differ after the shift; a
+    // few that share a slot go on to the next ones.
+    const auto value = reinterpret_cast<std::uintptr_t>(key) >> 7;
+    return static_cast<std::size_t>(value ^ (value >> 20)) & (m_slots.size() - 1);
 }
 
 CArchive::DWORD CArchive::CStoreNumbers::Find(const void* key) const {
