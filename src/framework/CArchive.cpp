@@ -368,12 +368,13 @@ bool CArchive::ReadObjectInto(CObject& target) {
 
 std::size_t CArchive::CStoreNumbers::SlotOf(const void* key) const {
     // Items are written in the order they were read, which is mostly the
-    // order they lie in memory: neighbours by address land in neighbouring
-    // slots, so a large document's table is walked rather than jumped
-    // about in. Objects a few hundred bytes apart differ after the shift; a
-    // few that share a slot go on to the next ones.
-    const auto value = reinterpret_cast<std::uintptr_t>(key) >> 7;
-    return static_cast<std::size_t>(value ^ (value >> 20)) & (m_slots.size() - 1);
+    // order they lie in memory: the objects of one 4 KiB page go to one run
+    // of neighbouring slots, so a large document's table is walked rather
+    // than jumped about in, while the pages themselves are spread over the
+    // table by a multiplicative hash.
+    const auto address = reinterpret_cast<std::uintptr_t>(key);
+    const auto page = static_cast<std::size_t>(((address >> 12) * 0x9E3779B97F4A7C15ull) >> 20);
+    return (page * 32 + ((address >> 7) & 31)) & (m_slots.size() - 1);
 }
 
 CArchive::DWORD CArchive::CStoreNumbers::Find(const void* key) const {
