@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
         HTREEITEM row = tree.GetRootItem();
         for (int seen = 0; row; row = tree.GetNextItemInOrder(row)) {
             CItemBase* item = ItemOfRow(tree, row);
-            if (item && item->GetType() == CItemBase::kTodo && !app.GetDocument()->IsInTrash(*item) &&
-                seen++ == next)
+            if (item && item->GetType() == CItemBase::kTodo &&
+                !app.GetDocument()->IsInTrash(*item) && seen++ == next)
                 break;
         }
         ++next;
@@ -91,12 +91,14 @@ int main(int argc, char** argv) {
         std::function<void()> prepare; // not timed
         std::function<void()> command;
     } commands[] = {
-        {"add", [&] { pick(); }, [&] { view.AddItem(CItemBase::kFolder, Sjis("新しいフォルダ"), "", tree.GetSelectedItem()); }},
+        {"add", [&] { pick(); },
+         [&] {
+             view.AddItem(CItemBase::kFolder, Sjis("新しいフォルダ"), "", tree.GetSelectedItem());
+         }},
         {"delete into the trash", [&] { pick(); }, [&] { run(ID_ITEM_DELETE); }},
         {"move", [&] { pick(); }, [&] { run(ID_MOVE_NEXT); }},
         {"state change", [&] { pick(); }, [&] { run(ID_STATE_DONE); }},
-        {"rename",
-         [&] { pick(); },
+        {"rename", [&] { pick(); },
          [&] {
              HTREEITEM row = tree.GetSelectedItem();
              std::string text;
@@ -113,7 +115,12 @@ int main(int argc, char** argv) {
              pick();
          },
          [&] { run(ID_EDIT_PASTE); }},
-        {"undo", [&] { run(ID_ITEM_DELETE); Settle(); }, [&] { run(ID_EDIT_UNDO); }},
+        {"undo",
+         [&] {
+             run(ID_ITEM_DELETE);
+             Settle();
+         },
+         [&] { run(ID_EDIT_UNDO); }},
     };
 
     std::printf("tree commands on %d items, %d runs each (goal: 50 ms)\n",
@@ -126,16 +133,19 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             command.command();
             Settle();
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
         std::sort(times.begin(), times.end());
-        std::printf("  %-24s median %7.1f ms   worst %7.1f ms\n", command.name, times[times.size() / 2],
-                    times.back());
+        std::printf("  %-24s median %7.1f ms   worst %7.1f ms\n", command.name,
+                    times[times.size() / 2], times.back());
     }
     if (const CUndoHistory* history = app.GetDocument()->GetUndoHistory()) {
-        std::printf("undo history: %zu steps in %.1f MB (the current state %.1f MB of it)\n",
+        std::printf("undo history: %zu steps in %.1f MB (the current state, %.1f MB, kept in %.1f "
+                    "MB of it)\n",
                     history->UndoSteps(), static_cast<double>(history->MemoryBytes()) / 1048576.0,
-                    static_cast<double>(history->Current().size()) / 1048576.0);
+                    static_cast<double>(history->CurrentSize()) / 1048576.0,
+                    static_cast<double>(history->CurrentMemoryBytes()) / 1048576.0);
     }
     app.GetDocument()->SetModifiedFlag(false);
     return 0;

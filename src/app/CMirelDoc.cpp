@@ -213,6 +213,7 @@ void CMirelDoc::ResetUndo(std::optional<std::string> state) {
     // The collections just read are the document: the views' rows are not
     // built yet and must not be written back.
     m_pUndo->Reset(state ? std::move(*state) : CaptureState(false));
+    CompressUndoSteps();
 }
 
 bool CMirelDoc::CanUndo() const {
@@ -245,17 +246,26 @@ void CMirelDoc::RecordUndoStep() {
 void CMirelDoc::CompressUndoSteps() {
     if (!m_pUndo)
         return;
-    // Away from the user's edits: a large step takes tens of milliseconds.
-    for (CUndoHistory::CCompressionJob& job : m_pUndo->CompressionJobs()) {
-        auto packed = std::make_shared<std::string>();
-        const std::weak_ptr<int> alive = m_pLifeToken;
-        UIServices().RunInBackground(
-            [bytes = job.bytes, packed] { *packed = CUndoHistory::Compress(*bytes); },
-            [this, alive, step = job.step, packed] {
-                if (!alive.expired() && m_pUndo)
-                    m_pUndo->FinishCompression(step, std::move(*packed));
-            });
-    }
+    std::vector<CUndoHistory::CCompressionJob> jobs = m_pUndo->CompressionJobs();
+    if (jobs.empty())
+        return;
+    // Away from the user's edits, one job after the other on one worker: a
+    // whole document takes tens of milliseconds.
+    auto work = std::make_shared<std::pair<std::vector<CUndoHistory::CCompressionJob>,
+                                           std::vector<CUndoHistory::CPacked>>>();
+    work->first = std::move(jobs);
+    const std::weak_ptr<int> alive = m_pLifeToken;
+    UIServices().RunInBackground(
+        [work] {
+            for (const CUndoHistory::CCompressionJob& job : work->first)
+                work->second.push_back(CUndoHistory::Compress(*job.bytes));
+        },
+        [this, alive, work] {
+            if (alive.expired() || !m_pUndo)
+                return;
+            for (std::size_t i = 0; i < work->second.size(); ++i)
+                m_pUndo->FinishCompression(work->first[i], std::move(work->second[i]));
+        });
 }
 
 bool CMirelDoc::Undo() {
@@ -326,7 +336,7 @@ void CMirelDoc::ReserveFor(CArchive& archive) const {
     // The last state is the best guess of the size; a little over it leaves
     // room for growth. Each item is an object, a TODO's schedule another.
     if (m_pUndo) {
-        const std::size_t last = m_pUndo->Current().size();
+        const std::size_t last = m_pUndo->CurrentSize();
         archive.Reserve(last + last / 16);
     }
     if (m_pItems)
@@ -477,7 +487,8 @@ int CMirelDoc::CollectItemsToRemind(std::vector<CItemBase*>& items) {
         std::unordered_set<const CItemBase*> present;
         for (int i = 0; m_pItems && i < m_pItems->GetCount(); ++i)
             present.insert(m_pItems->GetItem(i));
-        std::erase_if(m_reminded, [&present](const auto& entry) { return !present.contains(entry.first); });
+        std::erase_if(m_reminded,
+                      [&present](const auto& entry) { return !present.contains(entry.first); });
     }
     for (CItemBase* item : overdue) {
         const auto found = m_reminded.find(item);
@@ -574,7 +585,8 @@ std::string CMirelDoc::GetOpmlText() {
     UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
-    const std::string title = GetPathName().empty() ? GetTitle() : TextAfterLast(GetPathName(), '/');
+    const std::string title =
+        GetPathName().empty() ? GetTitle() : TextAfterLast(GetPathName(), '/');
     return WriteOpml(*m_pItems, title);
 }
 
@@ -605,10 +617,9 @@ bool CMirelDoc::ImportOpml(const std::string& path) {
     COpmlError error;
     std::optional<std::vector<COpmlOutline>> outlines = ReadOpml(bytes, error);
     if (!outlines) {
-        std::string text =
-            error.cause == COpmlError::Cause::notOpml
-                ? path + Sjis(" はOPMLファイルではありません。")
-                : path + Sjis(" はXMLとして正しくないため読み込めませんでした。");
+        std::string text = error.cause == COpmlError::Cause::notOpml
+                               ? path + Sjis(" はOPMLファイルではありません。")
+                               : path + Sjis(" はXMLとして正しくないため読み込めませんでした。");
         if (error.cause == COpmlError::Cause::notXml && error.line > 0)
             text += Format(Sjis("(%d行目)").c_str(), error.line);
         UIServices().MessageBox(text, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
@@ -631,7 +642,8 @@ namespace {
 FileDialogOptions OpmlDialogOptions(const std::string& documentPath, const std::string& moduleDir) {
     FileDialogOptions options;
     const size_t slash = documentPath.rfind('/');
-    options.initialPath = slash == std::string::npos ? moduleDir : documentPath.substr(0, slash + 1);
+    options.initialPath =
+        slash == std::string::npos ? moduleDir : documentPath.substr(0, slash + 1);
     options.defaultExtension = "opml";
     options.filter = Sjis("OPMLファイル (*.opml)|*.opml|All Files (*.*)|*.*||");
     return options;

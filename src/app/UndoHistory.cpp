@@ -1,17 +1,17 @@
 #include "UndoHistory.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
 #include <zlib.h>
 
 namespace {
-// Smaller differences are cheaper kept as they are.
-constexpr std::size_t kCompressAbove = 64 * 1024;
-// About how much a large difference shrinks: a document's records repeat.
+// Smaller pieces are cheaper kept as they are.
+constexpr std::size_t kCompressAbove = 4 * 1024;
+// About how much a piece shrinks: a document's records repeat.
 constexpr std::size_t kExpectedShrink = 8;
+constexpr std::size_t kBlock = CUndoHistory::kBlockSize;
 // The common start and end are found a block at a time with memcmp, which
 // compares many bytes at once, then byte by byte in the block that differs.
 constexpr std::size_t kCompareBlock = 4096;
@@ -37,25 +37,67 @@ std::size_t CommonSuffix(const char* aEnd, const char* bEnd, std::size_t length)
         ++same;
     return same;
 }
+
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ull;
+
+std::uint64_t RotateLeft(std::uint64_t value, int bits) {
+    return (value << bits) | (value >> (64 - bits));
+}
+
+std::uint64_t Load64(const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+std::uint64_t Mix(std::uint64_t accumulator, std::uint64_t input) {
+    return RotateLeft(accumulator + input * kPrime2, 31) * kPrime1;
+}
 } // namespace
 
+std::uint64_t CUndoHistory::Hash(const char* bytes, std::size_t size) {
+    // Four independent lanes keep the multiplier busy: a 14 MB state hashes
+    // in about a millisecond.
+    std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    std::size_t at = 0;
+    for (; at + 32 <= size; at += 32) {
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = Mix(lanes[lane], Load64(bytes + at + 8 * static_cast<std::size_t>(lane)));
+    }
+    std::uint64_t hash = RotateLeft(lanes[0], 1) + RotateLeft(lanes[1], 7) +
+                         RotateLeft(lanes[2], 12) + RotateLeft(lanes[3], 18) + size;
+    for (; at + 8 <= size; at += 8)
+        hash = RotateLeft(hash ^ Mix(0, Load64(bytes + at)), 27) * kPrime1 + kPrime3;
+    for (; at < size; ++at)
+        hash = RotateLeft(hash ^ (static_cast<unsigned char>(bytes[at]) * kPrime3), 11) * kPrime1;
+    hash ^= hash >> 33;
+    hash *= kPrime2;
+    hash ^= hash >> 29;
+    hash *= kPrime3;
+    hash ^= hash >> 32;
+    return hash;
+}
+
 void CUndoHistory::Reset(std::string state) {
-    m_current = std::move(state);
     m_undo.clear();
     m_redo.clear();
-    m_stepBytes = 0;
+    m_current.clear();
+    m_currentSize = 0;
+    m_queued.clear();
+    MakeCurrent(state, 0, 0);
 }
 
 bool CUndoHistory::Record(std::string state) {
-    if (state == m_current)
+    std::size_t prefix = 0;
+    std::size_t suffix = 0;
+    Compare(state, prefix, suffix);
+    if (prefix == state.size() && state.size() == m_currentSize)
         return false;
-    CStep back = StepBetween(state, m_current);
-    m_stepBytes += back.middle->size();
-    m_undo.push_back(std::move(back));
-    for (const CStep& step : m_redo)
-        m_stepBytes -= step.middle->size();
+    m_undo.push_back({prefix, suffix, CurrentPieces(prefix, m_currentSize - suffix)});
     m_redo.clear();
-    m_current = std::move(state);
+    MakeCurrent(state, prefix, suffix);
     Trim();
     return true;
 }
@@ -73,121 +115,253 @@ std::optional<std::string> CUndoHistory::Travel(std::deque<CStep>& from, std::de
         return std::nullopt;
     CStep step = std::move(from.back());
     from.pop_back();
-    std::string reached = Apply(m_current, step);
-    m_stepBytes -= step.middle->size();
-    CStep back = StepBetween(reached, m_current);
-    m_stepBytes += back.middle->size();
-    to.push_back(std::move(back));
-    m_current = reached;
+    std::size_t middleSize = 0;
+    for (const CBlock& piece : step.middle)
+        middleSize += piece.size;
+    std::string reached;
+    reached.reserve(step.prefix + middleSize + step.suffix);
+    AppendRange(m_current, 0, step.prefix, reached);
+    for (const CBlock& piece : step.middle)
+        AppendRange({piece}, 0, piece.size, reached);
+    AppendRange(m_current, m_currentSize - step.suffix, m_currentSize, reached);
+    // What the two states share at their ends stays the same both ways.
+    to.push_back(
+        {step.prefix, step.suffix, CurrentPieces(step.prefix, m_currentSize - step.suffix)});
+    MakeCurrent(reached, step.prefix, step.suffix);
+    Trim();
     return reached;
+}
+
+std::string CUndoHistory::Current() const {
+    std::string state;
+    state.reserve(m_currentSize);
+    AppendRange(m_current, 0, m_currentSize, state);
+    return state;
+}
+
+void CUndoHistory::Inflate(const CBlock& block, std::string& out) {
+    const std::size_t at = out.size();
+    out.resize(at + block.size);
+    uLongf size = static_cast<uLongf>(block.size);
+    // The history compressed these bytes itself; failing to read them back
+    // means memory was damaged.
+    if (uncompress(reinterpret_cast<Bytef*>(out.data() + at), &size,
+                   reinterpret_cast<const Bytef*>(block.bytes->data()),
+                   static_cast<uLong>(block.bytes->size())) != Z_OK ||
+        size != block.size)
+        throw std::runtime_error("undo history damaged");
+}
+
+std::string CUndoHistory::Unpacked(const CBlock& block) {
+    if (!block.packed)
+        return *block.bytes;
+    std::string bytes;
+    bytes.reserve(block.size);
+    Inflate(block, bytes);
+    return bytes;
+}
+
+void CUndoHistory::AppendRange(const CBlocks& blocks, std::size_t from, std::size_t to,
+                               std::string& out) {
+    std::size_t at = 0;
+    for (const CBlock& block : blocks) {
+        const std::size_t end = at + block.size;
+        if (end > from && at < to) {
+            const std::size_t first = std::max(at, from) - at;
+            const std::size_t last = std::min(end, to) - at;
+            if (!block.packed)
+                out.append(*block.bytes, first, last - first);
+            else if (first == 0 && last == block.size)
+                Inflate(block, out);
+            else
+                out.append(Unpacked(block), first, last - first);
+        }
+        at = end;
+        if (at >= to)
+            break;
+    }
+}
+
+CUndoHistory::CBlocks CUndoHistory::CurrentPieces(std::size_t from, std::size_t to) const {
+    CBlocks pieces;
+    for (std::size_t index = from / kBlock; index < m_current.size(); ++index) {
+        const CBlock& block = m_current[index];
+        const std::size_t at = index * kBlock;
+        const std::size_t end = at + block.size;
+        if (at >= to)
+            break;
+        if (at >= from && end <= to) {
+            pieces.push_back(block);
+            continue;
+        }
+        const std::size_t first = std::max(at, from) - at;
+        const std::size_t last = std::min(end, to) - at;
+        std::string part = block.packed ? Unpacked(block).substr(first, last - first)
+                                        : block.bytes->substr(first, last - first);
+        pieces.push_back({std::make_shared<const std::string>(std::move(part)), last - first});
+    }
+    return pieces;
+}
+
+void CUndoHistory::Compare(const std::string& state, std::size_t& prefix,
+                           std::size_t& suffix) const {
+    // Whether `block` holds the bytes at `bytes`: a compressed block by the
+    // hash of its bytes, a block kept as it is byte by byte.
+    const auto holds = [](const CBlock& block, const char* bytes) {
+        if (block.packed)
+            return Hash(bytes, block.size) == block.hash;
+        return std::memcmp(block.bytes->data(), bytes, block.size) == 0;
+    };
+    const std::size_t shorter = std::min(state.size(), m_currentSize);
+    prefix = 0;
+    for (std::size_t index = 0; index < m_current.size(); ++index) {
+        const CBlock& block = m_current[index];
+        const std::size_t at = index * kBlock;
+        if (at >= shorter)
+            break;
+        const std::size_t room = shorter - at;
+        if (block.size <= room && holds(block, state.data() + at)) {
+            prefix = at + block.size;
+            continue;
+        }
+        const std::string own = Unpacked(block);
+        prefix = at + CommonPrefix(own.data(), state.data() + at, std::min(block.size, room));
+        break;
+    }
+    const std::size_t limit = shorter - prefix;
+    suffix = 0;
+    for (std::size_t index = m_current.size(); index-- > 0 && suffix < limit;) {
+        const CBlock& block = m_current[index];
+        const std::size_t room = limit - suffix;
+        const char* stateEnd = state.data() + state.size() - suffix;
+        if (block.size <= room && holds(block, stateEnd - block.size)) {
+            suffix += block.size;
+            continue;
+        }
+        const std::string own = Unpacked(block);
+        suffix += CommonSuffix(own.data() + own.size(), stateEnd, std::min(block.size, room));
+        break;
+    }
+}
+
+void CUndoHistory::MakeCurrent(const std::string& state, std::size_t prefix, std::size_t suffix) {
+    CBlocks old = std::move(m_current);
+    const std::size_t oldSize = m_currentSize;
+    m_current.clear();
+    m_current.reserve((state.size() + kBlock - 1) / kBlock);
+    for (std::size_t at = 0; at < state.size(); at += kBlock) {
+        const std::size_t size = std::min(kBlock, state.size() - at);
+        // The old block with these very bytes: at the same place within the
+        // common start, or at the same distance from the end within the
+        // common end when the states' lengths differ by whole blocks.
+        const CBlock* kept = nullptr;
+        if (at + size <= prefix) {
+            kept = &old[at / kBlock];
+        } else if (at >= state.size() - suffix) {
+            const std::size_t oldAt = at + oldSize - state.size();
+            if (oldAt % kBlock == 0)
+                kept = &old[oldAt / kBlock];
+        }
+        if (kept && kept->size == size)
+            m_current.push_back(*kept);
+        else
+            m_current.push_back({std::make_shared<const std::string>(state, at, size), size});
+    }
+    m_currentSize = state.size();
 }
 
 std::vector<CUndoHistory::CCompressionJob> CUndoHistory::CompressionJobs() {
     std::vector<CCompressionJob> jobs;
-    const auto collect = [&jobs](CStep& step) {
-        if (!step.queued && step.middleSize == 0 && step.middle->size() > kCompressAbove) {
-            step.queued = true;
-            jobs.push_back({step.id, step.middle});
+    const auto collect = [&](const CBlocks& blocks) {
+        for (const CBlock& block : blocks) {
+            if (!block.packed && !block.incompressible && block.size >= kCompressAbove &&
+                m_queued.insert(block.bytes).second)
+                jobs.push_back({block.bytes});
         }
     };
-    for (CStep& step : m_undo)
-        collect(step);
-    for (CStep& step : m_redo)
-        collect(step);
+    collect(m_current);
+    for (const CStep& step : m_undo)
+        collect(step.middle);
+    for (const CStep& step : m_redo)
+        collect(step.middle);
     return jobs;
 }
 
-std::string CUndoHistory::Compress(const std::string& bytes) {
-    // The fastest level: steps come with every edit.
+CUndoHistory::CPacked CUndoHistory::Compress(const std::string& bytes) {
+    CPacked result;
+    result.hash = Hash(bytes.data(), bytes.size());
+    // The fastest level: blocks come with every edit.
     uLongf packedSize = compressBound(static_cast<uLong>(bytes.size()));
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
                   reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
                   Z_BEST_SPEED) != Z_OK ||
         packedSize >= bytes.size())
-        return {};
+        return result;
     packed.resize(packedSize);
     packed.shrink_to_fit();
-    return packed;
+    result.bytes = std::move(packed);
+    return result;
 }
 
-void CUndoHistory::FinishCompression(std::uint64_t id, std::string packed) {
-    CStep* step = FindStep(id);
-    if (!step || step->middleSize != 0 || packed.empty())
+void CUndoHistory::FinishCompression(const CCompressionJob& job, CPacked packed) {
+    if (m_queued.erase(job.bytes) == 0)
         return;
-    m_stepBytes -= step->middle->size();
-    step->middleSize = step->middle->size();
-    step->middle = std::make_shared<const std::string>(std::move(packed));
-    m_stepBytes += step->middle->size();
+    const bool smaller = !packed.bytes.empty();
+    const auto stored = std::make_shared<const std::string>(std::move(packed.bytes));
+    const auto replace = [&](CBlocks& blocks) {
+        for (CBlock& block : blocks) {
+            if (block.packed || block.bytes != job.bytes)
+                continue;
+            if (!smaller) {
+                block.incompressible = true;
+                continue;
+            }
+            block.bytes = stored;
+            block.hash = packed.hash;
+            block.packed = true;
+        }
+    };
+    replace(m_current);
+    for (CStep& step : m_undo)
+        replace(step.middle);
+    for (CStep& step : m_redo)
+        replace(step.middle);
     Trim();
 }
 
 void CUndoHistory::CompressNow() {
     for (const CCompressionJob& job : CompressionJobs())
-        FinishCompression(job.step, Compress(*job.bytes));
+        FinishCompression(job, Compress(*job.bytes));
 }
 
-CUndoHistory::CStep* CUndoHistory::FindStep(std::uint64_t id) {
-    for (CStep& step : m_undo) {
-        if (step.id == id)
-            return &step;
-    }
-    for (CStep& step : m_redo) {
-        if (step.id == id)
-            return &step;
-    }
-    return nullptr;
+std::size_t CUndoHistory::StoredSize(const CBlocks& blocks) {
+    std::size_t size = blocks.capacity() * sizeof(CBlock);
+    for (const CBlock& block : blocks)
+        size += block.bytes->size();
+    return size;
 }
 
 std::size_t CUndoHistory::MemoryBytes() const {
-    return m_current.capacity() + m_stepBytes + (m_undo.size() + m_redo.size()) * sizeof(CStep);
-}
-
-CUndoHistory::CStep CUndoHistory::StepBetween(const std::string& from, const std::string& to) {
-    CStep step;
-    // Unique across histories, so a compression finished after its history
-    // was replaced finds nothing.
-    static std::atomic<std::uint64_t> nextId{1};
-    step.id = nextId++;
-    const std::size_t shorter = std::min(from.size(), to.size());
-    step.prefix = CommonPrefix(from.data(), to.data(), shorter);
-    step.suffix =
-        CommonSuffix(from.data() + from.size(), to.data() + to.size(), shorter - step.prefix);
-    step.middle = std::make_shared<const std::string>(
-        to.substr(step.prefix, to.size() - step.prefix - step.suffix));
-    return step;
-}
-
-std::string CUndoHistory::Apply(const std::string& from, const CStep& step) {
-    const std::string& middle = *step.middle;
-    std::string to;
-    to.reserve(step.prefix + (step.middleSize != 0 ? step.middleSize : middle.size()) +
-               step.suffix);
-    to.append(from, 0, step.prefix);
-    if (step.middleSize == 0) {
-        to += middle;
-    } else {
-        const std::size_t at = to.size();
-        to.resize(at + step.middleSize);
-        uLongf size = static_cast<uLongf>(step.middleSize);
-        // The history compressed these bytes itself; failing to read them
-        // back means memory was damaged.
-        if (uncompress(reinterpret_cast<Bytef*>(to.data() + at), &size,
-                       reinterpret_cast<const Bytef*>(middle.data()),
-                       static_cast<uLong>(middle.size())) != Z_OK ||
-            size != step.middleSize)
-            throw std::runtime_error("undo history damaged");
-    }
-    to.append(from, from.size() - step.suffix, step.suffix);
-    return to;
+    std::size_t size = StoredSize(m_current);
+    for (const CStep& step : m_undo)
+        size += sizeof(CStep) + StoredSize(step.middle);
+    for (const CStep& step : m_redo)
+        size += sizeof(CStep) + StoredSize(step.middle);
+    return size;
 }
 
 std::size_t CUndoHistory::CountedSize(const CStep& step) {
-    const std::size_t size = step.middle->size();
-    // A large difference waiting for compression counts as it will be once
-    // compressed, or a few quick edits would push out older steps for good.
-    if (step.middleSize == 0 && size > kCompressAbove)
-        return size / kExpectedShrink;
+    std::size_t size = 0;
+    for (const CBlock& block : step.middle) {
+        // A piece waiting for compression counts as it will be once
+        // compressed, or a few quick edits would push out older steps for
+        // good.
+        if (!block.packed && !block.incompressible && block.size >= kCompressAbove)
+            size += block.size / kExpectedShrink;
+        else
+            size += block.bytes->size();
+    }
     return size;
 }
 
@@ -200,7 +374,6 @@ void CUndoHistory::Trim() {
     // The latest step always stays, however large.
     while (counted > m_budget && m_undo.size() > 1) {
         counted -= CountedSize(m_undo.front());
-        m_stepBytes -= m_undo.front().middle->size();
         m_undo.pop_front();
     }
 }

@@ -5,22 +5,27 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-// The states a document went through, for undo and redo. The current state
-// is kept whole; every other one only as the difference to its neighbour
-// (the bytes between the longest common start and end), since an edit
-// changes a small part of a document's bytes. A large difference (an item
-// moved from the middle to the trash shifts everything after it) is
-// compressed afterwards, away from the user's edits (CompressionJobs): these
-// bytes repeat a lot and shrink about tenfold. Steps beyond the byte budget
-// are forgotten oldest first, so memory stays bounded however large the
-// document; a typical edit of a 100 000-item document costs a few hundred
-// bytes, a move across it well under a megabyte once compressed.
+// The states a document went through, for undo and redo.
+//
+// The current state is kept in blocks of 64 KiB, each compressed once it is
+// made (CompressionJobs: away from the user's edits), so a document's
+// history costs a tenth of its bytes rather than all of them. Every other
+// state is kept only as the difference to its neighbour: the bytes between
+// the longest common start and end, which for an edit in place are a few
+// bytes and for an edit that moves items (shifting everything after them)
+// are the old state's own compressed blocks, handed over as they are. A
+// block compressed earlier is compared with a new state through a hash of
+// its bytes; only the one or two blocks where the states part are
+// decompressed. Steps beyond the byte budget are forgotten oldest first, so
+// memory stays bounded however large the document.
 class CUndoHistory {
 public:
     static constexpr std::size_t kDefaultBudget = 64u * 1024 * 1024;
+    static constexpr std::size_t kBlockSize = 64u * 1024;
 
     explicit CUndoHistory(std::size_t budgetBytes = kDefaultBudget) : m_budget(budgetBytes) {}
 
@@ -35,55 +40,86 @@ public:
     // The state an undo left, which becomes current again.
     [[nodiscard]] std::optional<std::string> Redo();
 
-    // A large difference waiting to be compressed; `bytes` may be read on any
-    // thread while the history goes on.
+    // Bytes waiting to be compressed; `bytes` may be read on any thread
+    // while the history goes on.
     struct CCompressionJob {
-        std::uint64_t step = 0;
         std::shared_ptr<const std::string> bytes;
     };
-    // The differences recorded since the last call that are worth
-    // compressing.
+    // What was made since the last call and is worth compressing; each job
+    // is handed out once.
     [[nodiscard]] std::vector<CCompressionJob> CompressionJobs();
-    // The compressed form of a job's bytes; empty when it would not be
-    // smaller. Safe on any thread.
-    [[nodiscard]] static std::string Compress(const std::string& bytes);
-    // Keeps a step compressed (what Compress gave for its job); nothing when
-    // the step has gone meanwhile or `packed` is empty.
-    void FinishCompression(std::uint64_t step, std::string packed);
+    // A job's bytes compressed, with the hash of the bytes before.
+    struct CPacked {
+        std::string bytes; // empty when compressing would not make them smaller
+        std::uint64_t hash = 0;
+    };
+    // Safe on any thread.
+    [[nodiscard]] static CPacked Compress(const std::string& bytes);
+    // Keeps what Compress gave for a job wherever the job's bytes still are;
+    // nothing when they have gone meanwhile or `packed` is empty.
+    void FinishCompression(const CCompressionJob& job, CPacked packed);
     // Compresses every job at once, on this thread.
     void CompressNow();
 
     [[nodiscard]] bool CanUndo() const { return !m_undo.empty(); }
     [[nodiscard]] bool CanRedo() const { return !m_redo.empty(); }
     [[nodiscard]] std::size_t UndoSteps() const { return m_undo.size(); }
-    [[nodiscard]] const std::string& Current() const { return m_current; }
-    // What the history holds: the current state and every step.
+    // The current state's bytes, put together from its blocks.
+    [[nodiscard]] std::string Current() const;
+    [[nodiscard]] std::size_t CurrentSize() const { return m_currentSize; }
+    // What the history holds: the current state's blocks and every step.
     [[nodiscard]] std::size_t MemoryBytes() const;
+    // What the current state's blocks take of it.
+    [[nodiscard]] std::size_t CurrentMemoryBytes() const { return StoredSize(m_current); }
+
+    // A fast hash of bytes; what tells a compressed block from a new one.
+    [[nodiscard]] static std::uint64_t Hash(const char* bytes, std::size_t size);
 
 private:
+    // A piece of a state: its bytes as they are, or compressed.
+    struct CBlock {
+        std::shared_ptr<const std::string> bytes;
+        std::size_t size = 0;   // before compression
+        std::uint64_t hash = 0; // of the bytes before compression; set when packed
+        bool packed = false;
+        bool incompressible = false; // compressing it did not make it smaller
+    };
+    using CBlocks = std::vector<CBlock>;
     // Turns one state into another: keep `prefix` bytes from the start and
-    // `suffix` from the end, put the middle between them.
+    // `suffix` from the end, put `middle` between them.
     struct CStep {
-        std::uint64_t id = 0;
         std::size_t prefix = 0;
         std::size_t suffix = 0;
-        std::shared_ptr<const std::string> middle; // compressed when `middleSize` is not 0
-        std::size_t middleSize = 0;                // the middle's size before compression
-        bool queued = false;                       // handed out for compression
+        CBlocks middle;
     };
-    [[nodiscard]] static CStep StepBetween(const std::string& from, const std::string& to);
-    [[nodiscard]] static std::string Apply(const std::string& from, const CStep& step);
-    // Takes the last step of `from` to reach its state, and keeps the way
-    // back as the last step of `to`.
+
+    // Appends a compressed block's bytes.
+    static void Inflate(const CBlock& block, std::string& out);
+    [[nodiscard]] static std::string Unpacked(const CBlock& block);
+    // Appends the bytes [from, to) of a state kept as `blocks`.
+    static void AppendRange(const CBlocks& blocks, std::size_t from, std::size_t to,
+                            std::string& out);
+    // The bytes [from, to) of the current state as blocks: whole blocks are
+    // shared, the parts of the ones at the ends copied.
+    [[nodiscard]] CBlocks CurrentPieces(std::size_t from, std::size_t to) const;
+    // The longest common start and end of the current state and `state`;
+    // together never longer than the shorter of them.
+    void Compare(const std::string& state, std::size_t& prefix, std::size_t& suffix) const;
+    // Makes `state` current. Blocks of the old current state that hold the
+    // same bytes at the same place are kept (`prefix` and `suffix` say
+    // what the two have in common).
+    void MakeCurrent(const std::string& state, std::size_t prefix, std::size_t suffix);
     [[nodiscard]] std::optional<std::string> Travel(std::deque<CStep>& from, std::deque<CStep>& to);
-    [[nodiscard]] CStep* FindStep(std::uint64_t id);
     // A step's bytes as the budget counts them.
     [[nodiscard]] static std::size_t CountedSize(const CStep& step);
+    [[nodiscard]] static std::size_t StoredSize(const CBlocks& blocks);
     void Trim();
 
     std::size_t m_budget;
-    std::string m_current;
+    CBlocks m_current; // blocks of kBlockSize, the last one shorter
+    std::size_t m_currentSize = 0;
     std::deque<CStep> m_undo; // oldest first
     std::deque<CStep> m_redo;
-    std::size_t m_stepBytes = 0;
+    // Handed out for compression and not finished yet.
+    std::set<std::shared_ptr<const std::string>> m_queued;
 };

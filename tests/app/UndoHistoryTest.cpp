@@ -38,7 +38,8 @@ TEST(UndoHistoryTest, TheOldestStepsGoWhenTheBudgetIsSpent) {
         history.Record(std::string(300, static_cast<char>('b' + i)));
     // Each step keeps the 300 bytes of the state before it: three fit.
     EXPECT_EQ(history.UndoSteps(), 3u);
-    EXPECT_LE(history.MemoryBytes(), history.Current().capacity() + 1000 + 3 * 64);
+    // Besides the bytes, a few words of bookkeeping per step and block.
+    EXPECT_LE(history.MemoryBytes(), history.CurrentSize() + 1000 + 4 * 128);
     std::string last;
     while (const auto state = history.Undo())
         last = *state;
@@ -52,8 +53,8 @@ namespace {
 std::string Records(const std::vector<int>& order) {
     std::string out;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        out += "item " + std::to_string(order[i]) + " name=meeting notes to prepare position=" +
-               std::to_string(i) + ";";
+        out += "item " + std::to_string(order[i]) +
+               " name=meeting notes to prepare position=" + std::to_string(i) + ";";
     }
     return out;
 }
@@ -90,7 +91,7 @@ TEST(UndoHistoryTest, AHundredMovesAcrossALargeStateFitAndComeBackToTheByte) {
     // Uncompressed, each of these steps would hold about a megabyte and the
     // budget would keep a dozen.
     EXPECT_EQ(history.UndoSteps(), 100u);
-    EXPECT_LE(history.MemoryBytes(), history.Current().capacity() + kBudget + 200 * 64);
+    EXPECT_LE(history.MemoryBytes(), history.CurrentSize() + kBudget + 100 * 2048);
     for (std::size_t i = states.size() - 1; i-- > 0;) {
         const auto state = history.Undo();
         ASSERT_TRUE(state.has_value()) << i;
@@ -104,7 +105,7 @@ TEST(UndoHistoryTest, AHundredMovesAcrossALargeStateFitAndComeBackToTheByte) {
     }
 }
 
-TEST(UndoHistoryTest, ACompressionThatFinishesLateOrForAStepGoneChangesNothing) {
+TEST(UndoHistoryTest, ACompressionThatFinishesLateOrForBytesGoneChangesNothing) {
     std::vector<int> order(20000);
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
@@ -113,23 +114,93 @@ TEST(UndoHistoryTest, ACompressionThatFinishesLateOrForAStepGoneChangesNothing) 
     const std::string second = Records(order);
     CUndoHistory history;
     history.Reset(first);
-    ASSERT_TRUE(history.Record(second));
     std::vector<CUndoHistory::CCompressionJob> jobs = history.CompressionJobs();
-    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_FALSE(jobs.empty());
     EXPECT_TRUE(history.CompressionJobs().empty()) << "each job handed out once";
-    const std::size_t raw = history.MemoryBytes();
+    const std::size_t whole = history.MemoryBytes();
+    EXPECT_GE(whole, first.size());
 
-    // The step is undone before its compression comes back: the job's bytes
-    // are still whole for the worker, and the late answer finds no step.
-    ASSERT_EQ(history.Undo(), first);
-    history.FinishCompression(jobs[0].step, CUndoHistory::Compress(*jobs[0].bytes));
-    EXPECT_EQ(history.Redo(), second);
+    // The first state's blocks became the undo step before their compression
+    // came back: it shrinks them there.
+    ASSERT_TRUE(history.Record(second));
+    for (const CUndoHistory::CCompressionJob& job : jobs)
+        history.FinishCompression(job, CUndoHistory::Compress(*job.bytes));
+    history.CompressNow();
+    EXPECT_LT(history.MemoryBytes(), whole / 4);
     EXPECT_EQ(history.Undo(), first);
-
-    // A compression that arrives in time shrinks the step it was made for.
-    jobs = history.CompressionJobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    history.FinishCompression(jobs[0].step, CUndoHistory::Compress(*jobs[0].bytes));
-    EXPECT_LT(history.MemoryBytes(), raw - second.size() / 2);
     EXPECT_EQ(history.Redo(), second);
+
+    // A history started afresh meanwhile has none of the bytes a late answer
+    // was made for.
+    history.Record(first);
+    jobs = history.CompressionJobs();
+    history.Reset(second);
+    const std::size_t before = history.MemoryBytes();
+    for (const CUndoHistory::CCompressionJob& job : jobs)
+        history.FinishCompression(job, CUndoHistory::Compress(*job.bytes));
+    EXPECT_EQ(history.MemoryBytes(), before);
+    EXPECT_EQ(history.Current(), second);
+    EXPECT_FALSE(history.CanUndo());
+}
+
+// Once compressed, a block of the current state is compared with a new state
+// through the hash of its bytes; only where the two part is it unpacked.
+// Edits at and around the blocks' borders, and lengths that change by whole
+// blocks (the blocks after the edit are kept then), come back to the byte.
+TEST(UndoHistoryTest, CompressedBlocksAreComparedAndKeptAcrossEditsAtTheirBorders) {
+    constexpr std::size_t kBlock = CUndoHistory::kBlockSize;
+    std::vector<int> order(6000);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    const std::string base = Records(order).substr(0, kBlock * 5 + kBlock / 2);
+    const auto changed = [](std::string state, std::size_t at) {
+        state[at] = static_cast<char>(state[at] ^ 0x55);
+        return state;
+    };
+    const struct {
+        const char* name;
+        std::string state;
+    } edits[] = {
+        {"first byte", changed(base, 0)},
+        {"last byte of a block", changed(base, kBlock - 1)},
+        {"first byte of a block", changed(base, kBlock)},
+        {"second byte of a block", changed(base, kBlock + 1)},
+        {"last byte", changed(base, base.size() - 1)},
+        {"one byte inserted", base.substr(0, 2 * kBlock) + "+" + base.substr(2 * kBlock)},
+        {"one byte removed", base.substr(0, 2 * kBlock) + base.substr(2 * kBlock + 1)},
+        {"a block inserted",
+         base.substr(0, kBlock / 2) + std::string(kBlock, 'x') + base.substr(kBlock / 2)},
+        {"a block removed", base.substr(0, kBlock / 2) + base.substr(kBlock + kBlock / 2)},
+        {"appended", base + "tail"},
+        {"cut to whole blocks", base.substr(0, 3 * kBlock)},
+        {"empty", ""},
+        {"the first again", base},
+    };
+    CUndoHistory history;
+    history.Reset(base);
+    history.CompressNow();
+    EXPECT_LT(history.CurrentMemoryBytes(), base.size() / 4)
+        << "the current state is kept compressed";
+    std::vector<std::string> states{base};
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        ASSERT_TRUE(history.Record(edit.state));
+        history.CompressNow();
+        EXPECT_EQ(history.Current(), edit.state);
+        EXPECT_FALSE(history.Record(edit.state)) << "the same bytes again are no step";
+        states.push_back(edit.state);
+    }
+    for (std::size_t i = states.size() - 1; i-- > 0;) {
+        SCOPED_TRACE(i);
+        const auto state = history.Undo();
+        ASSERT_TRUE(state.has_value());
+        ASSERT_EQ(*state, states[i]);
+        history.CompressNow();
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto state = history.Redo();
+        ASSERT_TRUE(state.has_value());
+        ASSERT_EQ(*state, states[i]);
+    }
 }

@@ -65,40 +65,46 @@ TEST_F(MirelViewUndoTest, EveryKindOfEditIsOneStepUndoneAndRedoneToTheByte) {
         const char* name;
         std::function<void()> edit;
     } cases[] = {
-        {"add", [this] {
-             view->AddItem(CItemBase::kFolder, "New", "", Named("B")->GetTreeItem());
-         }},
-        {"delete into the trash", [this] {
+        {"add",
+         [this] { view->AddItem(CItemBase::kFolder, "New", "", Named("B")->GetTreeItem()); }},
+        {"delete into the trash",
+         [this] {
              Select(Named("a1"));
              Run(ID_ITEM_DELETE);
          }},
-        {"move", [this] {
+        {"move",
+         [this] {
              Select(Named("a1"));
              Run(ID_MOVE_NEXT);
          }},
-        {"rename", [this] {
+        {"rename",
+         [this] {
              HTREEITEM row = Named("b1")->GetTreeItem();
              std::string text;
              ASSERT_TRUE(view->BeginLabelEdit(row, text));
              const std::string renamed = "renamed";
              view->EndLabelEdit(row, &renamed);
          }},
-        {"state change", [this] {
+        {"state change",
+         [this] {
              Select(Named("Task"));
              Run(ID_STATE_DONE);
          }},
-        {"cut and paste", [this] {
+        {"cut and paste",
+         [this] {
              Select(Named("A"));
              Run(ID_EDIT_CUT);
              Select(Named("B"));
              Run(ID_EDIT_PASTE);
          }},
-        {"feed entries from a download", [this] {
+        {"feed entries from a download",
+         [this] {
              Select(Named("feed"));
              Run(ID_ITEM_EXECUTE);
              ui.RunPendingWork(); // the download ends in a later event
          }},
-        {"property dialog", [this] {
+        {"property dialog",
+         [this] {
              Select(Named("Task"));
              dialogs.QueueProperties(true, [](CItemBase& item) {
                  item.SetName("Edited");
@@ -106,12 +112,14 @@ TEST_F(MirelViewUndoTest, EveryKindOfEditIsOneStepUndoneAndRedoneToTheByte) {
              });
              Run(ID_ITEM_EDIT);
          }},
-        {"dropped file", [this] {
+        {"dropped file",
+         [this] {
              Select(Named("B"));
              dialogs.QueueFileDrop(true, {false});
              view->OnDropFiles({dir.WriteFile("dropped.txt", "x")});
          }},
-        {"OPML import", [this] {
+        {"OPML import",
+         [this] {
              const std::string opml = dir.WriteFile(
                  "feeds.opml", "<opml version=\"2.0\"><body><outline text=\"News\" "
                                "xmlUrl=\"http://example.com/news.xml\"/></body></opml>");
@@ -269,8 +277,10 @@ TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
     }
     const CUndoHistory& history = *doc.GetUndoHistory();
     EXPECT_EQ(history.UndoSteps(), 100u);
-    // The whole current state plus the hundred steps, each a few hundred bytes.
-    EXPECT_LT(history.MemoryBytes(), history.Current().size() + 100 * 4096);
+    ui.RunPendingWork();
+    // The current state compressed plus the hundred steps, each a few
+    // hundred bytes.
+    EXPECT_LT(history.MemoryBytes(), history.CurrentSize() / 2 + 100 * 4096);
 
     for (int step = 0; step < 100; ++step)
         ASSERT_TRUE(doc.Undo()) << step;
