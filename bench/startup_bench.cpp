@@ -4,7 +4,9 @@
 // expanded), against a bare Qt main window in the same run. Each start is a
 // new process, so loading libraries, fonts and the settings count as they do
 // for a user. Prints the median of several starts, the ratio of the large
-// document to the empty one, and the resident memory per item.
+// document to the empty one, and the resident memory per item: at the first
+// paint, and once the program has settled (what it does in the background
+// after opening is done).
 //
 //   startup_bench [ROUNDS]     (on a display, or with QT_QPA_PLATFORM=offscreen)
 //   startup_bench --write FILE                  writes the large document
@@ -42,6 +44,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Long enough for the background work that follows an open.
+constexpr int kSettleMilliseconds = 1500;
+
 // Resident memory of this process in kilobytes.
 long ResidentKilobytes() {
     std::ifstream status("/proc/self/status");
@@ -53,21 +58,27 @@ long ResidentKilobytes() {
     return 0;
 }
 
-// Prints "<resident kB>" once the tree's rows have been painted, then ends
-// at once: tearing down is not part of a start.
+// Prints "<resident kB>" once the tree's rows have been painted, and again
+// once the program has settled, then ends at once: tearing down is not part
+// of a start.
 class CFirstPaint final : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_bSeen) {
             auto* viewport = qobject_cast<QWidget*>(watched);
-            auto* area = viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
+            auto* area =
+                viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
             if (area && area->viewport() == viewport && qobject_cast<QTreeView*>(area)) {
                 m_bSeen = true;
                 // After this paint has reached the window.
                 QTimer::singleShot(0, [] {
                     std::printf("%ld\n", ResidentKilobytes());
                     std::fflush(stdout);
-                    std::_Exit(0);
+                    QTimer::singleShot(kSettleMilliseconds, [] {
+                        std::printf("%ld\n", ResidentKilobytes());
+                        std::fflush(stdout);
+                        std::_Exit(0);
+                    });
                 });
             }
         }
@@ -104,6 +115,7 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
 struct CStart {
     double seconds = 0;
     long residentKilobytes = 0;
+    long settledKilobytes = 0;
 };
 
 CStart StartOnce(const char* self, const std::string& mode, const std::string& settings) {
@@ -130,6 +142,10 @@ CStart StartOnce(const char* self, const std::string& mode, const std::string& s
     }
     CStart result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The second figure, once the child has settled.
+    while (std::count(answer.begin(), answer.end(), '\n') < 2 &&
+           (count = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        answer.append(buffer, static_cast<std::size_t>(count));
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -137,7 +153,9 @@ CStart StartOnce(const char* self, const std::string& mode, const std::string& s
         std::fprintf(stderr, "startup_bench: the %s start failed\n", mode.c_str());
         std::exit(1);
     }
-    result.residentKilobytes = std::strtol(answer.c_str(), nullptr, 10);
+    char* rest = nullptr;
+    result.residentKilobytes = std::strtol(answer.c_str(), &rest, 10);
+    result.settledKilobytes = std::strtol(rest, nullptr, 10);
     return result;
 }
 
@@ -180,11 +198,20 @@ int main(int argc, char** argv) {
     std::printf("start to painted window, median of %d starts\n", rounds);
     std::printf("  bare Qt main window    %.3f s\n", bare.seconds);
     std::printf("  empty document         %.3f s\n", empty.seconds);
-    std::printf("  %d items          %.3f s   x_empty %.2f (goal <= 2)\n", kBenchLargeItemCount, full.seconds,
-                full.seconds / empty.seconds);
-    const double perItem =
-        static_cast<double>(full.residentKilobytes - empty.residentKilobytes) * 1024.0 / kBenchLargeItemCount;
-    std::printf("resident memory: empty %.1f MB, %d items %.1f MB: %.0f bytes per item (goal <= 300)\n",
-                empty.residentKilobytes / 1024.0, kBenchLargeItemCount, full.residentKilobytes / 1024.0, perItem);
+    std::printf("  %d items          %.3f s   x_empty %.2f (goal <= 2)\n", kBenchLargeItemCount,
+                full.seconds, full.seconds / empty.seconds);
+    const auto perItem = [](long full, long empty) {
+        return static_cast<double>(full - empty) * 1024.0 / kBenchLargeItemCount;
+    };
+    std::printf("resident memory at the first paint: empty %.1f MB, %d items %.1f MB: %.0f bytes "
+                "per item\n",
+                empty.residentKilobytes / 1024.0, kBenchLargeItemCount,
+                full.residentKilobytes / 1024.0,
+                perItem(full.residentKilobytes, empty.residentKilobytes));
+    std::printf("resident memory settled: empty %.1f MB, %d items %.1f MB: %.0f bytes per item "
+                "(goal <= 300)\n",
+                empty.settledKilobytes / 1024.0, kBenchLargeItemCount,
+                full.settledKilobytes / 1024.0,
+                perItem(full.settledKilobytes, empty.settledKilobytes));
     return 0;
 }

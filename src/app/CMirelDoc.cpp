@@ -19,6 +19,9 @@
 #include "TextUtil.h"
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <climits>
 #include <string>
@@ -243,6 +246,17 @@ void CMirelDoc::RecordUndoStep() {
         CompressUndoSteps();
 }
 
+namespace {
+// The blocks a compression replaced were many and large, and lay between
+// objects still in use: the allocator keeps such pages unless told, and a
+// large document's history would stay as large as before.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+} // namespace
+
 void CMirelDoc::CompressUndoSteps() {
     if (!m_pUndo)
         return;
@@ -265,6 +279,8 @@ void CMirelDoc::CompressUndoSteps() {
                 return;
             for (std::size_t i = 0; i < work->second.size(); ++i)
                 m_pUndo->FinishCompression(work->first[i], std::move(work->second[i]));
+            work->first.clear();
+            ReturnFreedMemory();
         });
 }
 
