@@ -272,7 +272,7 @@ void CMirelDoc::CompressUndoSteps() {
     UIServices().RunInBackground(
         [work] {
             for (const CUndoHistory::CCompressionJob& job : work->first)
-                work->second.push_back(CUndoHistory::Compress(*job.bytes));
+                work->second.push_back(CUndoHistory::Compress(job));
         },
         [this, alive, work] {
             if (alive.expired() || !m_pUndo)

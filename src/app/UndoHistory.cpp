@@ -86,7 +86,7 @@ void CUndoHistory::Reset(std::string state) {
     m_current.clear();
     m_currentSize = 0;
     m_queued.clear();
-    MakeCurrent(state, 0, 0);
+    MakeCurrent(std::make_shared<const std::string>(std::move(state)), 0, 0);
 }
 
 bool CUndoHistory::Record(std::string state) {
@@ -97,7 +97,7 @@ bool CUndoHistory::Record(std::string state) {
         return false;
     m_undo.push_back({prefix, suffix, CurrentPieces(prefix, m_currentSize - suffix)});
     m_redo.clear();
-    MakeCurrent(state, prefix, suffix);
+    MakeCurrent(std::make_shared<const std::string>(std::move(state)), prefix, suffix);
     Trim();
     return true;
 }
@@ -127,7 +127,7 @@ std::optional<std::string> CUndoHistory::Travel(std::deque<CStep>& from, std::de
     // What the two states share at their ends stays the same both ways.
     to.push_back(
         {step.prefix, step.suffix, CurrentPieces(step.prefix, m_currentSize - step.suffix)});
-    MakeCurrent(reached, step.prefix, step.suffix);
+    MakeCurrent(std::make_shared<const std::string>(reached), step.prefix, step.suffix);
     Trim();
     return reached;
 }
@@ -154,7 +154,7 @@ void CUndoHistory::Inflate(const CBlock& block, std::string& out) {
 
 std::string CUndoHistory::Unpacked(const CBlock& block) {
     if (!block.packed)
-        return *block.bytes;
+        return std::string(Raw(block), block.size);
     std::string bytes;
     bytes.reserve(block.size);
     Inflate(block, bytes);
@@ -170,7 +170,7 @@ void CUndoHistory::AppendRange(const CBlocks& blocks, std::size_t from, std::siz
             const std::size_t first = std::max(at, from) - at;
             const std::size_t last = std::min(end, to) - at;
             if (!block.packed)
-                out.append(*block.bytes, first, last - first);
+                out.append(Raw(block) + first, last - first);
             else if (first == 0 && last == block.size)
                 Inflate(block, out);
             else
@@ -196,9 +196,10 @@ CUndoHistory::CBlocks CUndoHistory::CurrentPieces(std::size_t from, std::size_t 
         }
         const std::size_t first = std::max(at, from) - at;
         const std::size_t last = std::min(end, to) - at;
-        std::string part = block.packed ? Unpacked(block).substr(first, last - first)
-                                        : block.bytes->substr(first, last - first);
-        pieces.push_back({std::make_shared<const std::string>(std::move(part)), last - first});
+        if (block.packed)
+            pieces.push_back(OwnBlock(Unpacked(block).substr(first, last - first)));
+        else
+            pieces.push_back(ViewOf(block.bytes, block.offset + first, last - first));
     }
     return pieces;
 }
@@ -210,7 +211,7 @@ void CUndoHistory::Compare(const std::string& state, std::size_t& prefix,
     const auto holds = [](const CBlock& block, const char* bytes) {
         if (block.packed)
             return Hash(bytes, block.size) == block.hash;
-        return std::memcmp(block.bytes->data(), bytes, block.size) == 0;
+        return std::memcmp(Raw(block), bytes, block.size) == 0;
     };
     const std::size_t shorter = std::min(state.size(), m_currentSize);
     prefix = 0;
@@ -244,30 +245,53 @@ void CUndoHistory::Compare(const std::string& state, std::size_t& prefix,
     }
 }
 
-void CUndoHistory::MakeCurrent(const std::string& state, std::size_t prefix, std::size_t suffix) {
+CUndoHistory::CBlock CUndoHistory::OwnBlock(std::string bytes) {
+    CBlock block;
+    block.size = bytes.size();
+    block.bytes = std::make_shared<const std::string>(std::move(bytes));
+    return block;
+}
+
+CUndoHistory::CBlock CUndoHistory::ViewOf(const std::shared_ptr<const std::string>& state,
+                                          std::size_t offset, std::size_t size) {
+    // A block too small to be compressed would keep the whole state alive.
+    if (size < kCompressAbove)
+        return OwnBlock(state->substr(offset, size));
+    CBlock block;
+    block.bytes = state;
+    block.offset = offset;
+    block.size = size;
+    return block;
+}
+
+void CUndoHistory::MakeCurrent(const std::shared_ptr<const std::string>& state, std::size_t prefix,
+                               std::size_t suffix) {
     CBlocks old = std::move(m_current);
     const std::size_t oldSize = m_currentSize;
+    const std::size_t newSize = state->size();
     m_current.clear();
-    m_current.reserve((state.size() + kBlock - 1) / kBlock);
-    for (std::size_t at = 0; at < state.size(); at += kBlock) {
-        const std::size_t size = std::min(kBlock, state.size() - at);
+    m_current.reserve((newSize + kBlock - 1) / kBlock);
+    for (std::size_t at = 0; at < newSize; at += kBlock) {
+        const std::size_t size = std::min(kBlock, newSize - at);
         // The old block with these very bytes: at the same place within the
         // common start, or at the same distance from the end within the
         // common end when the states' lengths differ by whole blocks.
         const CBlock* kept = nullptr;
         if (at + size <= prefix) {
             kept = &old[at / kBlock];
-        } else if (at >= state.size() - suffix) {
-            const std::size_t oldAt = at + oldSize - state.size();
+        } else if (at >= newSize - suffix) {
+            const std::size_t oldAt = at + oldSize - newSize;
             if (oldAt % kBlock == 0)
                 kept = &old[oldAt / kBlock];
         }
+        // New blocks are views of the state until they are compressed: the
+        // state is not copied on the way.
         if (kept && kept->size == size)
             m_current.push_back(*kept);
         else
-            m_current.push_back({std::make_shared<const std::string>(state, at, size), size});
+            m_current.push_back(ViewOf(state, at, size));
     }
-    m_currentSize = state.size();
+    m_currentSize = newSize;
 }
 
 std::vector<CUndoHistory::CCompressionJob> CUndoHistory::CompressionJobs() {
@@ -275,8 +299,8 @@ std::vector<CUndoHistory::CCompressionJob> CUndoHistory::CompressionJobs() {
     const auto collect = [&](const CBlocks& blocks) {
         for (const CBlock& block : blocks) {
             if (!block.packed && !block.incompressible && block.size >= kCompressAbove &&
-                m_queued.insert(block.bytes).second)
-                jobs.push_back({block.bytes});
+                m_queued.insert({block.bytes, block.offset, block.size}).second)
+                jobs.push_back({block.bytes, block.offset, block.size});
         }
     };
     collect(m_current);
@@ -287,16 +311,17 @@ std::vector<CUndoHistory::CCompressionJob> CUndoHistory::CompressionJobs() {
     return jobs;
 }
 
-CUndoHistory::CPacked CUndoHistory::Compress(const std::string& bytes) {
+CUndoHistory::CPacked CUndoHistory::Compress(const CCompressionJob& job) {
+    const char* bytes = job.bytes->data() + job.offset;
     CPacked result;
-    result.hash = Hash(bytes.data(), bytes.size());
+    result.hash = Hash(bytes, job.size);
     // The fastest level: blocks come with every edit.
-    uLongf packedSize = compressBound(static_cast<uLong>(bytes.size()));
+    uLongf packedSize = compressBound(static_cast<uLong>(job.size));
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                  reinterpret_cast<const Bytef*>(bytes), static_cast<uLong>(job.size),
                   Z_BEST_SPEED) != Z_OK ||
-        packedSize >= bytes.size())
+        packedSize >= job.size)
         return result;
     packed.resize(packedSize);
     packed.shrink_to_fit();
@@ -305,19 +330,24 @@ CUndoHistory::CPacked CUndoHistory::Compress(const std::string& bytes) {
 }
 
 void CUndoHistory::FinishCompression(const CCompressionJob& job, CPacked packed) {
-    if (m_queued.erase(job.bytes) == 0)
+    if (m_queued.erase({job.bytes, job.offset, job.size}) == 0)
         return;
     const bool smaller = !packed.bytes.empty();
     const auto stored = std::make_shared<const std::string>(std::move(packed.bytes));
     const auto replace = [&](CBlocks& blocks) {
         for (CBlock& block : blocks) {
-            if (block.packed || block.bytes != job.bytes)
+            if (block.packed || block.bytes != job.bytes || block.offset != job.offset ||
+                block.size != job.size)
                 continue;
             if (!smaller) {
+                // Kept as it is, in bytes of its own: a view would keep the
+                // whole state it came from.
+                block = OwnBlock(std::string(Raw(block), block.size));
                 block.incompressible = true;
                 continue;
             }
             block.bytes = stored;
+            block.offset = 0;
             block.hash = packed.hash;
             block.packed = true;
         }
@@ -332,13 +362,14 @@ void CUndoHistory::FinishCompression(const CCompressionJob& job, CPacked packed)
 
 void CUndoHistory::CompressNow() {
     for (const CCompressionJob& job : CompressionJobs())
-        FinishCompression(job, Compress(*job.bytes));
+        FinishCompression(job, Compress(job));
 }
 
 std::size_t CUndoHistory::StoredSize(const CBlocks& blocks) {
     std::size_t size = blocks.capacity() * sizeof(CBlock);
+    // A view counts the bytes it shows, not the whole state it shares.
     for (const CBlock& block : blocks)
-        size += block.bytes->size();
+        size += block.packed ? block.bytes->size() : block.size;
     return size;
 }
 
@@ -360,7 +391,7 @@ std::size_t CUndoHistory::CountedSize(const CStep& step) {
         if (!block.packed && !block.incompressible && block.size >= kCompressAbove)
             size += block.size / kExpectedShrink;
         else
-            size += block.bytes->size();
+            size += block.packed ? block.bytes->size() : block.size;
     }
     return size;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // The states a document went through, for undo and redo.
@@ -40,10 +41,12 @@ public:
     // The state an undo left, which becomes current again.
     [[nodiscard]] std::optional<std::string> Redo();
 
-    // Bytes waiting to be compressed; `bytes` may be read on any thread
-    // while the history goes on.
+    // Bytes waiting to be compressed: `size` bytes at `offset` of `bytes`,
+    // which may be read on any thread while the history goes on.
     struct CCompressionJob {
         std::shared_ptr<const std::string> bytes;
+        std::size_t offset = 0;
+        std::size_t size = 0;
     };
     // What was made since the last call and is worth compressing; each job
     // is handed out once.
@@ -54,7 +57,7 @@ public:
         std::uint64_t hash = 0;
     };
     // Safe on any thread.
-    [[nodiscard]] static CPacked Compress(const std::string& bytes);
+    [[nodiscard]] static CPacked Compress(const CCompressionJob& job);
     // Keeps what Compress gave for a job wherever the job's bytes still are;
     // nothing when they have gone meanwhile or `packed` is empty.
     void FinishCompression(const CCompressionJob& job, CPacked packed);
@@ -76,15 +79,26 @@ public:
     [[nodiscard]] static std::uint64_t Hash(const char* bytes, std::size_t size);
 
 private:
-    // A piece of a state: its bytes as they are, or compressed.
+    // A piece of a state: its bytes as they are (`size` bytes at `offset`
+    // of a state shared with other blocks, or bytes of its own), or
+    // compressed.
     struct CBlock {
         std::shared_ptr<const std::string> bytes;
+        std::size_t offset = 0; // 0 when packed
         std::size_t size = 0;   // before compression
         std::uint64_t hash = 0; // of the bytes before compression; set when packed
         bool packed = false;
         bool incompressible = false; // compressing it did not make it smaller
     };
     using CBlocks = std::vector<CBlock>;
+    [[nodiscard]] static const char* Raw(const CBlock& block) {
+        return block.bytes->data() + block.offset;
+    }
+    [[nodiscard]] static CBlock OwnBlock(std::string bytes);
+    // `size` bytes at `offset` of `state`: a view, or a copy when too small
+    // to be compressed.
+    [[nodiscard]] static CBlock ViewOf(const std::shared_ptr<const std::string>& state,
+                                       std::size_t offset, std::size_t size);
     // Turns one state into another: keep `prefix` bytes from the start and
     // `suffix` from the end, put `middle` between them.
     struct CStep {
@@ -108,7 +122,8 @@ private:
     // Makes `state` current. Blocks of the old current state that hold the
     // same bytes at the same place are kept (`prefix` and `suffix` say
     // what the two have in common).
-    void MakeCurrent(const std::string& state, std::size_t prefix, std::size_t suffix);
+    void MakeCurrent(const std::shared_ptr<const std::string>& state, std::size_t prefix,
+                     std::size_t suffix);
     [[nodiscard]] std::optional<std::string> Travel(std::deque<CStep>& from, std::deque<CStep>& to);
     // A step's bytes as the budget counts them.
     [[nodiscard]] static std::size_t CountedSize(const CStep& step);
@@ -120,6 +135,6 @@ private:
     std::size_t m_currentSize = 0;
     std::deque<CStep> m_undo; // oldest first
     std::deque<CStep> m_redo;
-    // Handed out for compression and not finished yet.
-    std::set<std::shared_ptr<const std::string>> m_queued;
+    // Handed out for compression and not finished yet: bytes, offset, size.
+    std::set<std::tuple<std::shared_ptr<const std::string>, std::size_t, std::size_t>> m_queued;
 };

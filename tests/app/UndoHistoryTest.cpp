@@ -124,7 +124,7 @@ TEST(UndoHistoryTest, ACompressionThatFinishesLateOrForBytesGoneChangesNothing) 
     // came back: it shrinks them there.
     ASSERT_TRUE(history.Record(second));
     for (const CUndoHistory::CCompressionJob& job : jobs)
-        history.FinishCompression(job, CUndoHistory::Compress(*job.bytes));
+        history.FinishCompression(job, CUndoHistory::Compress(job));
     history.CompressNow();
     EXPECT_LT(history.MemoryBytes(), whole / 4);
     EXPECT_EQ(history.Undo(), first);
@@ -137,7 +137,7 @@ TEST(UndoHistoryTest, ACompressionThatFinishesLateOrForBytesGoneChangesNothing) 
     history.Reset(second);
     const std::size_t before = history.MemoryBytes();
     for (const CUndoHistory::CCompressionJob& job : jobs)
-        history.FinishCompression(job, CUndoHistory::Compress(*job.bytes));
+        history.FinishCompression(job, CUndoHistory::Compress(job));
     EXPECT_EQ(history.MemoryBytes(), before);
     EXPECT_EQ(history.Current(), second);
     EXPECT_FALSE(history.CanUndo());
