@@ -289,6 +289,8 @@ void StoreInMemory(benchmark::State& state, const CFixture& fixture) {
         const auto start = Clock::now();
         CArchive archive;
         archive.SetFilePath(Utf8ToCp932(fixture.path));
+        // As every save and undo step does.
+        document.ReserveFor(archive);
         document.Serialize(archive);
         benchmark::DoNotOptimize(archive.GetBuffer().data());
         seconds += std::chrono::duration<double>(Clock::now() - start).count();

@@ -136,6 +136,8 @@ public:
     // once the current event is over).
     void RecordUndoStep();
     [[nodiscard]] const CUndoHistory* GetUndoHistory() const { return m_pUndo.get(); }
+    // Makes room in a storing archive for the document as it was last written.
+    void ReserveFor(CArchive& archive) const;
 
     // The document's bytes as a save would write them now (the views' rows
     // written back first), for a copy kept against a crash.
@@ -156,8 +158,6 @@ private:
     void RestoreState(const std::string& state);
     // Restores the state an undo or redo reached; false when there was none.
     bool RestoreStep(const std::optional<std::string>& state);
-    // Makes room in a storing archive for the document as it was last written.
-    void ReserveFor(CArchive& archive) const;
     // Reads the collections of a document from `archive`; throws when it is damaged.
     void LoadCollections(CArchive& archive);
     // Starts the history from `state` (the document's bytes), or from the
