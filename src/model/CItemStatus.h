@@ -26,8 +26,9 @@ public:
     virtual void RefreshText();
 
 protected:
-    int m_nPhase = kInitialising;
     // One of the shared phase or state texts: every item has a status, and a
-    // large document has a hundred thousand items.
+    // large document has a hundred thousand items. The phase comes last so
+    // that a TODO status's state fits in the space after it.
     const std::string* m_pText = nullptr;
+    int m_nPhase = kInitialising;
 };
