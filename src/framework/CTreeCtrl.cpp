@@ -1,4 +1,5 @@
 #include "CTreeCtrl.h"
+#include "ShapeChanges.h"
 
 #include <algorithm>
 #include <cassert>
@@ -34,7 +35,9 @@ CTreeCtrl::~CTreeCtrl() {
     m_root->children.clear();
 }
 
-CTreeRow* CTreeCtrl::Node(HTREEITEM row) const { return row ? row : m_root.get(); }
+CTreeRow* CTreeCtrl::Node(HTREEITEM row) const {
+    return row ? row : m_root.get();
+}
 
 template <typename Call> void CTreeCtrl::Notify(Call&& call) {
     if (m_updateDepth > 0)
@@ -82,8 +85,10 @@ HTREEITEM CTreeCtrl::InsertNode(const std::string& label, CObject* data, bool la
     node->selectedImage = selectedImage;
 
     const int first = static_cast<int>(position);
+    NoteShapeChange();
     Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeInserted(parent, first, first); });
-    parentNode->children.insert(parentNode->children.begin() + static_cast<std::ptrdiff_t>(position), node);
+    parentNode->children.insert(
+        parentNode->children.begin() + static_cast<std::ptrdiff_t>(position), node);
     Renumber(parentNode, position);
     ++m_count;
     Notify([&](ITreeObserver& o) { o.OnRowsInserted(parent, first, first); });
@@ -135,8 +140,10 @@ bool CTreeCtrl::DeleteItem(HTREEITEM row) {
     }
 
     const int index = static_cast<int>(position);
+    NoteShapeChange();
     Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeRemoved(parent, index, index); });
-    parentNode->children.erase(parentNode->children.begin() + static_cast<std::ptrdiff_t>(position));
+    parentNode->children.erase(parentNode->children.begin() +
+                               static_cast<std::ptrdiff_t>(position));
     Renumber(parentNode, position);
     DestroySubtree(row);
     Notify([&](ITreeObserver& o) { o.OnRowsRemoved(parent, index, index); });
@@ -159,6 +166,7 @@ void CTreeCtrl::DeleteChildren(HTREEITEM row) {
     HTREEITEM previousDrop = m_dropHighlight;
 
     const int last = static_cast<int>(node->children.size()) - 1;
+    NoteShapeChange();
     Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeRemoved(row, 0, last); });
     std::vector<CTreeRow*> children;
     children.swap(node->children);
@@ -174,7 +182,9 @@ void CTreeCtrl::DeleteChildren(HTREEITEM row) {
     }
 }
 
-HTREEITEM CTreeCtrl::GetRootItem() const { return GetChildItem(nullptr); }
+HTREEITEM CTreeCtrl::GetRootItem() const {
+    return GetChildItem(nullptr);
+}
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM row) const {
     if (!row || row->parent == m_root.get())
@@ -229,7 +239,9 @@ HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM row) const {
     return nullptr;
 }
 
-bool CTreeCtrl::ItemHasChildren(HTREEITEM row) const { return !Node(row)->children.empty(); }
+bool CTreeCtrl::ItemHasChildren(HTREEITEM row) const {
+    return !Node(row)->children.empty();
+}
 
 int CTreeCtrl::GetChildCount(HTREEITEM row) const {
     return static_cast<int>(Node(row)->children.size());
@@ -284,9 +296,13 @@ void CTreeCtrl::SetItemText(HTREEITEM row, const std::string& label) {
     Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
 }
 
-int CTreeCtrl::GetItemImage(HTREEITEM row) const { return row ? row->image : 0; }
+int CTreeCtrl::GetItemImage(HTREEITEM row) const {
+    return row ? row->image : 0;
+}
 
-int CTreeCtrl::GetItemSelectedImage(HTREEITEM row) const { return row ? row->selectedImage : 0; }
+int CTreeCtrl::GetItemSelectedImage(HTREEITEM row) const {
+    return row ? row->selectedImage : 0;
+}
 
 void CTreeCtrl::SetItemImage(HTREEITEM row, int image, int selectedImage) {
     if (!row)
@@ -296,21 +312,27 @@ void CTreeCtrl::SetItemImage(HTREEITEM row, int image, int selectedImage) {
     Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
 }
 
-CObject* CTreeCtrl::GetItemData(HTREEITEM row) const { return row ? row->data : nullptr; }
+CObject* CTreeCtrl::GetItemData(HTREEITEM row) const {
+    return row ? row->data : nullptr;
+}
 
 void CTreeCtrl::SetItemData(HTREEITEM row, CObject* data) {
     if (!row)
         return;
     row->data = data;
+    NoteShapeChange();
     Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
 }
 
-bool CTreeCtrl::IsExpanded(HTREEITEM row) const { return row && row->expanded; }
+bool CTreeCtrl::IsExpanded(HTREEITEM row) const {
+    return row && row->expanded;
+}
 
 void CTreeCtrl::Expand(HTREEITEM row, bool expanded) {
     if (!row || row->expanded == expanded)
         return;
     row->expanded = expanded;
+    NoteShapeChange();
     Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
 }
 
@@ -335,6 +357,7 @@ void CTreeCtrl::SortChildren(HTREEITEM row, const std::function<bool(HTREEITEM, 
     BeginUpdate();
     std::stable_sort(node->children.begin(), node->children.end(),
                      [&](CTreeRow* a, CTreeRow* b) { return less(a, b); });
+    NoteShapeChange();
     Renumber(node, 0);
     EndUpdate();
 }
@@ -355,8 +378,11 @@ void CTreeCtrl::EndUpdate() {
         observer->OnReset();
 }
 
-void CTreeCtrl::AddObserver(ITreeObserver* observer) { m_observers.push_back(observer); }
+void CTreeCtrl::AddObserver(ITreeObserver* observer) {
+    m_observers.push_back(observer);
+}
 
 void CTreeCtrl::RemoveObserver(ITreeObserver* observer) {
-    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
+                      m_observers.end());
 }

@@ -1,4 +1,5 @@
 #include "CDataArray.h"
+#include "ShapeChanges.h"
 
 #include "CArchive.h"
 #include "CArchiveException.h"
@@ -38,6 +39,7 @@ void CDataArray::Serialize(CArchive& archive) {
 void CDataArray::OnRemove(int index) {
     delete GetItem(index);
     m_arrElements[static_cast<size_t>(index)] = nullptr;
+    NoteShapeChange();
 }
 
 int CDataArray::AppendItem(CItemBase* item) {
@@ -68,6 +70,7 @@ std::unique_ptr<CItemBase> CDataArray::ReleaseItem(CItemBase* item) {
     for (auto it = m_arrElements.begin(); it != m_arrElements.end(); ++it) {
         if (*it == item) {
             m_arrElements.erase(it);
+            NoteShapeChange();
             RenumberAll();
             return std::unique_ptr<CItemBase>(item);
         }
@@ -93,6 +96,7 @@ void CDataArray::InsertItems(int position, std::vector<std::unique_ptr<CItemBase
     for (std::unique_ptr<CItemBase>& item : block)
         inserted.push_back(item.get());
     m_arrElements.insert(m_arrElements.begin() + position, inserted.begin(), inserted.end());
+    NoteShapeChange();
     for (std::unique_ptr<CItemBase>& item : block)
         (void)item.release();
     for (int i = position; i < GetCount(); ++i) {

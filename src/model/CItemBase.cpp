@@ -1,4 +1,5 @@
 #include "CItemBase.h"
+#include "ShapeChanges.h"
 
 #include "CArchive.h"
 #include "CItemStatus.h"
@@ -57,6 +58,7 @@ void CItemBase::Serialize(CArchive& archive) {
         }
         return;
     }
+    NoteShapeChange();
     m_nVersion = archive.ReadInt();
     m_nIndex = archive.ReadInt();
     m_nParentIndex = archive.ReadInt();
@@ -79,17 +81,25 @@ void CItemBase::Serialize(CArchive& archive) {
 
 void CItemBase::OnStateChanged(int) {}
 
-int CItemBase::FetchPage(std::string&, std::vector<std::string>&) { return 0; }
+int CItemBase::FetchPage(std::string&, std::vector<std::string>&) {
+    return 0;
+}
 
 void CItemBase::InheritFrom(CItemBase*) {}
 
-int CItemBase::IsOverdue() { return 0; }
+int CItemBase::IsOverdue() {
+    return 0;
+}
 
-std::string CItemBase::GetSizeText() { return Format("%d %s", GetSize(), m_pSizeUnit->c_str()); }
+std::string CItemBase::GetSizeText() {
+    return Format("%d %s", GetSize(), m_pSizeUnit->c_str());
+}
 
 void CItemBase::OnReferenceChanged(std::string) {}
 
-int CItemBase::OnInserted(CTreeCtrl& tree) { return CountInParent(tree); }
+int CItemBase::OnInserted(CTreeCtrl& tree) {
+    return CountInParent(tree);
+}
 
 int CItemBase::CountInParent(CTreeCtrl& tree) {
     m_nChildCount = 0;
@@ -98,13 +108,19 @@ int CItemBase::CountInParent(CTreeCtrl& tree) {
     return 0;
 }
 
-int CItemBase::GetSize() { return m_nSize; }
+int CItemBase::GetSize() {
+    return m_nSize;
+}
 
-std::string CItemBase::GetStatusText() { return GetStatus()->GetText(); }
+std::string CItemBase::GetStatusText() {
+    return GetStatus()->GetText();
+}
 
 void CItemBase::SetMemo(const std::string&) {}
 
-std::string CItemBase::GetMemo() { return {}; }
+std::string CItemBase::GetMemo() {
+    return {};
+}
 
 CTime CItemBase::GetDisplayDate() {
     switch (m_nDateSelector) {
@@ -139,7 +155,9 @@ void CItemBase::CreateStatus() {
         m_status.emplace<CItemStatus>();
 }
 
-int CItemBase::GetStatusPhase() const { return GetStatus()->GetPhase(); }
+int CItemBase::GetStatusPhase() const {
+    return GetStatus()->GetPhase();
+}
 
 int CItemBase::BeginActivity() {
     GetStatus()->BeginActivity();
@@ -165,18 +183,43 @@ int CItemBase::Attach(HTREEITEM row, CTreeCtrl& tree) {
 }
 
 int CItemBase::SetIndex(int n) {
-    if (n != -1)
+    if (n != -1 && n != m_nIndex) {
         m_nIndex = n;
+        NoteShapeChange();
+    }
     return m_nIndex;
 }
 
+void CItemBase::ClearParentIndex() {
+    if (m_nParentIndex != -1) {
+        m_nParentIndex = -1;
+        NoteShapeChange();
+    }
+}
+
+void CItemBase::SetExpanded(int expanded) {
+    if (m_bExpanded != expanded) {
+        m_bExpanded = expanded;
+        NoteShapeChange();
+    }
+}
+
+void CItemBase::SetTransient() {
+    m_bTransient = true;
+    NoteShapeChange();
+}
+
 int CItemBase::SetParentIndex(int n) {
-    if (n != -1)
+    if (n != -1 && n != m_nParentIndex) {
         m_nParentIndex = n;
+        NoteShapeChange();
+    }
     return m_nParentIndex;
 }
 
-int CItemBase::TestFlag(int bit) const { return (m_nFlags >> bit) & 1; }
+int CItemBase::TestFlag(int bit) const {
+    return (m_nFlags >> bit) & 1;
+}
 
 void CItemBase::SetFlag(int bit, int on) {
     if (on == 1)
@@ -185,7 +228,9 @@ void CItemBase::SetFlag(int bit, int on) {
         m_nFlags &= ~(1 << bit);
 }
 
-void CItemBase::ToggleFlag(int bit) { m_nFlags ^= 1 << bit; }
+void CItemBase::ToggleFlag(int bit) {
+    m_nFlags ^= 1 << bit;
+}
 
 void CItemBase::SetTimes(CTime registered, CTime lastAccess, CTime updated) {
     m_timeRegistered = registered;
@@ -211,7 +256,8 @@ std::string CItemBase::GetDateText() {
 }
 
 void CItemBase::BuildRowText(std::string& out, UINT displayMode) {
-    std::string last = displayMode == ID_SHOW_MEMO ? ReplaceAll(GetMemo(), "\r\n", " ") : m_strReference;
+    std::string last =
+        displayMode == ID_SHOW_MEMO ? ReplaceAll(GetMemo(), "\r\n", " ") : m_strReference;
     std::string status = GetStatusText();
     std::string date = GetDateText();
     std::string size = GetSizeText();

@@ -30,11 +30,26 @@ class CItemBase : public CObject {
 public:
     // Type codes.
     enum Type {
-        kRss = 0, kTodo = 1, kHtml = 2, kFile = 3, kDirectory = 4, kFolder = 5,
-        kSeparator = 6, kBook = 7, kTrash = 8, kRssContents = 9, kPlain = 10,
+        kRss = 0,
+        kTodo = 1,
+        kHtml = 2,
+        kFile = 3,
+        kDirectory = 4,
+        kFolder = 5,
+        kSeparator = 6,
+        kBook = 7,
+        kTrash = 8,
+        kRssContents = 9,
+        kPlain = 10,
     };
     // Values of the date selector.
-    enum DateSelector { kDateRegistered = 0, kDateLastAccess = 1, kDateUpdated = 2, kDateStart = 3, kDateDue = 4 };
+    enum DateSelector {
+        kDateRegistered = 0,
+        kDateLastAccess = 1,
+        kDateUpdated = 2,
+        kDateStart = 3,
+        kDateDue = 4
+    };
     // Bits of m_nFlags.
     static constexpr int kFlagShowHidden = 0;
 
@@ -93,12 +108,12 @@ public:
     int SetIndex(int n);
     int SetParentIndex(int n);
     // Makes the item a top-level one; SetParentIndex cannot store -1.
-    void ClearParentIndex() { m_nParentIndex = -1; }
+    void ClearParentIndex();
     [[nodiscard]] int GetIndex() const { return m_nIndex; }
     [[nodiscard]] int GetParentIndex() const { return m_nParentIndex; }
 
     [[nodiscard]] int GetExpanded() const { return m_bExpanded; }
-    void SetExpanded(int expanded) { m_bExpanded = expanded; }
+    void SetExpanded(int expanded);
     void SetDateSelector(int selector) { m_nDateSelector = static_cast<std::int8_t>(selector); }
     [[nodiscard]] int GetDateSelector() const { return m_nDateSelector; }
     [[nodiscard]] int GetHidden() const { return m_bHidden; }
@@ -106,7 +121,7 @@ public:
     [[nodiscard]] int IsFilteredOut() const { return m_bFilteredOut ? 1 : 0; }
     void SetFilteredOut(int filteredOut) { m_bFilteredOut = filteredOut != 0; }
     [[nodiscard]] int IsTransient() const { return m_bTransient ? 1 : 0; }
-    void SetTransient() { m_bTransient = true; }
+    void SetTransient();
     [[nodiscard]] int GetNoLabelEdit() const { return m_bNoLabelEdit ? 1 : 0; }
     void SetNoLabelEdit(int noLabelEdit) { m_bNoLabelEdit = noLabelEdit != 0; }
     [[nodiscard]] int GetChildCount() const { return m_nChildCount; }
@@ -153,7 +168,9 @@ protected:
 
     // Set once by the kind of item; one of a few shared texts.
     void SetSizeUnit(const std::string& unit) { m_pSizeUnit = &unit; }
-    template <typename Status> [[nodiscard]] Status& StatusAs() const { return std::get<Status>(m_status); }
+    template <typename Status> [[nodiscard]] Status& StatusAs() const {
+        return std::get<Status>(m_status);
+    }
 
     // A large document has a hundred thousand items: the fields are ordered
     // to leave no holes, what is never stored in a file is kept small, and

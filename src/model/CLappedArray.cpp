@@ -1,8 +1,11 @@
 #include "CLappedArray.h"
+#include "ShapeChanges.h"
 
 IMPLEMENT_SERIAL(CLappedArray, CObject, 1)
 
-CLappedArray::~CLappedArray() { DeleteAll(); }
+CLappedArray::~CLappedArray() {
+    DeleteAll();
+}
 
 void CLappedArray::MoveItem(int index, int newPlace) {
     const int count = GetCount();
@@ -11,6 +14,7 @@ void CLappedArray::MoveItem(int index, int newPlace) {
     CObject* element = m_arrElements[static_cast<size_t>(index)];
     m_arrElements.erase(m_arrElements.begin() + index);
     m_arrElements.insert(m_arrElements.begin() + newPlace, element);
+    NoteShapeChange();
     RenumberAll();
 }
 
@@ -20,6 +24,7 @@ void CLappedArray::OnRenumber(CObject*, int) {}
 
 int CLappedArray::Add(CObject* element) {
     m_arrElements.push_back(element);
+    NoteShapeChange();
     // Renumbering everything on each append would make loading quadratic; the
     // hook does nothing in any collection, so only the new element is told.
     const int index = GetCount() - 1;
@@ -33,12 +38,16 @@ CObject* CLappedArray::GetAt(int index) const {
     return m_arrElements[static_cast<size_t>(index)];
 }
 
-void CLappedArray::RemoveAll() { m_arrElements.clear(); }
+void CLappedArray::RemoveAll() {
+    m_arrElements.clear();
+    NoteShapeChange();
+}
 
 void CLappedArray::DeleteAll() {
     for (int i = 0; i < GetCount(); ++i)
         OnRemove(i);
     m_arrElements.clear();
+    NoteShapeChange();
 }
 
 void CLappedArray::RenumberAll() {

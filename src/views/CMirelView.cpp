@@ -15,6 +15,7 @@
 #include "CommandTable.h"
 #include "CRowBuilder.h"
 #include "CRowWriter.h"
+#include "ShapeChanges.h"
 #include "IColumnTreeHost.h"
 #include "IItemDialogs.h"
 #include "IUIServices.h"
@@ -288,7 +289,15 @@ void CMirelView::RebuildRows(CItemBase* start) {
 }
 
 void CMirelView::WriteBackRows() {
-    m_nSaveCounter = CRowWriter(GetTreeCtrl(), *m_pDocument->GetItems(), m_liftedItems).Write();
+    CDataArray* items = m_pDocument->GetItems();
+    // Writing again would change nothing while neither the rows nor the list
+    // nor any item's place changed since the last write-back: an edit in
+    // place (a state, a name) spares a walk over every row.
+    if (items == m_pWrittenItems && m_nWrittenShape == ShapeChangeCount())
+        return;
+    m_nSaveCounter = CRowWriter(GetTreeCtrl(), *items, m_liftedItems).Write();
+    m_pWrittenItems = items;
+    m_nWrittenShape = ShapeChangeCount();
 }
 
 // ---------------------------------------------------------------- messages
@@ -418,9 +427,8 @@ void CMirelView::OnMouseMove(UINT, CPoint point) {
 
 bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
     if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) ||
-        OnFeedRefreshCommand(id, update) || OnAddCommand(id, update) ||
-        OnPageCommand(id, update) || OnDisplayCommand(id, update) ||
-        OnReminderCommand(id, update))
+        OnFeedRefreshCommand(id, update) || OnAddCommand(id, update) || OnPageCommand(id, update) ||
+        OnDisplayCommand(id, update) || OnReminderCommand(id, update))
         return true;
     return m_pDocument ? m_pDocument->OnCmdMsg(id, update) : false;
 }

@@ -4,6 +4,7 @@
 #include "CDocument.h"
 #include "TimeUtil.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -218,6 +219,10 @@ protected:
     int m_bColumnsInserted = 0;
     int m_nSortColumn = 0;
     int m_nSaveCounter = 0;
+    // The list the rows were last written into, and the count of shape
+    // changes right after.
+    const CDataArray* m_pWrittenItems = nullptr;
+    std::uint64_t m_nWrittenShape = 0;
     int m_bApplyToAll = 1;
     UINT m_nDateMode;
     int m_nDateModeIndex;
@@ -315,10 +320,10 @@ private:
     // Downloads the item's page (web items in the background) and then runs
     // `then` with the item and what FetchPage gives back; other items answer
     // at once. Nothing runs when the item leaves meanwhile or the user cancels.
-    void FetchItemPage(CItemBase* item, std::string tag,
-                       std::function<void(CItemBase& item, std::string& tag,
-                                          std::vector<std::string>& anchors)>
-                           then);
+    void FetchItemPage(
+        CItemBase* item, std::string tag,
+        std::function<void(CItemBase& item, std::string& tag, std::vector<std::string>& anchors)>
+            then);
     void OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher, int fetched,
                           FeedRefresh kind, CTime started);
     void OnDownloadsIdle(bool cancelled);
