@@ -7,8 +7,8 @@
 #include "TimeUtil.h"
 #include "Types.h"
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,27 +29,14 @@ class CItemBase : public CObject {
 
 public:
     // Type codes.
+    // clang-format off
     enum Type {
-        kRss = 0,
-        kTodo = 1,
-        kHtml = 2,
-        kFile = 3,
-        kDirectory = 4,
-        kFolder = 5,
-        kSeparator = 6,
-        kBook = 7,
-        kTrash = 8,
-        kRssContents = 9,
-        kPlain = 10,
+        kRss = 0, kTodo = 1, kHtml = 2, kFile = 3, kDirectory = 4, kFolder = 5,
+        kSeparator = 6, kBook = 7, kTrash = 8, kRssContents = 9, kPlain = 10,
     };
     // Values of the date selector.
-    enum DateSelector {
-        kDateRegistered = 0,
-        kDateLastAccess = 1,
-        kDateUpdated = 2,
-        kDateStart = 3,
-        kDateDue = 4
-    };
+    enum DateSelector { kDateRegistered = 0, kDateLastAccess = 1, kDateUpdated = 2, kDateStart = 3, kDateDue = 4 };
+    // clang-format on
     // Bits of m_nFlags.
     static constexpr int kFlagShowHidden = 0;
 
