@@ -122,7 +122,7 @@ std::optional<std::string> CUndoHistory::Travel(std::deque<CStep>& from, std::de
     reached.reserve(step.prefix + middleSize + step.suffix);
     AppendRange(m_current, 0, step.prefix, reached);
     for (const CBlock& piece : step.middle)
-        AppendRange({piece}, 0, piece.size, reached);
+        AppendBlock(piece, 0, piece.size, reached);
     AppendRange(m_current, m_currentSize - step.suffix, m_currentSize, reached);
     // What the two states share at their ends stays the same both ways.
     to.push_back(
@@ -161,20 +161,23 @@ std::string CUndoHistory::Unpacked(const CBlock& block) {
     return bytes;
 }
 
+void CUndoHistory::AppendBlock(const CBlock& block, std::size_t first, std::size_t last,
+                               std::string& out) {
+    if (!block.packed)
+        out.append(Raw(block) + first, last - first);
+    else if (first == 0 && last == block.size)
+        Inflate(block, out);
+    else
+        out.append(Unpacked(block), first, last - first);
+}
+
 void CUndoHistory::AppendRange(const CBlocks& blocks, std::size_t from, std::size_t to,
                                std::string& out) {
     std::size_t at = 0;
     for (const CBlock& block : blocks) {
         const std::size_t end = at + block.size;
         if (end > from && at < to) {
-            const std::size_t first = std::max(at, from) - at;
-            const std::size_t last = std::min(end, to) - at;
-            if (!block.packed)
-                out.append(Raw(block) + first, last - first);
-            else if (first == 0 && last == block.size)
-                Inflate(block, out);
-            else
-                out.append(Unpacked(block), first, last - first);
+            AppendBlock(block, std::max(at, from) - at, std::min(end, to) - at, out);
         }
         at = end;
         if (at >= to)

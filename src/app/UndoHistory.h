@@ -111,6 +111,9 @@ private:
     static void Inflate(const CBlock& block, std::string& out);
     [[nodiscard]] static std::string Unpacked(const CBlock& block);
     // Appends the bytes [from, to) of a state kept as `blocks`.
+    // Appends the bytes [first, last) of one block.
+    static void AppendBlock(const CBlock& block, std::size_t first, std::size_t last,
+                            std::string& out);
     static void AppendRange(const CBlocks& blocks, std::size_t from, std::size_t to,
                             std::string& out);
     // The bytes [from, to) of the current state as blocks: whole blocks are
