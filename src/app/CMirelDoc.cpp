@@ -50,7 +50,8 @@ public:
         for (int i = 0; i < items.GetCount(); ++i) {
             CItemBase* item = items.GetItem(i);
             if (item && item->GetType() == CItemBase::kBook)
-                m_books.push_back({item, item->GetName(), item->GetReference()});
+                m_books.push_back(
+                    {item, std::string(item->GetName()), std::string(item->GetReference())});
         }
     }
     void Restore() const {
@@ -384,7 +385,7 @@ void CMirelDoc::RestoreState(const std::string& state) {
         const int index = m_pItems->IndexOf(m_pCurrentItem);
         if (index >= 0) {
             selected = CSelected{m_pCurrentItem->GetRegistered(), m_pCurrentItem->GetType(),
-                                 m_pCurrentItem->GetName()};
+                                 std::string(m_pCurrentItem->GetName())};
             for (int i = 0; i < index; ++i) {
                 const CItemBase* item = m_pItems->GetItem(i);
                 if (item && sameRegistration(*item, *selected))

@@ -43,7 +43,7 @@ std::string UtcStamp(CTime time) {
 }
 
 // A TEXT value: backslash, semicolon, comma and line breaks escaped.
-std::string EscapeText(const std::string& cp932) {
+std::string EscapeText(std::string_view cp932) {
     std::string out;
     const std::string utf8 = Cp932ToUtf8(cp932);
     for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -191,7 +191,7 @@ std::vector<COverdueItem> CollectOverdueItems(const CDataArray& items, CTime now
         COverdueItem entry;
         entry.due = due;
         for (const CItemBase* step : *path)
-            entry.path.push_back(step->GetName());
+            entry.path.emplace_back(step->GetName());
         overdue.push_back(std::move(entry));
     }
     return overdue;

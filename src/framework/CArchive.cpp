@@ -191,19 +191,27 @@ std::size_t CArchive::ReadStringLength() {
 }
 
 std::string CArchive::ReadString() {
-    std::uint8_t byteLength = ReadByte();
-    if (byteLength < 0xFF)
-        return ReadBytes(byteLength);
-    WORD wordLength = ReadWord();
-    if (wordLength == kUnicodeMarker) {
-        // The second prefix counts UTF-16 code units, two bytes each; the
-        // product cannot overflow size_t from a 32-bit count.
-        std::size_t units = ReadStringLength();
-        return Utf16LeToCp932(ReadBytes(units * 2));
+    std::string converted;
+    const std::string_view text = ReadStringView(converted);
+    if (text.data() == converted.data())
+        return converted;
+    return std::string(text);
+}
+
+std::string_view CArchive::ReadStringView(std::string& converted) {
+    std::size_t length = ReadByte();
+    if (length == 0xFF) {
+        const WORD wordLength = ReadWord();
+        if (wordLength == kUnicodeMarker) {
+            // The second prefix counts UTF-16 code units, two bytes each; the
+            // product cannot overflow size_t from a 32-bit count.
+            const std::size_t units = ReadStringLength();
+            converted = Utf16LeToCp932(ReadBytes(units * 2));
+            return converted;
+        }
+        length = wordLength < 0xFFFF ? wordLength : ReadDword();
     }
-    if (wordLength < 0xFFFF)
-        return ReadBytes(wordLength);
-    return ReadBytes(ReadDword());
+    return {Take(length), length};
 }
 
 // ---- object references ----

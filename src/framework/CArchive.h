@@ -73,6 +73,9 @@ public:
     // Any of the prefix forms; UTF-16 text is converted to CP932, characters
     // without a CP932 form becoming "?".
     [[nodiscard]] std::string ReadString();
+    // The same without a copy: a view of the archive's bytes, or of
+    // `converted` when the text had to be converted. Valid while both live.
+    [[nodiscard]] std::string_view ReadStringView(std::string& converted);
     [[nodiscard]] std::string ReadBytes(std::size_t count);
 
     // Writes a reference to `object` (null allowed): the first time an object

@@ -11,22 +11,23 @@
 IMPLEMENT_SERIAL(CItemBase, CObject, 1)
 
 namespace {
-// Looked up once: every item of a document being read starts with them.
-const std::string& DefaultName() {
-    static const std::string& name = Sjis("アイテム");
-    return name;
-}
-const std::string& DefaultReference() {
-    static const std::string& reference = Sjis("なし");
-    return reference;
+// Made once and shared: every item starts with them, and most items of a
+// document being read replace them at once.
+const CItemTexts& DefaultTexts() {
+    static const CItemTexts& texts = []() -> const CItemTexts& {
+        auto* made = new CItemTexts;
+        made->SetNameAndReference(Sjis("アイテム"), Sjis("なし"));
+        return *made;
+    }();
+    return texts;
 }
 const std::string kKilobytes(" KB");
 } // namespace
 
 CItemBase::CItemBase() : CItemBase(kPlain) {}
 
-CItemBase::CItemBase(int type)
-    : m_strName(DefaultName()), m_strReference(DefaultReference()), m_pSizeUnit(&kKilobytes) {
+CItemBase::CItemBase(int type) : m_pSizeUnit(&kKilobytes) {
+    m_texts.Share(DefaultTexts());
     const CTime now = TimeNow();
     m_timeRegistered = now;
     m_timeLastAccess = now;
@@ -44,8 +45,8 @@ void CItemBase::Serialize(CArchive& archive) {
         archive.WriteInt(m_nVersion);
         archive.WriteInt(m_nIndex);
         archive.WriteInt(m_nParentIndex);
-        archive.WriteString(m_strReference);
-        archive.WriteString(m_strName);
+        archive.WriteString(GetReference());
+        archive.WriteString(GetName());
         archive.WriteTime(m_timeRegistered);
         archive.WriteTime(m_timeLastAccess);
         archive.WriteTime(m_timeUpdated);
@@ -62,8 +63,11 @@ void CItemBase::Serialize(CArchive& archive) {
     m_nVersion = archive.ReadInt();
     m_nIndex = archive.ReadInt();
     m_nParentIndex = archive.ReadInt();
-    m_strReference = archive.ReadString();
-    m_strName = archive.ReadString();
+    std::string convertedReference;
+    std::string convertedName;
+    const std::string_view reference = archive.ReadStringView(convertedReference);
+    const std::string_view name = archive.ReadStringView(convertedName);
+    m_texts.SetNameAndReference(name, reference);
     m_timeRegistered = archive.ReadTime();
     m_timeLastAccess = archive.ReadTime();
     m_timeUpdated = archive.ReadTime();
@@ -143,9 +147,9 @@ int CItemBase::Execute(CWnd* view) {
 
 void CItemBase::OnCreated() {}
 
-void CItemBase::SetReference(const std::string& reference) {
-    m_strReference = reference;
-    OnReferenceChanged(reference);
+void CItemBase::SetReference(std::string_view reference) {
+    m_texts.Set(CItemTexts::kReference, reference);
+    OnReferenceChanged(std::string(GetReference()));
 }
 
 void CItemBase::CreateStatus() {
@@ -256,17 +260,21 @@ std::string CItemBase::GetDateText() {
 }
 
 void CItemBase::BuildRowText(std::string& out, UINT displayMode) {
-    std::string last =
-        displayMode == ID_SHOW_MEMO ? ReplaceAll(GetMemo(), "\r\n", " ") : m_strReference;
-    std::string status = GetStatusText();
-    std::string date = GetDateText();
-    std::string size = GetSizeText();
+    const std::string memo =
+        displayMode == ID_SHOW_MEMO ? ReplaceAll(GetMemo(), "\r\n", " ") : std::string();
+    const std::string_view last =
+        displayMode == ID_SHOW_MEMO ? std::string_view(memo) : GetReference();
+    const std::string status = GetStatusText();
+    const std::string date = GetDateText();
+    const std::string size = GetSizeText();
+    const std::string_view name = GetName();
     out.clear();
-    out.reserve(m_strName.size() + status.size() + date.size() + size.size() + last.size() + 4);
-    for (const std::string* field : {&m_strName, &status, &date, &size, &last}) {
-        if (field != &m_strName)
-            out += '\t';
-        out += *field;
+    out.reserve(name.size() + status.size() + date.size() + size.size() + last.size() + 4);
+    out += name;
+    for (std::string_view field :
+         {std::string_view(status), std::string_view(date), std::string_view(size), last}) {
+        out += '\t';
+        out += field;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CItemStatus.h"
+#include "CItemTexts.h"
 #include "CObject.h"
 #include "CTodoStatus.h"
 #include "CTreeCtrl.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -68,10 +70,14 @@ public:
     virtual int Execute(CWnd* view);
     virtual void OnCreated();
 
-    [[nodiscard]] const std::string& GetName() const { return m_strName; }
-    void SetName(const std::string& name) { m_strName = name; }
-    [[nodiscard]] const std::string& GetReference() const { return m_strReference; }
-    void SetReference(const std::string& reference);
+    // Views of the item's texts: valid until the item's name, reference or
+    // memo is set again.
+    [[nodiscard]] std::string_view GetName() const { return m_texts.Get(CItemTexts::kName); }
+    void SetName(std::string_view name) { m_texts.Set(CItemTexts::kName, name); }
+    [[nodiscard]] std::string_view GetReference() const {
+        return m_texts.Get(CItemTexts::kReference);
+    }
+    void SetReference(std::string_view reference);
     [[nodiscard]] int GetType() const { return m_nType; }
 
     [[nodiscard]] CItemStatus* GetStatus() const {
@@ -155,6 +161,11 @@ protected:
 
     // Set once by the kind of item; one of a few shared texts.
     void SetSizeUnit(const std::string& unit) { m_pSizeUnit = &unit; }
+    // The memo of the kinds that keep one (TODOs, pages, feed entries).
+    [[nodiscard]] std::string_view GetMemoText() const { return m_texts.Get(CItemTexts::kMemo); }
+    void SetMemoText(std::string_view memo) { m_texts.Set(CItemTexts::kMemo, memo); }
+    // Clears the name and the reference the plain item starts with.
+    void ClearNameAndReference() { m_texts.SetNameAndReference({}, {}); }
     template <typename Status> [[nodiscard]] Status& StatusAs() const {
         return std::get<Status>(m_status);
     }
@@ -162,8 +173,7 @@ protected:
     // A large document has a hundred thousand items: the fields are ordered
     // to leave no holes, what is never stored in a file is kept small, and
     // the status lives inside the item rather than on its own.
-    std::string m_strName;
-    std::string m_strReference;
+    CItemTexts m_texts;
     CTime m_timeRegistered;
     CTime m_timeLastAccess;
     CTime m_timeUpdated;

@@ -6,16 +6,16 @@
 IMPLEMENT_SERIAL(CItemBook, CItemBase, 1)
 
 CItemBook::CItemBook() {
-    m_strName = Sjis("無題");
-    m_strReference = Sjis("未保存");
+    SetName(Sjis("無題"));
+    m_texts.Set(CItemTexts::kReference, Sjis("未保存"));
     m_nType = kBook;
 }
 
 void CItemBook::Serialize(CArchive& archive) {
     // The book shows the file the document was last written to.
     if (archive.IsStoring() && !archive.GetFilePath().empty()) {
-        m_strName = TextAfterLast(archive.GetFilePath(), '/');
-        m_strReference = archive.GetFilePath();
+        SetName(TextAfterLast(archive.GetFilePath(), '/'));
+        m_texts.Set(CItemTexts::kReference, archive.GetFilePath());
     }
     CItemBase::Serialize(archive);
 }

@@ -38,32 +38,31 @@ std::string Title(const std::string& name) {
 } // namespace
 
 CItemDirectory::CItemDirectory() {
-    m_strName.clear();
-    m_strReference.clear();
+    ClearNameAndReference();
     m_nType = kDirectory;
 }
 
 int CItemDirectory::OnInserted(CTreeCtrl& tree) {
     CountInParent(tree);
-    if (!m_strReference.empty()) {
-        m_strName = TextAfterLast(m_strReference, '/');
+    if (!GetReference().empty()) {
+        SetName(TextAfterLast(GetReference(), '/'));
         return 0;
     }
     CFolderBrowser browser;
     std::string path;
     if (browser.Browse(nullptr, path)) {
-        m_strReference = path;
-        m_strName = browser.GetLeafName();
+        m_texts.Set(CItemTexts::kReference, path);
+        SetName(browser.GetLeafName());
     }
     return 0;
 }
 
 int CItemDirectory::Execute(CWnd* view) {
-    if (!view || m_strReference.empty())
+    if (!view || GetReference().empty())
         return 0;
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::directory_iterator iterator(fs::path(Cp932ToUtf8(m_strReference)), error);
+    fs::directory_iterator iterator(fs::path(Cp932ToUtf8(GetReference())), error);
     if (error)
         return 0;
 
@@ -76,8 +75,9 @@ int CItemDirectory::Execute(CWnd* view) {
 
     const auto row = reinterpret_cast<LPARAM>(m_hTreeItem);
     view->SendMessage(UM_CLEAR_CHILD_ROWS, 0, row);
-    const std::string base =
-        m_strReference.back() == '/' ? m_strReference : m_strReference + "/";
+    std::string base(GetReference());
+    if (base.back() != '/')
+        base += '/';
     for (const Entry& entry : entries) {
         const std::string title = Utf8ToCp932(Title(entry.name));
         if (title.empty() || title == ".")

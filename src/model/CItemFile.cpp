@@ -16,7 +16,7 @@ struct FileStatus {
     CTime modified = 0;
 };
 
-bool ReadStatus(const std::string& reference, FileStatus& status) {
+bool ReadStatus(std::string_view reference, FileStatus& status) {
     if (reference.empty())
         return false;
     const std::string path = Cp932ToUtf8(reference);
@@ -34,37 +34,42 @@ bool ReadStatus(const std::string& reference, FileStatus& status) {
 } // namespace
 
 CItemFile::CItemFile() {
-    m_strName = Sjis("ファイル");
-    m_strReference.clear();
+    // Shared until set: a file link read from a document replaces it at once.
+    static const CItemTexts& lasting = []() -> const CItemTexts& {
+        auto* made = new CItemTexts;
+        made->Set(CItemTexts::kName, Sjis("ファイル"));
+        return *made;
+    }();
+    m_texts.Share(lasting);
     static const std::string kilobytes("KB");
     SetSizeUnit(kilobytes);
     m_nType = kFile;
 }
 
 void CItemFile::OnReferenceChanged(std::string newReference) {
-    m_strName = TextAfterLast(newReference, '/');
+    SetName(TextAfterLast(newReference, '/'));
 }
 
 int CItemFile::OnInserted(CTreeCtrl& tree) {
     CountInParent(tree);
-    if (!m_strReference.empty())
+    if (!GetReference().empty())
         return 0;
     std::optional<std::string> chosen = UIServices().GetOpenFileName(FileDialogOptions{});
-    m_strReference = chosen.value_or(std::string());
-    m_strName = TextAfterLast(m_strReference, '/');
+    m_texts.Set(CItemTexts::kReference, chosen.value_or(std::string()));
+    SetName(TextAfterLast(GetReference(), '/'));
     return 0;
 }
 
 int CItemFile::GetSize() {
     FileStatus status;
-    if (!ReadStatus(m_strReference, status))
+    if (!ReadStatus(GetReference(), status))
         return 0;
     return static_cast<int>(status.size / 1024);
 }
 
 CTime CItemFile::GetDisplayDate() {
     FileStatus status;
-    if (!ReadStatus(m_strReference, status))
+    if (!ReadStatus(GetReference(), status))
         return 0;
     switch (m_nDateSelector) {
     case kDateRegistered:
@@ -79,6 +84,6 @@ CTime CItemFile::GetDisplayDate() {
 }
 
 int CItemFile::Execute(CWnd*) {
-    (void)UIServices().ShellOpen(m_strReference);
+    (void)UIServices().ShellOpen(std::string(GetReference()));
     return 0;
 }

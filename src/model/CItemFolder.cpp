@@ -5,8 +5,7 @@
 IMPLEMENT_SERIAL(CItemFolder, CItemBase, 1)
 
 CItemFolder::CItemFolder() {
-    m_strName.clear();
-    m_strReference.clear();
+    ClearNameAndReference();
     m_nType = kFolder;
 }
 

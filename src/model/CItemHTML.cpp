@@ -9,8 +9,7 @@
 IMPLEMENT_SERIAL(CItemHTML, CItemBase, 1)
 
 CItemHTML::CItemHTML() {
-    m_strName.clear();
-    m_strReference.clear();
+    ClearNameAndReference();
     m_nType = kHtml;
 }
 
@@ -30,21 +29,21 @@ void CItemHTML::ShowNetworkFailure() {
 }
 
 int CItemHTML::OnInserted(CTreeCtrl&) {
-    if (!m_strReference.empty())
+    if (!GetReference().empty())
         return 0;
     std::string address;
     if (!AskForAddress(address)) {
-        m_strReference = "http://";
+        m_texts.Set(CItemTexts::kReference, "http://");
         return 0;
     }
-    m_strReference = address;
-    m_strName = m_strReference;
+    m_texts.Set(CItemTexts::kReference, address);
+    SetName(GetReference());
     m_bFirstDownloadWanted = true;
     return 0;
 }
 
 std::unique_ptr<CURLCtrl> CItemHTML::NewPageDownload() const {
-    return std::make_unique<CURLCtrl>(m_strReference);
+    return std::make_unique<CURLCtrl>(std::string(GetReference()));
 }
 
 bool CItemHTML::DownloadPage(std::string& text) {
@@ -55,13 +54,13 @@ bool CItemHTML::DownloadPage(std::string& text) {
 
 bool CItemHTML::TakePage(std::unique_ptr<CURLCtrl> download, int fetched, std::string& text) {
     m_pFetcher = std::move(download);
-    m_strName = m_strReference;
+    SetName(GetReference());
     if (!fetched) {
         ShowNetworkFailure();
         return false;
     }
     text = m_pFetcher->GetText();
-    m_strName = m_pFetcher->GetTitle();
+    SetName(m_pFetcher->GetTitle());
     const int length = m_pFetcher->GetLength();
     m_nSize = length < 0 ? 0 : length / 1024;
     return true;
@@ -96,7 +95,7 @@ int CItemHTML::TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fetched, 
 }
 
 std::string CItemHTML::GetExecuteAddress() const {
-    return ReplaceAll(m_strReference, "%%%%NAME%%%%", m_strName);
+    return ReplaceAll(GetReference(), "%%%%NAME%%%%", GetName());
 }
 
 int CItemHTML::Execute(CWnd*) {

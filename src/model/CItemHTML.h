@@ -17,8 +17,8 @@ public:
     CItemHTML();
     ~CItemHTML() override;
 
-    void SetMemo(const std::string& memo) override { m_strMemo = memo; }
-    [[nodiscard]] std::string GetMemo() override { return m_strMemo; }
+    void SetMemo(const std::string& memo) override { SetMemoText(memo); }
+    [[nodiscard]] std::string GetMemo() override { return std::string(GetMemoText()); }
     // Downloads the page into the memo; when `tag` is not empty, also
     // collects every anchor of the page into `list` and returns their count.
     int FetchPage(std::string& tag, std::vector<std::string>& list) override;
@@ -57,6 +57,5 @@ protected:
     static void ShowNetworkFailure();
 
     std::unique_ptr<CURLCtrl> m_pFetcher;
-    std::string m_strMemo;
     bool m_bFirstDownloadWanted = false;
 };

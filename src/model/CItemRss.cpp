@@ -8,20 +8,20 @@
 IMPLEMENT_SERIAL(CItemRss, CItemBase, 1)
 
 CItemRss::CItemRss() {
-    m_strName = Sjis("RSSアイテム");
-    m_strReference.clear();
+    SetName(Sjis("RSSアイテム"));
+    m_texts.Set(CItemTexts::kReference, {});
     m_nType = kRss;
 }
 
 CItemRss::~CItemRss() = default;
 
 int CItemRss::OnInserted(CTreeCtrl&) {
-    if (!m_strReference.empty())
+    if (!GetReference().empty())
         return 0;
     std::string address;
     if (!AskForAddress(address))
         return 0;
-    m_strReference = address;
+    m_texts.Set(CItemTexts::kReference, address);
     m_bFirstDownloadWanted = true;
     return 0;
 }
@@ -33,7 +33,7 @@ int CItemRss::Execute(CWnd*) {
 }
 
 void CItemRss::DownloadFeed() {
-    auto fetcher = std::make_unique<CRssCtrl>(m_strReference);
+    auto fetcher = std::make_unique<CRssCtrl>(std::string(GetReference()));
     const int fetched = fetcher->Fetch();
     TakeDownload(std::move(fetcher), fetched);
 }
@@ -49,7 +49,7 @@ void CItemRss::TakeDownload(std::unique_ptr<CRssCtrl> fetcher, int fetched) {
         return;
     // A feed without a title keeps the name the user knows it by.
     if (!feed.title.empty())
-        m_strName = feed.title;
+        SetName(feed.title);
     const size_t count = std::min<size_t>(feed.entries.size(), kMaxEntriesPerDownload);
     m_arrEntries.insert(m_arrEntries.end(), feed.entries.begin(),
                         feed.entries.begin() + static_cast<std::ptrdiff_t>(count));

@@ -7,8 +7,7 @@
 IMPLEMENT_SERIAL(CItemRssContents, CItemHTML, 1)
 
 CItemRssContents::CItemRssContents() {
-    m_strName.clear();
-    m_strReference.clear();
+    ClearNameAndReference();
     m_nType = kRssContents;
 }
 
@@ -16,11 +15,12 @@ void CItemRssContents::Serialize(CArchive& archive) {
     CItemBase::Serialize(archive);
     if (archive.IsStoring()) {
         archive.WriteInt(m_nReserved3);
-        archive.WriteString(m_strText);
+        archive.WriteString(GetMemoText());
         return;
     }
     m_nReserved3 = archive.ReadInt();
-    m_strText = archive.ReadString();
+    std::string converted;
+    SetMemoText(archive.ReadStringView(converted));
 }
 
 int CItemRssContents::OnInserted(CTreeCtrl&) { return 0; }
@@ -29,11 +29,11 @@ int CItemRssContents::TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fe
                                       std::string& text, std::vector<std::string>&) {
     std::string page;
     TakePage(std::move(download), fetched, page);
-    m_strText = page;
+    SetMemoText(page);
     text = page;
     return 0;
 }
 
-std::string CItemRssContents::GetMemo() { return CHtmlToText(m_strText).GetText(); }
+std::string CItemRssContents::GetMemo() { return CHtmlToText(GetMemoText()).GetText(); }
 
-int CItemRssContents::GetSize() { return static_cast<int>(m_strText.size() / 1024); }
+int CItemRssContents::GetSize() { return static_cast<int>(GetMemoText().size() / 1024); }

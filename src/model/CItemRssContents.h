@@ -18,16 +18,15 @@ public:
     // (both empty after a failed download). No anchors; returns 0.
     int TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fetched, std::string& text,
                         std::vector<std::string>& list) override;
-    void SetMemo(const std::string& memo) override { m_strText = memo; }
+    void SetMemo(const std::string& memo) override { SetMemoText(memo); }
     // The entry text with every tag turned into a line break.
     [[nodiscard]] std::string GetMemo() override;
     // Length of the entry text in KB, truncated.
     [[nodiscard]] int GetSize() override;
 
-    [[nodiscard]] const std::string& GetText() const { return m_strText; }
+    [[nodiscard]] std::string_view GetText() const { return GetMemoText(); }
     [[nodiscard]] int GetReserved3() const { return m_nReserved3; }
 
 private:
-    std::string m_strText;
     int m_nReserved3 = 0;
 };

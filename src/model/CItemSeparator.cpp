@@ -5,7 +5,7 @@
 IMPLEMENT_SERIAL(CItemSeparator, CItemBase, 1)
 
 CItemSeparator::CItemSeparator() {
-    m_strName = Sjis("セパレータ");
-    m_strReference = Sjis("ただの区切り線");
+    SetName(Sjis("セパレータ"));
+    m_texts.Set(CItemTexts::kReference, Sjis("ただの区切り線"));
     m_nType = kSeparator;
 }

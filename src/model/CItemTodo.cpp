@@ -10,8 +10,7 @@
 IMPLEMENT_SERIAL(CItemTodo, CItemBase, 1)
 
 CItemTodo::CItemTodo() : CItemBase(kTodo) {
-    m_strName.clear();
-    m_strReference.clear();
+    ClearNameAndReference();
     static const std::string percent("%");
     SetSizeUnit(percent);
 }
@@ -25,7 +24,7 @@ void CItemTodo::Serialize(CArchive& archive) {
         archive.WriteInt(m_nWorkDone);
         archive.WriteInt(m_nWorkTotal);
         archive.WriteInt(m_nPriority);
-        archive.WriteString(m_strMemo);
+        archive.WriteString(GetMemoText());
         archive.WriteInt(status.GetTodoState());
         archive.WriteObject(&m_term);
         return;
@@ -33,7 +32,8 @@ void CItemTodo::Serialize(CArchive& archive) {
     m_nWorkDone = archive.ReadInt();
     m_nWorkTotal = archive.ReadInt();
     m_nPriority = archive.ReadInt();
-    m_strMemo = archive.ReadString();
+    std::string converted;
+    SetMemoText(archive.ReadStringView(converted));
     // A stored state is taken as it is: no completion of the work.
     status.SetTodoState(archive.ReadInt());
     status.EndActivity();

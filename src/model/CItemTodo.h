@@ -33,8 +33,8 @@ public:
     // Counts itself in a parent folder as well.
     int OnInserted(CTreeCtrl& tree) override;
     [[nodiscard]] int GetSize() override { return GetProgress(); }
-    void SetMemo(const std::string& memo) override { m_strMemo = memo; }
-    [[nodiscard]] std::string GetMemo() override { return m_strMemo; }
+    void SetMemo(const std::string& memo) override { SetMemoText(memo); }
+    [[nodiscard]] std::string GetMemo() override { return std::string(GetMemoText()); }
     // Selector 3 gives the schedule's start, 4 its end.
     [[nodiscard]] CTime GetDisplayDate() override;
 
@@ -62,5 +62,4 @@ private:
     int m_nWorkTotal = 0;
     int m_nWorkDone = 0;
     int m_nPriority = 4;
-    std::string m_strMemo;
 };

@@ -5,8 +5,8 @@
 IMPLEMENT_SERIAL(CItemTrash, CItemBase, 1)
 
 CItemTrash::CItemTrash() {
-    m_strName = Sjis("ゴミ箱");
-    m_strReference.clear();
+    SetName(Sjis("ゴミ箱"));
+    m_texts.Set(CItemTexts::kReference, {});
     SetSizeUnit(Sjis("個"));
     m_nType = kTrash;
     SetFlag(kFlagShowHidden, 1);

@@ -296,7 +296,7 @@ std::vector<std::string> CColumnTreeView::SplitLabel(std::string_view label) {
     return SplitFields(label, '\t');
 }
 
-int CColumnTreeView::SetColumnText(HTREEITEM row, int column, const std::string& text) {
+int CColumnTreeView::SetColumnText(HTREEITEM row, int column, std::string_view text) {
     if (!m_bCreated || !row || column < 0)
         return 0;
     std::vector<std::string> fields = SplitLabel(m_tree.GetItemText(row));

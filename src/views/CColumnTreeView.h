@@ -129,7 +129,7 @@ public:
 
     // Replaces one tab-separated field of the row's label. Returns 1; does
     // nothing (0) before the tree exists.
-    int SetColumnText(HTREEITEM row, int column, const std::string& text);
+    int SetColumnText(HTREEITEM row, int column, std::string_view text);
     [[nodiscard]] static std::vector<std::string> SplitLabel(std::string_view label);
 
     // Input from the widget.

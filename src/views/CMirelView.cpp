@@ -229,7 +229,8 @@ void CMirelView::UpdateRowTexts(HTREEITEM row, CItemBase* item) {
     SetColumnText(row, 2, item->GetDateText());
     SetColumnText(row, 3, item->GetSizeText());
     SetColumnText(row, 4,
-                  m_nReferenceMode == ID_SHOW_MEMO ? item->GetMemo() : item->GetReference());
+                  m_nReferenceMode == ID_SHOW_MEMO ? item->GetMemo()
+                                                   : std::string(item->GetReference()));
 }
 
 void CMirelView::SelectRow(HTREEITEM row) {
@@ -504,7 +505,7 @@ std::string CMirelView::ColumnText(CItemBase* item, int column) const {
         return {};
     switch (column) {
     case 0:
-        return item->GetName();
+        return std::string(item->GetName());
     case 1:
         return item->GetStatusText();
     case 2:
@@ -512,7 +513,7 @@ std::string CMirelView::ColumnText(CItemBase* item, int column) const {
     case 3:
         return item->GetSizeText();
     case 4:
-        return item->GetReference();
+        return std::string(item->GetReference());
     default:
         return {};
     }

@@ -47,7 +47,7 @@ bool CReminderDlg::Create(CMirelView* owner, const std::vector<CItemBase*>& item
     m_items = items;
     m_names.clear();
     for (CItemBase* item : items)
-        m_names.push_back(item ? item->GetName() : std::string());
+        m_names.push_back(item ? std::string(item->GetName()) : std::string());
     if (!owner || items.empty())
         return false;
     m_pWindow = owner->GetItemDialogs().CreateReminderWindow(*this);

@@ -162,7 +162,7 @@ void CRowBuilder::FinishParentTexts(HTREEITEM parent) {
     if (!item)
         return;
     m_view.SetColumnText(parent, 0,
-                         Format("%s(%d)", item->GetName().c_str(), item->GetChildCount()));
+                         std::string(item->GetName()) + Format("(%d)", item->GetChildCount()));
     m_view.SetColumnText(parent, 3, item->GetSizeText());
 }
 

@@ -55,7 +55,7 @@ void CMirelView::DownloadFeed(CItemRss* feed, FeedRefresh kind, CTime now) {
         m_pFetchCache->Load(CFetchCache::DefaultPath());
     }
     InitFeedParser();
-    const std::string address = feed->GetReference();
+    const std::string address(feed->GetReference());
     auto download = std::make_unique<CRssCtrl>(address);
     m_feedRefreshTimes[feed] = now;
     // Validators would have a 304 stand for entries this document never got
@@ -82,7 +82,7 @@ void CMirelView::DownloadFeed(CItemRss* feed, FeedRefresh kind, CTime now) {
 
 void CMirelView::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher, int fetched,
                                   FeedRefresh kind, CTime started) {
-    const std::string address = feed->GetReference();
+    const std::string address(feed->GetReference());
     if (m_pFetchCache) {
         RememberAnswer(*m_pFetchCache, fetcher->GetURL(), *fetcher, fetched, started);
         m_bFetchCacheChanged = true;
@@ -102,7 +102,7 @@ void CMirelView::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetc
     // Unchanged since the last answer: nothing new and nothing wrong.
     if (fetched && fetcher->IsNotModified())
         return;
-    const std::string nameBefore = feed->GetName();
+    const std::string nameBefore(feed->GetName());
     const int countBefore = m_pDocument && m_pDocument->GetItems() ? m_pDocument->GetItems()->GetCount() : 0;
     feed->TakeDownload(std::move(fetcher), fetched);
     if (feed->GetName() != nameBefore) {

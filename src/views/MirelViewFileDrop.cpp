@@ -38,8 +38,8 @@ void CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
     if (dropped.empty())
         return;
 
-    std::optional<IItemDialogs::CFileDropChoice> choice =
-        m_pItemDialogs->ConfirmFileDrop(targetItem->GetName(), DefaultDropCopyFolder(), dropped);
+    std::optional<IItemDialogs::CFileDropChoice> choice = m_pItemDialogs->ConfirmFileDrop(
+        std::string(targetItem->GetName()), DefaultDropCopyFolder(), dropped);
     if (!choice)
         return;
     const std::vector<CDropCopyFailure> failures =

@@ -20,7 +20,7 @@
 namespace {
 // What a download may change in an item and the next save keeps.
 auto StoredPageState(CItemBase& item) {
-    return std::make_tuple(item.GetName(), item.GetMemo(), item.GetSize());
+    return std::make_tuple(std::string(item.GetName()), item.GetMemo(), item.GetSize());
 }
 } // namespace
 
@@ -72,7 +72,7 @@ void CMirelView::OnAnalyzeLinks(bool feeds) {
 void CMirelView::ChooseAnalyzedLinks(CItemBase& item, const std::vector<std::string>& anchors,
                                      bool feeds) {
     const std::optional<std::vector<IItemDialogs::CLinkChoice>> chosen =
-        GetItemDialogs().ChooseLinks(item.GetReference(), anchors,
+        GetItemDialogs().ChooseLinks(std::string(item.GetReference()), anchors,
                                      feeds ? LinkListMode::feed : LinkListMode::link);
     if (chosen) {
         // The links land below the analysed item, wherever the selection

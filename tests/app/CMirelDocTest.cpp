@@ -83,7 +83,7 @@ std::ostream& operator<<(std::ostream& out, const CSaveState& state) {
 
 CSaveState SaveStateOf(const CMirelDoc& doc, const CItemBase& book) {
     CSaveState state{doc.GetPathName(), doc.GetTitle(),      doc.IsModified(),
-                     book.GetName(),    book.GetReference(), {}};
+                     std::string(book.GetName()), std::string(book.GetReference()), {}};
     CIniDocument().GetString("Last Used Path", state.lastUsedPath);
     return state;
 }

@@ -70,7 +70,7 @@ private:
             text += ",";
         text += item->GetName();
         if (item->GetType() == CItemBase::kRss)
-            text += "=" + item->GetReference();
+            text += "=" + std::string(item->GetReference());
         bool open = false;
         for (int i = 0; i < m_items.GetCount(); ++i) {
             if (i == index || m_items.GetItem(i)->GetParentIndex() != index)

@@ -142,6 +142,31 @@ TEST_F(ItemRecordTest, VersionZeroRecordHasTenFieldsAndIsWrittenBackAsVersionOne
     EXPECT_EQ(trash->GetVersion(), 1);
 }
 
+TEST_F(ItemRecordTest, TextsStoredAsUtf16AreReadAsCp932) {
+    // Reference, name and memo of one TODO record each in the UTF-16 form:
+    // each is converted on its own and none overwrites another.
+    const auto utf16 = [](std::u16string_view text) {
+        std::string bytes = std::string("\xFF\xFE\xFF", 3) + static_cast<char>(text.size());
+        for (char16_t unit : text)
+            bytes += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        return bytes;
+    };
+    const std::string record = Le32(1) + Le32(0) + Le32(-1) + utf16(u"http://例.jp/") +
+                               utf16(u"日本語の名前") + Le32(10) + Le32(20) + Le32(30) + Le32(0) +
+                               Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(1) + Le32(2) + Le32(3) +
+                               utf16(u"メモ") + Le32(1) + std::string("\x00\x00", 2);
+    const std::string bytes =
+        NewClass("CDataArray") + Le32(0) + Le32(1) + NewClass("CItemTodo") + record;
+    CArchive in(bytes);
+    auto object = in.ReadObject(RUNTIME_CLASS(CDataArray));
+    EXPECT_TRUE(in.IsAtEnd());
+    auto* todo = static_cast<CItemTodo*>(static_cast<CDataArray*>(object.get())->GetItem(0));
+    EXPECT_EQ(todo->GetReference(), Sjis("http://例.jp/"));
+    EXPECT_EQ(todo->GetName(), Sjis("日本語の名前"));
+    EXPECT_EQ(todo->GetMemo(), Sjis("メモ"));
+    EXPECT_EQ(todo->GetPriority(), 3);
+}
+
 TEST_F(ItemRecordTest, MalformedCollectionsAreRejected) {
     const std::string plainRecord = Le32(1) + Le32(0) + Le32(-1) + std::string(2, '\0') + Le32(0) +
                                     Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + Le32(0);

@@ -151,8 +151,8 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
     for (const auto& row : result.rows) {
         EXPECT_EQ(row->IsTransient(), 1);
         EXPECT_EQ(row->GetType(), CItemBase::kFile);
-        names.push_back(row->GetName());
-        references.push_back(row->GetReference());
+        names.emplace_back(row->GetName());
+        references.emplace_back(row->GetReference());
     }
     const std::string base = Utf8ToCp932(dir.Path().string()) + "/";
     EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "", Sjis("日本語") + ".txt"}))

@@ -26,7 +26,7 @@ protected:
         }
         return nullptr;
     }
-    std::string SelectedName() { return Selected() ? Selected()->GetName() : "-"; }
+    std::string SelectedName() { return std::string(Selected() ? Selected()->GetName() : "-"); }
 
     // Book[A[a1,a2],B] with a1 a TODO holding a schedule.
     CItemTodo* BuildSample() {

@@ -74,7 +74,7 @@ protected:
         const CDataArray& items = *doc.GetItems();
         for (int i = 0; i < items.GetCount(); ++i) {
             if (items.GetItem(i)->GetParentIndex() == parent->GetIndex())
-                names.push_back(items.GetItem(i)->GetName());
+                names.emplace_back(items.GetItem(i)->GetName());
         }
         return names;
     }

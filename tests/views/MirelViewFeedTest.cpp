@@ -251,7 +251,7 @@ TEST_F(MirelViewFeedTest, ReadEntryCommandsHideShowAndTrashEntries) {
     CItemBase* e1 = Add(CItemBase::kRssContents, "e1", 1); // 3
     CItemBase* e2 = Add(CItemBase::kRssContents, "e2", 1); // 4
     for (CItemBase* item : {feed, e0, e1, e2})
-        item->SetReference("http://x/" + item->GetName());
+        item->SetReference("http://x/" + std::string(item->GetName()));
     e1->SetHidden(1);
     Rebuild();
     ASSERT_EQ(Outline(), "Book[Feed[e0,e2]]");

@@ -60,7 +60,7 @@ protected:
     }
     std::string SelectedName() {
         CItemBase* item = Selected();
-        return !item ? "-" : item->GetType() == CItemBase::kTrash ? "#trash" : item->GetName();
+        return std::string(!item ? "-" : item->GetType() == CItemBase::kTrash ? "#trash" : item->GetName());
     }
 };
 

@@ -131,7 +131,7 @@ TEST_F(MirelViewPageTest, LinkModeLeavesImageOnlyAndMailLinksUncheckedAndAddsInR
     EXPECT_EQ(Selected(), analysed);
     EXPECT_EQ(RequestsFor(server, "/Second.html"), 0u) << "a new page item is not downloaded";
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(ListNames().back(), "first<" + analysed->GetName()) << "written back";
+    EXPECT_EQ(ListNames().back(), "first<" + std::string(analysed->GetName())) << "written back";
 }
 
 TEST_F(MirelViewPageTest, ExtractingTwoFeedsAddsThemDownloadedBelowTheAnalysedItem) {

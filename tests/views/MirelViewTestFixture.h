@@ -146,10 +146,10 @@ protected:
         for (int i = 0; i < items.GetCount(); ++i) {
             CItemBase* item = items.GetItem(i);
             CItemBase* parent = items.GetItem(item->GetParentIndex());
-            std::string name = item->GetType() == CItemBase::kTrash ? "#trash" : item->GetName();
-            std::string parentName = !parent                                  ? ""
-                                     : parent->GetType() == CItemBase::kTrash ? "#trash"
-                                                                              : parent->GetName();
+            std::string name(item->GetType() == CItemBase::kTrash ? "#trash" : item->GetName());
+            std::string parentName(!parent                                  ? ""
+                                   : parent->GetType() == CItemBase::kTrash ? "#trash"
+                                                                            : parent->GetName());
             names.push_back(name + "<" + parentName);
         }
         return names;
@@ -171,7 +171,7 @@ protected:
     std::vector<std::string> ChildNames(HTREEITEM parent) {
         std::vector<std::string> names;
         for (HTREEITEM row = Tree().GetChildItem(parent); row; row = Tree().GetNextSiblingItem(row))
-            names.push_back(ItemOfRow(Tree(), row)->GetName());
+            names.emplace_back(ItemOfRow(Tree(), row)->GetName());
         return names;
     }
 

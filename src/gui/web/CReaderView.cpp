@@ -67,7 +67,7 @@ void CReaderView::OnUpdate(IDocumentView*, int hint, CObject*) {
     }
     if (!item)
         item = &m_document.GetPageItem();
-    const std::string& reference = item->GetReference();
+    const std::string reference(item->GetReference());
     if (reference.empty())
         return;
     EnsureBrowser(QtTextFromCp932(item->GetName())).Navigate(reference);

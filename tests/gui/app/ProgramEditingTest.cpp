@@ -97,7 +97,7 @@ protected:
         EXPECT_TRUE(reread.OnOpenDocument(path));
         std::vector<std::string> names;
         for (int i = 0; i < reread.GetItems()->GetCount(); ++i)
-            names.push_back(reread.GetItems()->GetItem(i)->GetName());
+            names.emplace_back(reread.GetItems()->GetItem(i)->GetName());
         return names;
     }
 
@@ -377,7 +377,7 @@ TEST(CrashRecoveryTest, ChangesOfAKilledProgramAreOfferedAtTheNextStart) {
     for (int i = 0; i < document.GetItems()->GetCount(); ++i) {
         CItemBase* item = document.GetItems()->GetItem(i);
         if (document.IsInTrash(*item) && item != document.GetTrash())
-            inTrash.push_back(item->GetName());
+            inTrash.emplace_back(item->GetName());
     }
     EXPECT_EQ(inTrash, (std::vector<std::string>{"B", "C"})) << "the deletion came back";
     document.SetModifiedFlag(false);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// The texts of an item (name, reference and memo) in one heap block behind
+// one pointer. A large document has a hundred thousand items: three strings
+// each would cost three 32-byte headers and up to three heap blocks per item.
+//
+// A view returned by Get stays valid until the next Set on the same object.
+class CItemTexts {
+public:
+    enum Slot { kName = 0, kReference = 1, kMemo = 2 };
+    static constexpr int kSlotCount = 3;
+
+    CItemTexts() = default;
+    ~CItemTexts();
+    CItemTexts(const CItemTexts&) = delete;
+    CItemTexts& operator=(const CItemTexts&) = delete;
+
+    [[nodiscard]] std::string_view Get(Slot slot) const;
+    // `text` may be a view of this object's own texts.
+    void Set(Slot slot, std::string_view text);
+    // The name and the reference at once (a record being read).
+    void SetNameAndReference(std::string_view name, std::string_view reference);
+    // Takes the block of `lasting`, which must outlive this object, without
+    // copying it: the texts every new item starts with. The first Set makes
+    // a block of this object's own.
+    void Share(const CItemTexts& lasting);
+
+private:
+    struct Block;
+    void Replace(const std::string_view (&texts)[kSlotCount]);
+    void Release();
+    [[nodiscard]] Block* GetBlock() const;
+
+    // The lowest bit marks a shared block (blocks are aligned, so it is free).
+    std::uintptr_t m_block = 0;
+};
