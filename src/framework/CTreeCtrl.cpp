@@ -1,4 +1,5 @@
 #include "CTreeCtrl.h"
+#include "SmallBlocks.h"
 #include "ShapeChanges.h"
 
 #include <algorithm>
@@ -8,6 +9,10 @@
 // and leaves its label to the tree's table of labels, which holds only the
 // labels set or read so far (the rows on screen, mostly).
 struct CTreeRow {
+    // A large document has a row per item.
+    static void* operator new(std::size_t size) { return AllocateSmallBlock(size); }
+    static void operator delete(void* block, std::size_t size) { FreeSmallBlock(block, size); }
+
     CTreeRow* parent = nullptr;
     std::vector<CTreeRow*> children;
     CObject* data = nullptr;

@@ -32,8 +32,11 @@ void CDataArray::Serialize(CArchive& archive) {
         if (!object)
             throw CArchiveException(CArchiveException::Cause::badIndex,
                                     "null item in the collection");
-        AppendItem(static_cast<CItemBase*>(object.release()));
+        auto* item = static_cast<CItemBase*>(object.release());
+        item->SetIndex(AppendUncounted(item));
     }
+    // One count for the collection read, not two atomic ones per item.
+    NoteShapeChange();
 }
 
 void CDataArray::OnRemove(int index) {

@@ -26,7 +26,7 @@ const std::string kKilobytes(" KB");
 
 CItemBase::CItemBase() : CItemBase(kPlain) {}
 
-CItemBase::CItemBase(int type) : m_pSizeUnit(&kKilobytes) {
+CItemBase::CItemBase(int type) {
     m_texts.Share(DefaultTexts());
     const CTime now = TimeNow();
     m_timeRegistered = now;
@@ -59,7 +59,8 @@ void CItemBase::Serialize(CArchive& archive) {
         }
         return;
     }
-    NoteShapeChange();
+    // A record is read into a new item: the collection it goes into counts
+    // the change.
     m_nVersion = archive.ReadInt();
     m_nIndex = archive.ReadInt();
     m_nParentIndex = archive.ReadInt();
@@ -96,7 +97,11 @@ int CItemBase::IsOverdue() {
 }
 
 std::string CItemBase::GetSizeText() {
-    return Format("%d %s", GetSize(), m_pSizeUnit->c_str());
+    return Format("%d %s", GetSize(), GetSizeUnit().c_str());
+}
+
+const std::string& CItemBase::GetSizeUnit() const {
+    return kKilobytes;
 }
 
 void CItemBase::OnReferenceChanged(std::string) {}

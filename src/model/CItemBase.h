@@ -5,6 +5,7 @@
 #include "CObject.h"
 #include "CTodoStatus.h"
 #include "CTreeCtrl.h"
+#include "SmallBlocks.h"
 #include "TimeUtil.h"
 #include "Types.h"
 
@@ -48,6 +49,11 @@ public:
     CItemBase& operator=(const CItemBase&) = delete;
 
     void Serialize(CArchive& archive) override;
+
+    // Items come from the pool of small blocks: a document holds a great
+    // many of them in a few sizes.
+    static void* operator new(std::size_t size) { return AllocateSmallBlock(size); }
+    static void operator delete(void* block, std::size_t size) { FreeSmallBlock(block, size); }
 
     // Virtual operations, in the order of their slots.
     virtual void OnStateChanged(int newState);
@@ -151,7 +157,8 @@ public:
     // record without changing its layout (a feed's automatic refresh).
     void SetReserved1(int value) { m_nReserved1 = value; }
     [[nodiscard]] int GetReserved2() const { return m_nReserved2; }
-    [[nodiscard]] const std::string& GetSizeUnit() const { return *m_pSizeUnit; }
+    // What the size column counts in: " KB" unless the kind says otherwise.
+    [[nodiscard]] virtual const std::string& GetSizeUnit() const;
 
 protected:
     // An item of a kind whose status differs from the plain one (a TODO).
@@ -159,8 +166,6 @@ protected:
     // Base counting: reset own child count and count in the parent row's item.
     int CountInParent(CTreeCtrl& tree);
 
-    // Set once by the kind of item; one of a few shared texts.
-    void SetSizeUnit(const std::string& unit) { m_pSizeUnit = &unit; }
     // The memo of the kinds that keep one (TODOs, pages, feed entries).
     [[nodiscard]] std::string_view GetMemoText() const { return m_texts.Get(CItemTexts::kMemo); }
     void SetMemoText(std::string_view memo) { m_texts.Set(CItemTexts::kMemo, memo); }
@@ -178,7 +183,6 @@ protected:
     CTime m_timeLastAccess;
     CTime m_timeUpdated;
     HTREEITEM m_hTreeItem = nullptr;
-    const std::string* m_pSizeUnit;
     mutable std::variant<CItemStatus, CTodoStatus> m_status;
     int m_nChildCount = 0;
     int m_nSize = 0;

@@ -41,9 +41,12 @@ CItemFile::CItemFile() {
         return *made;
     }();
     m_texts.Share(lasting);
-    static const std::string kilobytes("KB");
-    SetSizeUnit(kilobytes);
     m_nType = kFile;
+}
+
+const std::string& CItemFile::GetSizeUnit() const {
+    static const std::string kilobytes("KB");
+    return kilobytes;
 }
 
 void CItemFile::OnReferenceChanged(std::string newReference) {

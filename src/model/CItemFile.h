@@ -17,6 +17,7 @@ public:
     int OnInserted(CTreeCtrl& tree) override;
     // File size in KB (truncated); 0 when the file cannot be examined.
     [[nodiscard]] int GetSize() override;
+    [[nodiscard]] const std::string& GetSizeUnit() const override;
     // Selector 0 creation, 1 last access, 2 last modification of the file;
     // 0 for other selectors or when the file cannot be examined.
     [[nodiscard]] CTime GetDisplayDate() override;

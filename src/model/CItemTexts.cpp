@@ -1,5 +1,7 @@
 #include "CItemTexts.h"
 
+#include "SmallBlocks.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -10,6 +12,12 @@ struct CItemTexts::Block {
     std::uint32_t sizes[kSlotCount];
 
     [[nodiscard]] char* Bytes() { return reinterpret_cast<char*>(this + 1); }
+    [[nodiscard]] std::size_t BlockSize() const {
+        std::size_t size = sizeof(Block);
+        for (std::uint32_t textSize : sizes)
+            size += textSize;
+        return size;
+    }
 };
 
 namespace {
@@ -25,8 +33,8 @@ CItemTexts::Block* CItemTexts::GetBlock() const {
 }
 
 void CItemTexts::Release() {
-    if ((m_block & kShared) == 0)
-        std::free(GetBlock());
+    if (Block* block = GetBlock(); block && (m_block & kShared) == 0)
+        FreeSmallBlock(block, block->BlockSize());
     m_block = 0;
 }
 
@@ -69,9 +77,7 @@ void CItemTexts::Replace(const std::string_view (&texts)[kSlotCount]) {
     if (total > 0) {
         // The new block is filled before the old one goes: the texts may be
         // views of it.
-        block = static_cast<Block*>(std::malloc(sizeof(Block) + total));
-        if (!block)
-            throw std::bad_alloc();
+        block = static_cast<Block*>(AllocateSmallBlock(sizeof(Block) + total));
         char* out = block->Bytes();
         for (int i = 0; i < kSlotCount; ++i) {
             block->sizes[i] = static_cast<std::uint32_t>(texts[i].size());

@@ -11,8 +11,11 @@ IMPLEMENT_SERIAL(CItemTodo, CItemBase, 1)
 
 CItemTodo::CItemTodo() : CItemBase(kTodo) {
     ClearNameAndReference();
+}
+
+const std::string& CItemTodo::GetSizeUnit() const {
     static const std::string percent("%");
-    SetSizeUnit(percent);
+    return percent;
 }
 
 CItemTodo::~CItemTodo() = default;

@@ -33,6 +33,7 @@ public:
     // Counts itself in a parent folder as well.
     int OnInserted(CTreeCtrl& tree) override;
     [[nodiscard]] int GetSize() override { return GetProgress(); }
+    [[nodiscard]] const std::string& GetSizeUnit() const override;
     void SetMemo(const std::string& memo) override { SetMemoText(memo); }
     [[nodiscard]] std::string GetMemo() override { return std::string(GetMemoText()); }
     // Selector 3 gives the schedule's start, 4 its end.

@@ -7,7 +7,10 @@ IMPLEMENT_SERIAL(CItemTrash, CItemBase, 1)
 CItemTrash::CItemTrash() {
     SetName(Sjis("ゴミ箱"));
     m_texts.Set(CItemTexts::kReference, {});
-    SetSizeUnit(Sjis("個"));
     m_nType = kTrash;
     SetFlag(kFlagShowHidden, 1);
+}
+
+const std::string& CItemTrash::GetSizeUnit() const {
+    return Sjis("個");
 }

@@ -9,4 +9,6 @@ class CItemTrash final : public CItemBase {
 
 public:
     CItemTrash();
+    // The trash counts the items in it.
+    [[nodiscard]] const std::string& GetSizeUnit() const override;
 };

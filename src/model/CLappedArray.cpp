@@ -23,8 +23,12 @@ void CLappedArray::OnRemove(int) {}
 void CLappedArray::OnRenumber(CObject*, int) {}
 
 int CLappedArray::Add(CObject* element) {
-    m_arrElements.push_back(element);
     NoteShapeChange();
+    return AppendUncounted(element);
+}
+
+int CLappedArray::AppendUncounted(CObject* element) {
+    m_arrElements.push_back(element);
     // Renumbering everything on each append would make loading quadratic; the
     // hook does nothing in any collection, so only the new element is told.
     const int index = GetCount() - 1;

@@ -35,6 +35,9 @@ public:
     void DeleteAll();
 
 protected:
+    // Add without counting a shape change, for a caller that counts one for
+    // many elements.
+    int AppendUncounted(CObject* element);
     void RenumberAll();
 
     // Subclasses that own their elements call DeleteAll from their own
