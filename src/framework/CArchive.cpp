@@ -138,39 +138,9 @@ void CArchive::WriteBytes(std::string_view bytes) {
 
 // ---- loading primitives ----
 
-const char* CArchive::Take(std::size_t count) {
+void CArchive::RefuseTake() const {
     RequireLoading();
-    if (count > m_buffer.size() - m_position)
-        throw CArchiveException(CArchiveException::Cause::endOfFile);
-    const char* start = m_buffer.data() + m_position;
-    m_position += count;
-    return start;
-}
-
-std::uint8_t CArchive::ReadByte() {
-    return static_cast<std::uint8_t>(*Take(1));
-}
-
-CArchive::WORD CArchive::ReadWord() {
-    const char* bytes = Take(2);
-    return static_cast<WORD>(static_cast<unsigned char>(bytes[0]) |
-                             static_cast<unsigned char>(bytes[1]) << 8);
-}
-
-CArchive::DWORD CArchive::ReadDword() {
-    const char* bytes = Take(4);
-    DWORD value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | static_cast<unsigned char>(bytes[i]);
-    return value;
-}
-
-std::int32_t CArchive::ReadInt() {
-    return static_cast<std::int32_t>(ReadDword());
-}
-
-CTime CArchive::ReadTime() {
-    return static_cast<CTime>(ReadInt());
+    throw CArchiveException(CArchiveException::Cause::endOfFile);
 }
 
 std::string CArchive::ReadBytes(std::size_t count) {

@@ -65,11 +65,19 @@ public:
     void WriteString(std::string_view text);
     void WriteBytes(std::string_view bytes);
 
-    [[nodiscard]] std::uint8_t ReadByte();
-    [[nodiscard]] WORD ReadWord();
-    [[nodiscard]] DWORD ReadDword();
-    [[nodiscard]] std::int32_t ReadInt();
-    [[nodiscard]] CTime ReadTime();
+    // Inline: a large document's records are mostly these.
+    [[nodiscard]] std::uint8_t ReadByte() { return static_cast<std::uint8_t>(*Take(1)); }
+    [[nodiscard]] WORD ReadWord() {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(Take(2));
+        return static_cast<WORD>(bytes[0] | bytes[1] << 8);
+    }
+    [[nodiscard]] DWORD ReadDword() {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(Take(4));
+        return static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 |
+               static_cast<DWORD>(bytes[2]) << 16 | static_cast<DWORD>(bytes[3]) << 24;
+    }
+    [[nodiscard]] std::int32_t ReadInt() { return static_cast<std::int32_t>(ReadDword()); }
+    [[nodiscard]] CTime ReadTime() { return static_cast<CTime>(ReadInt()); }
     // Any of the prefix forms; UTF-16 text is converted to CP932, characters
     // without a CP932 form becoming "?".
     [[nodiscard]] std::string ReadString();
@@ -122,7 +130,15 @@ private:
 
     void RequireStoring() const;
     void RequireLoading() const;
-    const char* Take(std::size_t count);
+    const char* Take(std::size_t count) {
+        if (m_bStoring || count > m_buffer.size() - m_position) [[unlikely]]
+            RefuseTake();
+        const char* start = m_buffer.data() + m_position;
+        m_position += count;
+        return start;
+    }
+    // Throws what a Take that cannot be served raises.
+    [[noreturn]] void RefuseTake() const;
     std::size_t ReadStringLength();
     void WriteClass(const CRuntimeClass* runtimeClass);
     const CRuntimeClass* ReadNewClass();
