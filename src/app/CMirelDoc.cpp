@@ -258,8 +258,14 @@ void ReturnFreedMemory() {
 }
 } // namespace
 
+void CMirelDoc::HoldUndoCompression(bool hold) {
+    m_bUndoCompressionHeld = hold;
+    if (!hold)
+        CompressUndoSteps();
+}
+
 void CMirelDoc::CompressUndoSteps() {
-    if (!m_pUndo)
+    if (!m_pUndo || m_bUndoCompressionHeld)
         return;
     std::vector<CUndoHistory::CCompressionJob> jobs = m_pUndo->CompressionJobs();
     if (jobs.empty())

@@ -136,6 +136,11 @@ public:
     // once the current event is over).
     void RecordUndoStep();
     [[nodiscard]] const CUndoHistory* GetUndoHistory() const { return m_pUndo.get(); }
+    // While held, the history's states are kept as they are instead of
+    // being compressed in the background: the program holds it until its
+    // window is first painted, so that compressing the document just opened
+    // does not delay it. Releasing starts what was held.
+    void HoldUndoCompression(bool hold);
     // Makes room in a storing archive for the document as it was last written.
     void ReserveFor(CArchive& archive) const;
 
@@ -188,6 +193,7 @@ private:
     int m_nReserved = 0;
     std::unique_ptr<CUndoHistory> m_pUndo;
     bool m_bUndoPending = false;
+    bool m_bUndoCompressionHeld = false;
     bool m_bRestoring = false;
     // Lets a recording queued for after the current event see whether the
     // document is still there.

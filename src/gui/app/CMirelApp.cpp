@@ -23,6 +23,7 @@
 #include "QtText.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
 #include <QFont>
@@ -31,12 +32,51 @@
 
 #include <unistd.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 const char* const kProgramTitle = "Tolvar2";
 // Losing the process loses at most this much work.
 constexpr std::chrono::milliseconds kRecoveryInterval = std::chrono::minutes(1);
 const char* const kUiFontFamily = "Noto Sans CJK JP";
 constexpr int kUiFontPointSize = 9;
+// A window that is never painted (minimised at start) still gets its
+// deferred work done after this long.
+constexpr std::chrono::milliseconds kFirstPaintPatience = std::chrono::seconds(2);
+
+// Runs `action` once, after the first paint of `window` or one of its
+// widgets has been delivered, or once kFirstPaintPatience has passed.
+class CAfterFirstPaint final : public QObject {
+public:
+    CAfterFirstPaint(QWidget& window, std::function<void()> action)
+        : QObject(&window), m_window(window), m_action(std::move(action)) {
+        QApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(kFirstPaintPatience, this, [this] { Run(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_action) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window() == &m_window)
+                // After this paint has reached the screen.
+                QTimer::singleShot(0, this, [this] { Run(); });
+        }
+        return false;
+    }
+
+private:
+    void Run() {
+        if (!m_action)
+            return;
+        QApplication::instance()->removeEventFilter(this);
+        std::exchange(m_action, nullptr)();
+        deleteLater();
+    }
+
+    QWidget& m_window;
+    std::function<void()> m_action;
+};
 
 // One font for Latin and Japanese text alike, so that mixed labels do not
 // switch faces half-way; the platform's size is kept when it is larger.
@@ -88,6 +128,9 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
 
     m_pDocument = std::make_unique<CMirelDoc>();
     m_pDocument->EnableUndo(true);
+    // Compressing the opened document for the history would compete with
+    // the first paint; it waits for it.
+    m_pDocument->HoldUndoCompression(true);
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
     m_pMainFrame->SetApplicationTarget(this);
     m_pMainFrame->AttachUIServices(&m_services);
@@ -114,6 +157,7 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     m_pMainFrame->SetSettingsDialog([this](QWidget& parent) { RunSettingsDialog(parent); });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
     m_pMainFrame->show();
+    new CAfterFirstPaint(*m_pMainFrame, [this] { m_pDocument->HoldUndoCompression(false); });
     // Changes a crash left are offered, and tasks already due are reminded
     // of, once the window is up; the view's minute timer takes over from
     // there.

@@ -119,6 +119,39 @@ TEST_F(CMirelAppTest, OpensTheFileNamedOnTheCommandLine) {
     }
 }
 
+TEST_F(CMirelAppTest, CompressesTheOpenedDocumentForUndoOnlyOnceTheWindowIsPainted) {
+    // Large enough for the history to compress its blocks.
+    std::string path;
+    {
+        CMirelDoc document;
+        document.OnNewDocument();
+        for (int i = 0; i < 2000; ++i) {
+            CItemBase* item = document.CreateItem(CItemBase::kTodo);
+            item->SetName("task " + std::to_string(i));
+            item->SetMemo("minutes of the meeting, to be shared with everyone involved");
+        }
+        path = dir.File("large.tdt");
+        ASSERT_TRUE(document.OnSaveDocument(Utf8ToCp932(path)));
+    }
+    ui.SetBackgroundDeferred(true);
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(path)}));
+    const CUndoHistory* history = app.GetDocument()->GetUndoHistory();
+    ASSERT_NE(history, nullptr);
+    const std::size_t whole = history->CurrentMemoryBytes();
+    EXPECT_GT(whole, 200000u);
+    ui.RunPendingWork();
+    EXPECT_EQ(history->CurrentMemoryBytes(), whole) << "nothing compressed before the first paint";
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    // The paint, then what waits for it; far less than the two seconds a
+    // window never painted waits.
+    for (int i = 0; i < 5 && ui.PendingWork() == 0; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(ui.PendingWork(), 1u);
+    ui.RunPendingWork();
+    EXPECT_LT(history->CurrentMemoryBytes(), whole / 4);
+}
+
 TEST_F(CMirelAppTest, EndsAfterTheMessageWhenTheFileCannotBeOpened) {
     const struct {
         const char* name;
