@@ -54,11 +54,8 @@ public:
     void SetPriority(int priority) { m_nPriority = priority; }
     [[nodiscard]] int GetTodoState() const;
 
-    void SetBarRect(int left, int top, int right, int bottom) { m_rectBar = {left, top, right, bottom}; }
-    void GetBarRect(CRect& rect) const { rect = m_rectBar; }
 
 private:
-    CRect m_rectBar;
     CTimeTerm m_term;
     int m_nWorkTotal = 0;
     int m_nWorkDone = 0;

@@ -89,6 +89,7 @@ void CMirelChartView::SetChartDialogs(IChartDialogs* dialogs) {
 void CMirelChartView::OnReleaseItems() {
     CloseResizePopup();
     m_pCurrentChartItem = nullptr;
+    m_barRects.clear();
     CMirelView::OnReleaseItems();
 }
 
@@ -98,7 +99,14 @@ void CMirelChartView::OnRowDeleted(HTREEITEM row) {
         CloseResizePopup();
     if (item && item == m_pCurrentChartItem)
         m_pCurrentChartItem = nullptr;
+    if (item && item->GetType() == CItemBase::kTodo)
+        m_barRects.erase(static_cast<const CItemTodo*>(item));
     CMirelView::OnRowDeleted(row);
+}
+
+CRect CMirelChartView::GetBarRect(const CItemTodo& item) const {
+    const auto found = m_barRects.find(&item);
+    return found == m_barRects.end() ? CRect{} : found->second;
 }
 
 // ---------------------------------------------------------------- columns
@@ -288,7 +296,17 @@ void CMirelChartView::DrawScheduleBar(IPainter& painter, const CRect& area, CIte
         progress.left = area.left;
     }
 
-    item.SetBarRect(bar.left, bar.top, bar.right, bar.bottom);
+    if (m_barRects.size() >= kKeptBars && m_barRects.count(&item) == 0) {
+        // Mostly rows scrolled past: they are forgotten, the current task's
+        // bar (framed on every paint) is kept, and the rows on screen come
+        // back with the next paint.
+        CItemTodo* current = AsTodo(m_pCurrentChartItem);
+        const CRect currentBar = current ? GetBarRect(*current) : CRect{};
+        m_barRects.clear();
+        if (current)
+            m_barRects[current] = currentBar;
+    }
+    m_barRects[&item] = bar;
     // A bar that ends left of the chart would be framed backwards over the names.
     if (bar.right >= bar.left) {
         painter.FrameRect(bar, selectedFlag == 1 ? RGB(255, 255, 255) : m_colorEdge);
@@ -297,8 +315,7 @@ void CMirelChartView::DrawScheduleBar(IPainter& painter, const CRect& area, CIte
     }
 
     if (CItemTodo* current = AsTodo(m_pCurrentChartItem)) {
-        CRect currentBar;
-        current->GetBarRect(currentBar);
+        const CRect currentBar = GetBarRect(*current);
         painter.FrameRect(currentBar, kCurrentItemColor);
         painter.DrawFocusRect(currentBar);
     }
@@ -343,8 +360,7 @@ void CMirelChartView::OnLButtonDblClk(UINT, CPoint point) {
     CItemTodo* todo = AsTodo(ItemOf(HitTestRow(point)));
     if (!todo)
         return;
-    CRect bar;
-    todo->GetBarRect(bar);
+    const CRect bar = GetBarRect(*todo);
     if (bar.PtInRect(point.x, point.y)) {
         OpenResizePopup(*todo);
         return;
@@ -415,8 +431,7 @@ void CMirelChartView::OpenResizePopup(CItemTodo& item) {
     CloseResizePopup();
     if (m_pChartDialogs->IsResizePopupOpen())
         return;
-    CRect bar;
-    item.GetBarRect(bar);
+    const CRect bar = GetBarRect(item);
     // Directly under the bar, as high as the bar, and no wider than the view.
     CRect rect{bar.left, bar.bottom + 1, bar.right, bar.bottom + 1 + bar.Height() + 1};
     if (GetClientWidth() > 0)

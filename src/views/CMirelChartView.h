@@ -3,6 +3,7 @@
 #include "CMirelView.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CChartScale;
@@ -79,6 +80,9 @@ public:
     // The span of chart column k (1 based); null outside the columns.
     [[nodiscard]] const CTimeTerm* GetColumnTerm(int column) const;
     [[nodiscard]] CItemBase* GetCurrentChartItem() const { return m_pCurrentChartItem; }
+    // Where the task's bar was last painted (for hit tests); empty when it
+    // was not painted since its row was made.
+    [[nodiscard]] CRect GetBarRect(const CItemTodo& item) const;
     [[nodiscard]] const CTimeTerm* GetClickedColumnTerm() const { return m_pClickedTerm; }
     [[nodiscard]] COLORREF GetEdgeColor() const { return m_colorEdge; }
     [[nodiscard]] COLORREF GetProgressColor() const { return m_colorProgress; }
@@ -119,6 +123,9 @@ private:
     COLORREF m_colorCurrent;
     IChartDialogs* m_pChartDialogs;
     CItemBase* m_pCurrentChartItem = nullptr;
+    // The bars of the rows painted: a view knows them, a task need not.
+    static constexpr std::size_t kKeptBars = 4096;
+    std::unordered_map<const CItemTodo*, CRect> m_barRects;
     // The TODO whose bar the open resize popup stretches.
     CItemTodo* m_pResizeItem = nullptr;
     const CTimeTerm* m_pClickedTerm = nullptr;

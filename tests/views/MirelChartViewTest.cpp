@@ -186,9 +186,7 @@ TEST_F(ChartViewTest, AThreeDayTodoIsABarOverItsColumnsHalfFilledAtHalfDone) {
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].rect,
               (CRect{bar.left + 1, bar.top + 1, bar.left + 3 * kColumn / 2 - 1, bar.bottom - 1}));
-    CRect stored;
-    todo->GetBarRect(stored);
-    EXPECT_EQ(stored, bar) << "kept for hit tests";
+    EXPECT_EQ(view->GetBarRect(*todo), bar) << "kept for hit tests";
 
     // Every chart column is filled with the scale's colour; the present gets
     // its band in the first column, at 07:13.
@@ -264,8 +262,7 @@ TEST_F(ChartViewTest, TheClickedTodosBarIsFramedInMagenta) {
     const CRecordingPainter painter = Paint(other);
     const auto magenta = CallsOf(painter, Kind::FrameRect, CMirelChartView::kCurrentItemColor);
     ASSERT_EQ(magenta.size(), 1u);
-    CRect bar;
-    todo->GetBarRect(bar);
+    const CRect bar = view->GetBarRect(*todo);
     EXPECT_EQ(magenta[0].rect, bar);
     EXPECT_EQ(painter.Of(Kind::FocusRect).back().rect, bar);
 }
@@ -426,8 +423,7 @@ TEST_F(ChartViewTest, TheResizePopupSitsUnderTheBarAndItsEdgesSetTheSpan) {
     CItemTodo* todo = AddTodo(Day(11, 16), Day(11, 17));
     Show();
     (void)Paint(todo);
-    CRect bar;
-    todo->GetBarRect(bar);
+    const CRect bar = view->GetBarRect(*todo);
 
     const CPoint onBar{bar.left + 5, bar.top + 5};
     view->Input(WM_LBUTTONDOWN, 0, onBar);
