@@ -102,15 +102,7 @@ void CArchive::WriteInt(std::int32_t value) {
 }
 
 void CArchive::WriteTime(CTime value) {
-    // Wrapping would turn a date after 2038 into one before 1970; the nearest
-    // storable time is the better answer.
-    constexpr CTime lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr CTime highest = std::numeric_limits<std::int32_t>::max();
-    if (value < lowest)
-        value = lowest;
-    if (value > highest)
-        value = highest;
-    WriteInt(static_cast<std::int32_t>(value));
+    WriteInt(StorableTime(value));
 }
 
 void CArchive::WriteString(std::string_view text) {

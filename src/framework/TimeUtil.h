@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -8,6 +9,14 @@
 // Times are counts of seconds since 1970-01-01 00:00 UTC; 0 means "no date".
 // Files keep them as signed 32-bit numbers; arithmetic is done in 64 bits.
 using CTime = std::int64_t;
+
+// The nearest time a file can keep: wrapping would turn a date after 2038
+// into one before 1970.
+[[nodiscard]] constexpr std::int32_t StorableTime(CTime time) {
+    constexpr CTime lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr CTime highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(time < lowest ? lowest : time > highest ? highest : time);
+}
 
 // The current time, from the clock in force (the system clock unless a test
 // installed its own with CScopedClock).

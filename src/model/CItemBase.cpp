@@ -28,7 +28,7 @@ CItemBase::CItemBase() : CItemBase(kPlain) {}
 
 CItemBase::CItemBase(int type) {
     m_texts.Share(DefaultTexts());
-    const CTime now = TimeNow();
+    const std::int32_t now = StorableTime(TimeNow());
     m_timeRegistered = now;
     m_timeLastAccess = now;
     m_timeUpdated = now;
@@ -69,9 +69,9 @@ void CItemBase::Serialize(CArchive& archive) {
     const std::string_view reference = archive.ReadStringView(convertedReference);
     const std::string_view name = archive.ReadStringView(convertedName);
     m_texts.SetNameAndReference(name, reference);
-    m_timeRegistered = archive.ReadTime();
-    m_timeLastAccess = archive.ReadTime();
-    m_timeUpdated = archive.ReadTime();
+    m_timeRegistered = archive.ReadInt();
+    m_timeLastAccess = archive.ReadInt();
+    m_timeUpdated = archive.ReadInt();
     m_bExpanded = archive.ReadInt();
     m_bHidden = archive.ReadInt();
     // Records older than version 1 end here; the constructor's flags stay
@@ -242,9 +242,9 @@ void CItemBase::ToggleFlag(int bit) {
 }
 
 void CItemBase::SetTimes(CTime registered, CTime lastAccess, CTime updated) {
-    m_timeRegistered = registered;
-    m_timeLastAccess = lastAccess;
-    m_timeUpdated = updated;
+    m_timeRegistered = StorableTime(registered);
+    m_timeLastAccess = StorableTime(lastAccess);
+    m_timeUpdated = StorableTime(updated);
 }
 
 int CItemBase::ExecuteAndTouch(CWnd* view) {
@@ -253,7 +253,7 @@ int CItemBase::ExecuteAndTouch(CWnd* view) {
 }
 
 void CItemBase::Touch() {
-    m_timeLastAccess = TimeNow();
+    m_timeLastAccess = StorableTime(TimeNow());
 }
 
 std::string CItemBase::GetDateText() {

@@ -132,7 +132,9 @@ public:
     void ToggleFlag(int bit);
     [[nodiscard]] int GetFlags() const { return m_nFlags; }
 
-    void SetUpdated(CTime time) { m_timeUpdated = time; }
+    // Item times are kept as a file keeps them: a time outside the stored
+    // range becomes the nearest one there.
+    void SetUpdated(CTime time) { m_timeUpdated = StorableTime(time); }
     [[nodiscard]] CTime GetRegistered() const { return m_timeRegistered; }
     [[nodiscard]] CTime GetLastAccess() const { return m_timeLastAccess; }
     [[nodiscard]] CTime GetUpdated() const { return m_timeUpdated; }
@@ -179,11 +181,11 @@ protected:
     // to leave no holes, what is never stored in a file is kept small, and
     // the status lives inside the item rather than on its own.
     CItemTexts m_texts;
-    CTime m_timeRegistered;
-    CTime m_timeLastAccess;
-    CTime m_timeUpdated;
     HTREEITEM m_hTreeItem = nullptr;
     mutable std::variant<CItemStatus, CTodoStatus> m_status;
+    std::int32_t m_timeRegistered;
+    std::int32_t m_timeLastAccess;
+    std::int32_t m_timeUpdated;
     int m_nChildCount = 0;
     int m_nSize = 0;
     int m_nVersion = 1;

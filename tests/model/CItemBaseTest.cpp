@@ -29,6 +29,20 @@ TEST(CItemBaseTest, NewPlainItemHasTheDocumentedDefaults) {
     EXPECT_EQ(item.GetSizeText(), "0  KB") << "two spaces: the unit starts with one";
 }
 
+TEST(CItemBaseTest, TimesAreKeptAsAFileKeepsThem) {
+    // What the item shows is what a save writes: a time past 2038 or before
+    // 1901 is the nearest storable one at once, not only after a reload.
+    constexpr CTime kLatest = 2147483647;
+    constexpr CTime kEarliest = -2147483648LL;
+    CItemBase item;
+    item.SetTimes(kLatest + 1, 4102444800LL, kEarliest - 5);
+    EXPECT_EQ(item.GetRegistered(), kLatest);
+    EXPECT_EQ(item.GetLastAccess(), kLatest);
+    EXPECT_EQ(item.GetUpdated(), kEarliest);
+    item.SetUpdated(1141689900);
+    EXPECT_EQ(item.GetUpdated(), 1141689900);
+}
+
 TEST(CItemBaseTest, IndexSettersTreatMinusOneAsARead) {
     CItemBase item;
     EXPECT_EQ(item.SetIndex(5), 5);
