@@ -4,6 +4,76 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+// The children of a row: a vector's operations on 16 bytes instead of 24,
+// since most rows of a large document have none.
+class CRowList {
+public:
+    CRowList() = default;
+    ~CRowList() { std::free(m_rows); }
+    CRowList(const CRowList&) = delete;
+    CRowList& operator=(const CRowList&) = delete;
+
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] bool empty() const { return m_size == 0; }
+    CTreeRow*& operator[](std::size_t i) { return m_rows[i]; }
+    CTreeRow* operator[](std::size_t i) const { return m_rows[i]; }
+    [[nodiscard]] CTreeRow* front() const { return m_rows[0]; }
+    [[nodiscard]] CTreeRow* back() const { return m_rows[m_size - 1]; }
+    CTreeRow** begin() { return m_rows; }
+    CTreeRow** end() { return m_rows + m_size; }
+    [[nodiscard]] CTreeRow* const* begin() const { return m_rows; }
+    [[nodiscard]] CTreeRow* const* end() const { return m_rows + m_size; }
+
+    void insert(CTreeRow** at, CTreeRow* row) {
+        const std::size_t index = static_cast<std::size_t>(at - m_rows);
+        if (m_size == m_capacity)
+            Grow();
+        std::memmove(m_rows + index + 1, m_rows + index, (m_size - index) * sizeof(CTreeRow*));
+        m_rows[index] = row;
+        ++m_size;
+    }
+    void erase(CTreeRow** at) {
+        const std::size_t index = static_cast<std::size_t>(at - m_rows);
+        std::memmove(m_rows + index, m_rows + index + 1, (m_size - index - 1) * sizeof(CTreeRow*));
+        --m_size;
+    }
+    void clear() {
+        std::free(m_rows);
+        m_rows = nullptr;
+        m_size = 0;
+        m_capacity = 0;
+    }
+    void swap(CRowList& other) noexcept {
+        std::swap(m_rows, other.m_rows);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+private:
+    void Grow() {
+        if (m_capacity > std::numeric_limits<std::uint32_t>::max() / 2)
+            throw std::length_error("too many rows under one parent");
+        const std::uint32_t capacity = m_capacity == 0 ? 4 : m_capacity * 2;
+        auto* rows = static_cast<CTreeRow**>(std::realloc(m_rows, capacity * sizeof(CTreeRow*)));
+        if (!rows)
+            throw std::bad_alloc();
+        m_rows = rows;
+        m_capacity = capacity;
+    }
+
+    CTreeRow** m_rows = nullptr;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;
+};
+} // namespace
 
 // A large document has a row per item: a row keeps what navigation needs
 // and leaves its label to the tree's table of labels, which holds only the
@@ -14,7 +84,7 @@ struct CTreeRow {
     static void operator delete(void* block, std::size_t size) { FreeSmallBlock(block, size); }
 
     CTreeRow* parent = nullptr;
-    std::vector<CTreeRow*> children;
+    CRowList children;
     CObject* data = nullptr;
     std::uint32_t position = 0;
     int image = 0;
@@ -173,7 +243,7 @@ void CTreeCtrl::DeleteChildren(HTREEITEM row) {
     const int last = static_cast<int>(node->children.size()) - 1;
     NoteShapeChange();
     Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeRemoved(row, 0, last); });
-    std::vector<CTreeRow*> children;
+    CRowList children;
     children.swap(node->children);
     for (CTreeRow* child : children)
         DestroySubtree(child);
