@@ -4,20 +4,21 @@
 
 IMPLEMENT_DYNAMIC(CItemStatus, CObject)
 
-namespace {
-const std::string& PhaseText(int phase) {
-    static const std::string* const texts[] = {&Sjis("初期化中"), &Sjis("通信中"), &Sjis("アイドル"),
-                                               &Sjis("処理中"), &Sjis("削除中")};
-    return *texts[phase];
+const std::string& CItemStatus::Text(int index) {
+    static const std::string* const texts[] = {
+        &Sjis("初期化中"), &Sjis("通信中"), &Sjis("アイドル"), &Sjis("処理中"), &Sjis("削除中"),
+        &Sjis("定義なし"), &Sjis("作業中"),   &Sjis("完了"),     &Sjis("中断")};
+    return *texts[index];
 }
-} // namespace
 
 CItemStatus::CItemStatus() { SetPhase(kInitialising); }
 
 void CItemStatus::SetPhase(int phase) {
-    m_nPhase = phase;
-    if (phase >= kInitialising && phase <= kDeleting)
-        m_pText = &PhaseText(phase);
+    // Phases are the five constants; anything else is not kept.
+    if (phase >= kInitialising && phase <= kDeleting) {
+        m_nPhase = static_cast<std::int8_t>(phase);
+        m_nText = static_cast<std::int8_t>(phase);
+    }
 }
 
 void CItemStatus::EndActivity() {
