@@ -7,11 +7,13 @@ IMPLEMENT_DYNAMIC(CItemStatus, CObject)
 const std::string& CItemStatus::Text(int index) {
     static const std::string* const texts[] = {
         &Sjis("初期化中"), &Sjis("通信中"), &Sjis("アイドル"), &Sjis("処理中"), &Sjis("削除中"),
-        &Sjis("定義なし"), &Sjis("作業中"),   &Sjis("完了"),     &Sjis("中断")};
+        &Sjis("定義なし"), &Sjis("作業中"), &Sjis("完了"),     &Sjis("中断")};
     return *texts[index];
 }
 
-CItemStatus::CItemStatus() { SetPhase(kInitialising); }
+CItemStatus::CItemStatus() {
+    SetPhase(kInitialising);
+}
 
 void CItemStatus::SetPhase(int phase) {
     // Phases are the five constants; anything else is not kept.
