@@ -357,13 +357,12 @@ std::string CMirelDoc::CaptureState(bool storeRows) {
 
 void CMirelDoc::ReserveFor(CArchive& archive) const {
     // The last state is the best guess of the size; a little over it leaves
-    // room for growth. Each item is an object, a TODO's schedule another.
+    // room for growth. Items and their schedules are written unshared, so
+    // the table of objects written needs no room for them.
     if (m_pUndo) {
         const std::size_t last = m_pUndo->CurrentSize();
         archive.Reserve(last + last / 16);
     }
-    if (m_pItems)
-        archive.ReserveObjects(static_cast<std::size_t>(m_pItems->GetCount()) * 2 + 16);
 }
 
 void CMirelDoc::RestoreState(const std::string& state) {

@@ -219,15 +219,30 @@ void CArchive::WriteObject(const CObject* object) {
         }
         return;
     }
-    const CRuntimeClass* runtimeClass = object->GetRuntimeClass();
+    WriteNewObject(*object, true);
+}
+
+void CArchive::WriteUnsharedObject(const CObject* object) {
+    RequireStoring();
+    if (!object) {
+        WriteWord(kNullTag);
+        return;
+    }
+    WriteNewObject(*object, false);
+}
+
+void CArchive::WriteNewObject(const CObject& object, bool remember) {
+    const CRuntimeClass* runtimeClass = object.GetRuntimeClass();
     if (runtimeClass->m_nSchema == CRuntimeClass::kNotStored)
         throw CArchiveException(CArchiveException::Cause::badClass,
                                 std::string(runtimeClass->m_lpszClassName) + " is not stored");
     WriteClass(runtimeClass);
-    m_storeNumbers.Insert(object, NextStoreNumber());
+    const DWORD number = NextStoreNumber();
+    if (remember)
+        m_storeNumbers.Insert(&object, number);
     // Storing may update the object (an item raises its version before it
     // writes it), as the stored record must show.
-    const_cast<CObject*>(object)->Serialize(*this);
+    const_cast<CObject&>(object).Serialize(*this);
 }
 
 const CRuntimeClass* CArchive::ReadNewClass() {
@@ -372,14 +387,6 @@ void CArchive::CStoreNumbers::Insert(const void* key, DWORD number) {
 
 void CArchive::CStoreNumbers::Grow() {
     Rehash(m_slots.empty() ? 64 : m_slots.size() * 2);
-}
-
-void CArchive::CStoreNumbers::Reserve(std::size_t count) {
-    std::size_t slots = 64;
-    while (slots < count * 2)
-        slots *= 2;
-    if (slots > m_slots.size())
-        Rehash(slots);
 }
 
 void CArchive::CStoreNumbers::Rehash(std::size_t slots) {

@@ -45,8 +45,6 @@ public:
     // Storing: room for `bytes` bytes, so a large document is written
     // without growing the buffer again and again.
     void Reserve(std::size_t bytes) { m_buffer.reserve(bytes); }
-    // Storing: room to number about `objects` objects without growing.
-    void ReserveObjects(std::size_t objects) { m_storeNumbers.Reserve(objects); }
     // Storing: the bytes written so far. Loading: the bytes read from.
     [[nodiscard]] const std::string& GetBuffer() const { return m_buffer; }
     // The bytes, moved out; the archive is done with.
@@ -91,6 +89,12 @@ public:
     // The object's Serialize runs in storing mode and may update the object
     // (items raise their version), so `object` must not be a const object.
     void WriteObject(const CObject* object);
+    // Writes an object nothing else in this archive refers to (an item of a
+    // collection, a TODO's schedule): numbered as WriteObject numbers it, so
+    // the bytes are the same, but not entered in the table of objects
+    // written, which a large document would otherwise fill with every item
+    // at every save and undo step. Written again, it would be written twice.
+    void WriteUnsharedObject(const CObject* object);
 
     // Reads an object reference whose class must be `expectedBase` or derived
     // from it (null: any class) and returns a new object that the caller owns,
@@ -128,6 +132,8 @@ private:
     // null reference; an earlier object comes back in `shared`.
     [[nodiscard]] const CRuntimeClass* ReadReferenceClass(const CRuntimeClass* expectedBase, CObject*& shared);
 
+    // The class, the new number and the record of an object not written yet.
+    void WriteNewObject(const CObject& object, bool remember);
     void RequireStoring() const;
     void RequireLoading() const;
     const char* Take(std::size_t count) {
@@ -159,7 +165,6 @@ private:
         // The number of `key`, 0 when it has none.
         [[nodiscard]] DWORD Find(const void* key) const;
         void Insert(const void* key, DWORD number);
-        void Reserve(std::size_t count);
 
     private:
         struct Slot {

@@ -19,8 +19,9 @@ void CDataArray::Serialize(CArchive& archive) {
     if (archive.IsStoring()) {
         archive.WriteDword(static_cast<CArchive::DWORD>(m_nReserved));
         archive.WriteDword(static_cast<CArchive::DWORD>(GetCount()));
+        // An item is in one collection once: nothing refers to it again.
         for (CObject* element : m_arrElements)
-            archive.WriteObject(element);
+            archive.WriteUnsharedObject(element);
         return;
     }
     m_nReserved = static_cast<int>(archive.ReadDword());

@@ -29,7 +29,7 @@ void CItemTodo::Serialize(CArchive& archive) {
         archive.WriteInt(m_nPriority);
         archive.WriteString(GetMemoText());
         archive.WriteInt(status.GetTodoState());
-        archive.WriteObject(&m_term);
+        archive.WriteUnsharedObject(&m_term);
         return;
     }
     m_nWorkDone = archive.ReadInt();

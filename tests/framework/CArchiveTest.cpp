@@ -421,6 +421,39 @@ TEST(ArchiveDocumentTest, SharedObjectsAreWrittenOnceAndReadAsNotOwned) {
               RUNTIME_CLASS(CTestBook));
 }
 
+TEST(ArchiveDocumentTest, UnsharedObjectsAreNumberedAsSharedOnesAre) {
+    RegisterStandIns();
+    CTestTerm first;
+    CTestTerm shared;
+    CTestTerm last;
+    CArchive plain;
+    CArchive unshared;
+    for (const CObject* object :
+         {static_cast<const CObject*>(&first), static_cast<const CObject*>(&shared),
+          static_cast<const CObject*>(nullptr), static_cast<const CObject*>(&last)}) {
+        plain.WriteObject(object);
+        if (object == &shared)
+            unshared.WriteObject(object);
+        else
+            unshared.WriteUnsharedObject(object);
+    }
+    // The shared one mentioned again after the unshared ones is the same
+    // back-reference: they were counted.
+    plain.WriteObject(&shared);
+    unshared.WriteObject(&shared);
+    EXPECT_EQ(Hex(unshared.GetBuffer()), Hex(plain.GetBuffer()));
+
+    CArchive loading(unshared.GetBuffer());
+    std::vector<std::unique_ptr<CObject>> owned;
+    for (int i = 0; i < 4; ++i)
+        owned.push_back(loading.ReadObject(RUNTIME_CLASS(CTestTerm)));
+    EXPECT_EQ(owned[2], nullptr);
+    const CArchive::ObjectReference again = loading.ReadObjectReference(RUNTIME_CLASS(CTestTerm));
+    EXPECT_EQ(again.owned, nullptr);
+    EXPECT_EQ(again.shared, owned[1].get());
+    EXPECT_TRUE(loading.IsAtEnd());
+}
+
 TEST(ArchiveStringTest, LengthPrefixFormsAtTheirBoundaries) {
     struct Row {
         std::size_t length;
