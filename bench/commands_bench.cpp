@@ -36,9 +36,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Lets the program finish what the command left for later.
-void Settle() {
-    for (int i = 0; i < 3; ++i)
+// Lets the program finish what the command left for later, its undo step
+// included: the step is recorded once the command's event is over, by way
+// of a worker, and a command is not done before it.
+void Settle(const CMirelDoc& document) {
+    for (int i = 0; i < 3 || (document.IsUndoStepPending() && i < 100000); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
     CTreeCtrl& tree = view.GetTreeCtrl();
     if (!QTest::qWaitForWindowExposed(&frame))
         return 1;
-    Settle();
+    Settle(*app.GetDocument());
 
     // The n-th TODO row from the middle of the document on.
     std::vector<HTREEITEM> todos;
@@ -111,14 +113,14 @@ int main(int argc, char** argv) {
          [&] {
              pick();
              run(ID_EDIT_CUT);
-             Settle();
+             Settle(*app.GetDocument());
              pick();
          },
          [&] { run(ID_EDIT_PASTE); }},
         {"undo",
          [&] {
              run(ID_ITEM_DELETE);
-             Settle();
+             Settle(*app.GetDocument());
          },
          [&] { run(ID_EDIT_UNDO); }},
     };
@@ -129,10 +131,10 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         for (int round = 0; round < rounds; ++round) {
             command.prepare();
-            Settle();
+            Settle(*app.GetDocument());
             const auto start = Clock::now();
             command.command();
-            Settle();
+            Settle(*app.GetDocument());
             times.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }

@@ -135,6 +135,9 @@ public:
     // Records what changed since the last step now (normally it is recorded
     // once the current event is over).
     void RecordUndoStep();
+    // A change is waiting to be recorded as a step (it will be once the
+    // event that made it is over).
+    [[nodiscard]] bool IsUndoStepPending() const { return m_bUndoPending; }
     [[nodiscard]] const CUndoHistory* GetUndoHistory() const { return m_pUndo.get(); }
     // While held, the history's states are kept as they are instead of
     // being compressed in the background: the program holds it until its
