@@ -53,7 +53,8 @@ void* CSmallBlockPool::Allocate(std::size_t size) {
 }
 
 void CSmallBlockPool::Free(void* block, std::size_t size) {
-    if (!block)
+    // No block of another size ever came from here.
+    if (!block || size == 0 || size > kLargest)
         return;
     const std::size_t rounded = (size + kStep - 1) / kStep * kStep;
     const CLock lock(m_busy);

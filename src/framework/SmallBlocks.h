@@ -23,7 +23,7 @@ public:
 
     // `size` from 1 to kLargest; the block is aligned to 8 bytes.
     [[nodiscard]] void* Allocate(std::size_t size);
-    // `size` as it was given to Allocate.
+    // `size` as it was given to Allocate; a size Allocate refuses is ignored.
     void Free(void* block, std::size_t size);
     // Bytes of the chunks taken so far.
     [[nodiscard]] std::size_t ChunkBytes() const;
