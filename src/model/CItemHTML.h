@@ -56,6 +56,7 @@ protected:
     static bool AskForAddress(std::string& address);
     static void ShowNetworkFailure();
 
-    std::unique_ptr<CURLCtrl> m_pFetcher;
+    // The flag first: it fits in the space the base item leaves at its end.
     bool m_bFirstDownloadWanted = false;
+    std::unique_ptr<CURLCtrl> m_pFetcher;
 };

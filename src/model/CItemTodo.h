@@ -56,8 +56,10 @@ public:
 
 
 private:
-    CTimeTerm m_term;
+    // The numbers first: they fit in the space the base item leaves at its
+    // end, which a task then does not pay for again.
     int m_nWorkTotal = 0;
     int m_nWorkDone = 0;
     int m_nPriority = 4;
+    CTimeTerm m_term;
 };
