@@ -29,7 +29,7 @@ CSmallBlockPool::~CSmallBlockPool() {
 void* CSmallBlockPool::Allocate(std::size_t size) {
     if (size == 0 || size > kLargest)
         throw std::bad_alloc();
-    const std::size_t rounded = (size + kStep - 1) / kStep * kStep;
+    const std::size_t rounded = Rounded(size);
     const CLock lock(m_busy);
     CClass& sizeClass = m_classes[rounded / kStep - 1];
     if (CFreeBlock* block = sizeClass.free) {
@@ -56,9 +56,8 @@ void CSmallBlockPool::Free(void* block, std::size_t size) {
     // No block of another size ever came from here.
     if (!block || size == 0 || size > kLargest)
         return;
-    const std::size_t rounded = (size + kStep - 1) / kStep * kStep;
     const CLock lock(m_busy);
-    CClass& sizeClass = m_classes[rounded / kStep - 1];
+    CClass& sizeClass = m_classes[Rounded(size) / kStep - 1];
     sizeClass.free = ::new (block) CFreeBlock{sizeClass.free};
 }
 
@@ -78,29 +77,21 @@ CSmallBlockPool& ProgramPool() {
 } // namespace
 
 void* AllocateSmallBlock(std::size_t size) {
-#ifdef TOLVAR_GENERAL_ALLOCATOR
+#ifndef TOLVAR_GENERAL_ALLOCATOR
+    if (size <= CSmallBlockPool::kLargest)
+        return ProgramPool().Allocate(size);
+#endif
     if (void* block = std::malloc(size))
         return block;
     throw std::bad_alloc();
-#else
-    if (size > CSmallBlockPool::kLargest) {
-        if (void* block = std::malloc(size))
-            return block;
-        throw std::bad_alloc();
-    }
-    return ProgramPool().Allocate(size);
-#endif
 }
 
-void FreeSmallBlock(void* block, std::size_t size) {
-#ifdef TOLVAR_GENERAL_ALLOCATOR
-    (void)size;
-    std::free(block);
-#else
-    if (size > CSmallBlockPool::kLargest) {
-        std::free(block);
+void FreeSmallBlock(void* block, [[maybe_unused]] std::size_t size) {
+#ifndef TOLVAR_GENERAL_ALLOCATOR
+    if (size <= CSmallBlockPool::kLargest) {
+        ProgramPool().Free(block, size);
         return;
     }
-    ProgramPool().Free(block, size);
 #endif
+    std::free(block);
 }

@@ -31,6 +31,9 @@ public:
 private:
     static constexpr std::size_t kStep = 8;
     static constexpr std::size_t kClasses = kLargest / kStep;
+    [[nodiscard]] static constexpr std::size_t Rounded(std::size_t size) {
+        return (size + kStep - 1) / kStep * kStep;
+    }
     struct CFreeBlock {
         CFreeBlock* next;
     };

@@ -35,11 +35,7 @@ bool ReadStatus(std::string_view reference, FileStatus& status) {
 
 CItemFile::CItemFile() {
     // Shared until set: a file link read from a document replaces it at once.
-    static const CItemTexts& lasting = []() -> const CItemTexts& {
-        auto* made = new CItemTexts;
-        made->Set(CItemTexts::kName, Sjis("ファイル"));
-        return *made;
-    }();
+    static const CItemTexts& lasting = CItemTexts::MakeLasting(Sjis("ファイル"), {});
     m_texts.Share(lasting);
     m_nType = kFile;
 }

@@ -66,6 +66,12 @@ void CItemTexts::Share(const CItemTexts& lasting) {
         m_block = lasting.m_block | kShared;
 }
 
+const CItemTexts& CItemTexts::MakeLasting(std::string_view name, std::string_view reference) {
+    auto* made = new CItemTexts;
+    made->SetNameAndReference(name, reference);
+    return *made;
+}
+
 void CItemTexts::Replace(const std::string_view (&texts)[kSlotCount]) {
     std::size_t total = 0;
     for (std::string_view text : texts) {

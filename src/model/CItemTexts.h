@@ -27,6 +27,9 @@ public:
     // copying it: the texts every new item starts with. The first Set makes
     // a block of this object's own.
     void Share(const CItemTexts& lasting);
+    // Texts made once for Share, never freed.
+    [[nodiscard]] static const CItemTexts& MakeLasting(std::string_view name,
+                                                       std::string_view reference);
 
 private:
     struct Block;

@@ -99,8 +99,8 @@ void CMirelChartView::OnRowDeleted(HTREEITEM row) {
         CloseResizePopup();
     if (item && item == m_pCurrentChartItem)
         m_pCurrentChartItem = nullptr;
-    if (item && item->GetType() == CItemBase::kTodo)
-        m_barRects.erase(static_cast<const CItemTodo*>(item));
+    if (CItemTodo* todo = AsTodo(item))
+        m_barRects.erase(todo);
     CMirelView::OnRowDeleted(row);
 }
 
