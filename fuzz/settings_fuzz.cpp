@@ -1,10 +1,10 @@
-// libFuzzer target for the settings file: the input is the whole file, and
-// every section reads the keys the program reads, of every kind (texts,
-// integers, colours, lists, rectangles, points), writing back what is missing
-// as the program does. The sections read the settings through a file, so the input
-// goes to one file in a temporary folder of this process; a real settings
-// file is never named, because the override is in place before any section
-// object exists.
+// libFuzzer target for the settings file: after a first byte that picks the
+// section, the input is the whole file, and that section reads the keys the
+// program reads, of every kind (texts, integers, colours, lists, rectangles,
+// points), writing back what is missing as the program does, or writes one
+// value as the program does when it closes. The sections read the settings through a file, so the
+// input goes to one file in a temporary folder of this process; a real settings file is never
+// named, because the override is in place before any section object exists.
 //
 // Besides no crash, hang or leak, it checks what the program relies on when
 // it reads its settings at start and writes them at the end:
@@ -101,7 +101,8 @@ void CheckIntegerSettles(CIniSection& section, std::string_view key, int firstDe
 
 // A text key keeps no default (a missing key answers the default and stays
 // missing), so only a text the file gave must come back on the second read.
-void CheckStringSettles(CIniSection& section, std::string_view key, const std::string& firstDefault) {
+void CheckStringSettles(CIniSection& section, std::string_view key,
+                        const std::string& firstDefault) {
     std::string first = firstDefault;
     section.GetString(key, first);
     Check(first.size() <= CProfileFile::kMaxValueLength);
@@ -110,116 +111,154 @@ void CheckStringSettles(CIniSection& section, std::string_view key, const std::s
     Check(!section.IsEnable() || first == firstDefault || second == first);
 }
 
-void ReadEverySection() {
-    {
-        CIniDocument document;
-        CheckStringSettles(document, "Last Used Path", "/home/user/todo.tdt");
-    }
-    {
-        CIniWindow window;
-        CIniRect rect{0, 0, 800, 600};
-        window.LoadRect("MainWindowRect", rect);
-        CIniPoint point{200, 150};
-        window.LoadPoint("MainWindowPos", point);
-        CIniRect again{1, 1, 1, 1};
-        window.LoadRect("MainWindowRect", again);
-        Check(!window.IsEnable() || again == rect);
-    }
-    {
-        CIniSubWindow subWindow;
-        int height = CIniSubWindow::kDefaultHeight;
-        subWindow.ReadInt("height", height);
-    }
-    {
-        CIniMemoView memo;
-        std::string name;
-        int size = 0;
-        memo.GetFont(name, size);
-        Check(name.size() <= CProfileFile::kMaxValueLength);
-    }
-    {
-        CIniTreeViewDate treeViewDate;
-        (void)treeViewDate.GetDateModeType();
-    }
-    {
-        CIniList list;
-        std::array<int, 5> listWidths = CIniList::kDefaultListColumnWidths;
-        list.LoadList("ListColumnWidth", listWidths.data(), static_cast<int>(listWidths.size()));
-        std::array<int, 2> chartWidths = CIniList::kDefaultChartColumnWidths;
-        list.LoadList("ChartColumnWidth", chartWidths.data(), static_cast<int>(chartWidths.size()));
-        std::array<int, 2> chartAgain = {};
-        list.LoadList("ChartColumnWidth", chartAgain.data(), static_cast<int>(chartAgain.size()));
-        Check(!list.IsEnable() || chartAgain == chartWidths);
-    }
-    {
-        CIniChartMode chart;
-        CheckIntegerSettles(chart, "ColumnNum", CIniChartMode::kDefaultColumnNum);
-        CheckIntegerSettles(chart, "ChartMode", CIniChartMode::kDefaultChartMode);
-        for (std::string_view key : {"base_color1", "base_color2", "color_offtime", "color_satday",
-                                     "color_sunday", "schedule_color_edge",
-                                     "schedule_color_progress", "schedule_color_current"}) {
-            const COLORREF color = chart.GetColor(key);
-            Check(chart.GetColor(key) == color);
-            chart.SetColorIfUnchanged(key, color);
-            Check(chart.GetColor(key) == color);
-        }
-    }
-    {
-        // Opening a page: the constructor stores the built-in programs, then
-        // the mode and its program are read as any text and number.
-        CIniHtmlAction action;
-        int mode = CIniHtmlAction::kDefaultMode;
-        action.GetInt("mode", mode);
-        std::string program;
-        action.GetString(CIniHtmlAction::PathKey(mode), program);
-        if (action.IsEnable()) {
-            Check(mode == CIniHtmlAction::kDefaultMode);
-            std::string browser;
-            action.GetString(CIniHtmlAction::PathKey(1), browser);
-            Check(browser == CIniHtmlAction::kBrowserPath);
-        }
+void ReadDocument() {
+    CIniDocument document;
+    CheckStringSettles(document, "Last Used Path", "/home/user/todo.tdt");
+}
+
+void ReadWindow() {
+    CIniWindow window;
+    CIniRect rect{0, 0, 800, 600};
+    window.LoadRect("MainWindowRect", rect);
+    CIniPoint point{200, 150};
+    window.LoadPoint("MainWindowPos", point);
+    CIniRect again{1, 1, 1, 1};
+    window.LoadRect("MainWindowRect", again);
+    Check(!window.IsEnable() || again == rect);
+}
+
+void ReadSubWindow() {
+    CIniSubWindow subWindow;
+    int height = CIniSubWindow::kDefaultHeight;
+    subWindow.ReadInt("height", height);
+}
+
+void ReadMemoView() {
+    CIniMemoView memo;
+    std::string name;
+    int size = 0;
+    memo.GetFont(name, size);
+    Check(name.size() <= CProfileFile::kMaxValueLength);
+}
+
+void ReadTreeViewDate() {
+    CIniTreeViewDate treeViewDate;
+    (void)treeViewDate.GetDateModeType();
+}
+
+void ReadListColumns() {
+    CIniList list;
+    std::array<int, 5> widths = CIniList::kDefaultListColumnWidths;
+    list.LoadList("ListColumnWidth", widths.data(), static_cast<int>(widths.size()));
+}
+
+void ReadChartColumns() {
+    CIniList list;
+    std::array<int, 2> widths = CIniList::kDefaultChartColumnWidths;
+    list.LoadList("ChartColumnWidth", widths.data(), static_cast<int>(widths.size()));
+    std::array<int, 2> again = {};
+    list.LoadList("ChartColumnWidth", again.data(), static_cast<int>(again.size()));
+    Check(!list.IsEnable() || again == widths);
+}
+
+void ReadChartNumbers() {
+    CIniChartMode chart;
+    CheckIntegerSettles(chart, "ColumnNum", CIniChartMode::kDefaultColumnNum);
+    CheckIntegerSettles(chart, "ChartMode", CIniChartMode::kDefaultChartMode);
+}
+
+void CheckColorSettles(std::string_view key) {
+    CIniChartMode chart;
+    const COLORREF color = chart.GetColor(key);
+    Check(chart.GetColor(key) == color);
+    chart.SetColorIfUnchanged(key, color);
+    Check(chart.GetColor(key) == color);
+}
+
+void ReadBaseColors() {
+    CheckColorSettles("base_color1");
+    CheckColorSettles("base_color2");
+}
+
+void ReadDayColors() {
+    CheckColorSettles("color_offtime");
+    CheckColorSettles("color_satday");
+    CheckColorSettles("color_sunday");
+}
+
+void ReadScheduleColors() {
+    CheckColorSettles("schedule_color_edge");
+    CheckColorSettles("schedule_color_progress");
+    CheckColorSettles("schedule_color_current");
+}
+
+void ReadHtmlAction() {
+    // Opening a page: the constructor stores the built-in programs, then
+    // the mode and its program are read as any text and number.
+    CIniHtmlAction action;
+    int mode = CIniHtmlAction::kDefaultMode;
+    action.GetInt("mode", mode);
+    std::string program;
+    action.GetString(CIniHtmlAction::PathKey(mode), program);
+    if (action.IsEnable()) {
+        Check(mode == CIniHtmlAction::kDefaultMode);
+        std::string browser;
+        action.GetString(CIniHtmlAction::PathKey(1), browser);
+        Check(browser == CIniHtmlAction::kBrowserPath);
     }
 }
 
-// What the program writes as it closes: each value must read back as written.
-void WriteAndReadBack() {
-    {
-        // A CP932 path with a second byte that looks like a backslash.
-        const std::string path = "/home/user/\x83\x5c\x83\x74\x83\x67/todo.tdt";
-        CIniDocument document;
-        document.SetString("Last Used Path", path);
-        std::string read;
-        document.GetString("Last Used Path", read);
-        Check(!document.IsEnable() || read == path);
-    }
-    {
-        CIniWindow window;
-        const CIniRect rect{-20, 10, 1900, 1060};
-        window.SaveRect("MainWindowRect", rect);
-        CIniRect read{};
-        window.LoadRect("MainWindowRect", read);
-        Check(!window.IsEnable() || read == rect);
-    }
-    {
-        CIniMemoView memo;
-        memo.SetFont(CIniMemoView::DefaultFontName(), 12);
-        std::string name = "x";
-        int size = 1;
-        memo.GetFont(name, size);
-        Check(!memo.IsEnable() || (name == CIniMemoView::DefaultFontName() && size == 12));
-    }
-    {
-        CIniTreeViewDate treeViewDate;
-        treeViewDate.SetDateModeType(32802);
-        treeViewDate.SetDateAllSame(1);
-        Check(!treeViewDate.IsEnable() || treeViewDate.GetDateModeType() == 32802);
-    }
-    {
-        CIniChartMode chart;
-        chart.SetColor("base_color1", 0x00123456);
-        Check(!chart.IsEnable() || chart.GetColor("base_color1") == 0x00123456);
-    }
+void WriteDocument() {
+    // A CP932 path with a second byte that looks like a backslash.
+    const std::string path = "/home/user/\x83\x5c\x83\x74\x83\x67/todo.tdt";
+    CIniDocument document;
+    document.SetString("Last Used Path", path);
+    std::string read;
+    document.GetString("Last Used Path", read);
+    Check(!document.IsEnable() || read == path);
 }
+
+void WriteWindow() {
+    CIniWindow window;
+    const CIniRect rect{-20, 10, 1900, 1060};
+    window.SaveRect("MainWindowRect", rect);
+    CIniRect read{};
+    window.LoadRect("MainWindowRect", read);
+    Check(!window.IsEnable() || read == rect);
+}
+
+void WriteMemoView() {
+    CIniMemoView memo;
+    memo.SetFont(CIniMemoView::DefaultFontName(), 12);
+    std::string name = "x";
+    int size = 1;
+    memo.GetFont(name, size);
+    Check(!memo.IsEnable() || (name == CIniMemoView::DefaultFontName() && size == 12));
+}
+
+void WriteTreeViewDate() {
+    CIniTreeViewDate treeViewDate;
+    treeViewDate.SetDateModeType(32802);
+    treeViewDate.SetDateAllSame(1);
+    Check(!treeViewDate.IsEnable() || treeViewDate.GetDateModeType() == 32802);
+}
+
+void WriteChartMode() {
+    CIniChartMode chart;
+    chart.SetColor("base_color1", 0x00123456);
+    Check(!chart.IsEnable() || chart.GetColor("base_color1") == 0x00123456);
+}
+
+// One section's reads, as at start, or one value written as the program
+// writes it as it closes (each must read back as written). An input runs one
+// of them, chosen by its first byte: a run reads its file a few times instead
+// of a hundred, so the parsing sees many more files per second, and each
+// check still sees every file.
+constexpr std::array<void (*)(), 17> kOperations = {
+    &ReadDocument,       &ReadWindow,       &ReadSubWindow,    &ReadMemoView,   &ReadTreeViewDate,
+    &ReadListColumns,    &ReadChartColumns, &ReadChartNumbers, &ReadBaseColors, &ReadDayColors,
+    &ReadScheduleColors, &ReadHtmlAction,   &WriteDocument,    &WriteWindow,    &WriteMemoView,
+    &WriteTreeViewDate,  &WriteChartMode};
 
 } // namespace
 
@@ -227,8 +266,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const CFuzzIniFile file;
     static const CScopedIniPath scopedPath{file.Path()};
 
-    file.Replace(data, size);
-    ReadEverySection();
-    WriteAndReadBack();
+    if (size == 0)
+        return 0;
+    file.Replace(data + 1, size - 1);
+    kOperations[data[0] % kOperations.size()]();
     return 0;
 }
