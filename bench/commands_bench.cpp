@@ -5,7 +5,7 @@
 // it (the views updated, the undo step recorded). Prints the median and the
 // worst of several runs per command against the 50 ms a command may take.
 //
-//   commands_bench [ROUNDS]
+//   commands_bench [ROUNDS [COMMAND]]   (COMMAND: the start of a name, e.g. "add")
 
 #include "BenchDir.h"
 #include "BenchLargeDocument.h"
@@ -49,6 +49,8 @@ void Settle(const CMirelDoc& document) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // One command alone, for a profiler.
+    const std::string only = argc > 2 ? argv[2] : "";
     CBenchDir dir;
     CScopedIniPath ini(dir.File("tolvar2.ini"));
     const std::string path = dir.File("large.tdt");
@@ -128,6 +130,8 @@ int main(int argc, char** argv) {
     std::printf("tree commands on %d items, %d runs each (goal: 50 ms)\n",
                 app.GetDocument()->GetItems()->GetCount(), rounds);
     for (const auto& command : commands) {
+        if (std::string(command.name).rfind(only, 0) != 0)
+            continue;
         std::vector<double> times;
         for (int round = 0; round < rounds; ++round) {
             command.prepare();
