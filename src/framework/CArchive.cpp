@@ -4,8 +4,10 @@
 #include "CIconv.h"
 #include "CObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -78,39 +80,21 @@ void CArchive::RequireLoading() const {
 
 // ---- storing primitives ----
 
-void CArchive::WriteByte(std::uint8_t value) {
+void CArchive::MakeRoom(std::size_t count) {
     RequireStoring();
-    m_buffer.push_back(static_cast<char>(value));
+    if (count > std::numeric_limits<std::size_t>::max() / 2 - m_position)
+        throw std::length_error("archive too large");
+    // At least doubled, so that growing costs a constant per byte; the room
+    // a Reserve made is used first.
+    const std::size_t needed = m_position + count;
+    m_buffer.resize(
+        std::max({needed, m_buffer.size() * 2, m_buffer.capacity(), std::size_t{256}}));
 }
 
-void CArchive::WriteWord(WORD value) {
-    RequireStoring();
-    m_buffer.push_back(static_cast<char>(value & 0xFF));
-    m_buffer.push_back(static_cast<char>(value >> 8));
-}
-
-void CArchive::WriteDword(DWORD value) {
-    RequireStoring();
-    const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                           static_cast<char>((value >> 16) & 0xFF),
-                           static_cast<char>((value >> 24) & 0xFF)};
-    m_buffer.append(bytes, sizeof bytes);
-}
-
-void CArchive::WriteInt(std::int32_t value) {
-    WriteDword(static_cast<DWORD>(value));
-}
-
-void CArchive::WriteTime(CTime value) {
-    WriteInt(StorableTime(value));
-}
-
-void CArchive::WriteString(std::string_view text) {
+void CArchive::WriteLongString(std::string_view text) {
     RequireStoring();
     std::size_t length = text.size();
-    if (length < 0xFF) {
-        WriteByte(static_cast<std::uint8_t>(length));
-    } else if (length < kUnicodeMarker) {
+    if (length < kUnicodeMarker) {
         WriteByte(0xFF);
         WriteWord(static_cast<WORD>(length));
     } else if (length < 0xFFFFFFFFu) {
@@ -120,12 +104,7 @@ void CArchive::WriteString(std::string_view text) {
     } else {
         throw CArchiveException(CArchiveException::Cause::generic, "string too long to store");
     }
-    m_buffer.append(text);
-}
-
-void CArchive::WriteBytes(std::string_view bytes) {
-    RequireStoring();
-    m_buffer.append(bytes);
+    WriteBytes(text);
 }
 
 // ---- loading primitives ----

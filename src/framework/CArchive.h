@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,22 +47,53 @@ public:
     // without growing the buffer again and again.
     void Reserve(std::size_t bytes) { m_buffer.reserve(bytes); }
     // Storing: the bytes written so far. Loading: the bytes read from.
-    [[nodiscard]] const std::string& GetBuffer() const { return m_buffer; }
+    [[nodiscard]] const std::string& GetBuffer() const {
+        TrimToWritten();
+        return m_buffer;
+    }
     // The bytes, moved out; the archive is done with.
-    [[nodiscard]] std::string TakeBuffer() { return std::move(m_buffer); }
+    [[nodiscard]] std::string TakeBuffer() {
+        TrimToWritten();
+        m_position = 0;
+        return std::move(m_buffer);
+    }
     // Loading: how far reading has come, and whether every byte was read.
-    [[nodiscard]] std::size_t GetPosition() const { return m_position; }
+    [[nodiscard]] std::size_t GetPosition() const { return m_bStoring ? 0 : m_position; }
     [[nodiscard]] bool IsAtEnd() const { return m_position >= m_buffer.size(); }
 
-    void WriteByte(std::uint8_t value);
-    void WriteWord(WORD value);
-    void WriteDword(DWORD value);
-    void WriteInt(std::int32_t value);
+    // Inline, as the reads are: every save and undo step writes a large
+    // document's records through these.
+    void WriteByte(std::uint8_t value) { *Put(1) = static_cast<char>(value); }
+    void WriteWord(WORD value) {
+        char* bytes = Put(2);
+        bytes[0] = static_cast<char>(value & 0xFF);
+        bytes[1] = static_cast<char>(value >> 8);
+    }
+    void WriteDword(DWORD value) {
+        char* bytes = Put(4);
+        bytes[0] = static_cast<char>(value & 0xFF);
+        bytes[1] = static_cast<char>((value >> 8) & 0xFF);
+        bytes[2] = static_cast<char>((value >> 16) & 0xFF);
+        bytes[3] = static_cast<char>(value >> 24);
+    }
+    void WriteInt(std::int32_t value) { WriteDword(static_cast<DWORD>(value)); }
     // Stored as signed 32 bits; a time outside that range is clamped to it.
-    void WriteTime(CTime value);
+    void WriteTime(CTime value) { WriteInt(StorableTime(value)); }
     // CP932 bytes with the shortest length prefix for their size.
-    void WriteString(std::string_view text);
-    void WriteBytes(std::string_view bytes);
+    void WriteString(std::string_view text) {
+        if (text.size() >= 0xFF) [[unlikely]] {
+            WriteLongString(text);
+            return;
+        }
+        char* bytes = Put(1 + text.size());
+        bytes[0] = static_cast<char>(text.size());
+        std::memcpy(bytes + 1, text.data(), text.size());
+    }
+    void WriteBytes(std::string_view bytes) {
+        char* at = Put(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(at, bytes.data(), bytes.size());
+    }
 
     // Inline: a large document's records are mostly these.
     [[nodiscard]] std::uint8_t ReadByte() { return static_cast<std::uint8_t>(*Take(1)); }
@@ -136,6 +168,25 @@ private:
     void WriteNewObject(const CObject& object, bool remember);
     void RequireStoring() const;
     void RequireLoading() const;
+    // Storing: `count` bytes to fill at the end of what was written. The
+    // buffer is grown ahead of the writes (its size is what is allocated, the
+    // written bytes end at m_position), so that a field costs a store rather
+    // than a string append.
+    char* Put(std::size_t count) {
+        if (!m_bStoring || count > m_buffer.size() - m_position) [[unlikely]]
+            MakeRoom(count);
+        char* start = m_buffer.data() + m_position;
+        m_position += count;
+        return start;
+    }
+    void MakeRoom(std::size_t count);
+    // Storing: cuts the buffer to the bytes written.
+    void TrimToWritten() const {
+        if (m_bStoring)
+            m_buffer.resize(m_position);
+    }
+    void WriteLongString(std::string_view text);
+
     const char* Take(std::size_t count) {
         if (m_bStoring || count > m_buffer.size() - m_position) [[unlikely]]
             RefuseTake();
@@ -151,7 +202,9 @@ private:
     DWORD NextStoreNumber();
 
     bool m_bStoring;
-    std::string m_buffer;
+    // Mutable: reading the bytes written cuts off the room made ahead.
+    mutable std::string m_buffer;
+    // Loading: the next byte to read. Storing: the end of the bytes written.
     std::size_t m_position = 0;
     std::string m_strFilePath;
     int m_nDepth = 0;

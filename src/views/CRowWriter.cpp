@@ -20,12 +20,13 @@ CRowWriter::CRowWriter(const CTreeCtrl& tree, CDataArray& items,
 
 int CRowWriter::Write() {
     TakeOldList();
+    if (WriteRowsOnly())
+        return m_nCounter;
+
     MarkReachedItems();
     MarkRelocatedItems();
     ChainOrphans();
-
-    m_items.RemoveAll();
-    m_emitted.assign(static_cast<size_t>(m_nOldCount), 0);
+    StartWriting();
     m_stack.push_back({-1, m_tree.GetRootItem(), m_firstOrphan[static_cast<size_t>(m_nOldCount)]});
     Run();
     // Whatever no parent led to (a loop of parent positions) goes to the top level.
@@ -39,14 +40,55 @@ int CRowWriter::Write() {
     return m_nCounter;
 }
 
+bool CRowWriter::WriteRowsOnly() {
+    // Usually every stored item has a row and none was lifted: then the rows
+    // alone are the list, and the walks that find and chain the items
+    // without rows can be spared. Should the rows leave an item out, the
+    // list is put back as it was and written the long way.
+    if (!m_liftedItems.empty())
+        return false;
+    m_relocated.assign(static_cast<size_t>(m_nOldCount), 0);
+    m_firstOrphan.assign(static_cast<size_t>(m_nOldCount) + 1, -1);
+    StartWriting();
+    m_stack.push_back({-1, m_tree.GetRootItem(), -1});
+    Run();
+    if (m_nEmittedStored == m_nStored)
+        return true;
+
+    m_items.RemoveAll();
+    for (CItemBase* item : m_old)
+        m_items.Add(item);
+    // The indexes the attempt gave are old positions again; the parent
+    // positions the long way reads are those of the items it did not write.
+    for (int i = 0; i < m_nOldCount; ++i) {
+        if (CItemBase* item = m_old[static_cast<size_t>(i)])
+            item->SetIndex(i);
+    }
+    return false;
+}
+
+void CRowWriter::StartWriting() {
+    m_items.RemoveAll();
+    m_emitted.assign(static_cast<size_t>(m_nOldCount), 0);
+    m_emittedOthers.clear();
+    m_oldOfNew.clear();
+    m_stack.clear();
+    m_nCounter = 0;
+    m_nEmittedStored = 0;
+}
+
 void CRowWriter::TakeOldList() {
     m_nOldCount = m_items.GetCount();
     m_old.resize(static_cast<size_t>(m_nOldCount));
+    m_nStored = 0;
     for (int i = 0; i < m_nOldCount; ++i) {
         CItemBase* item = m_items.GetItem(i);
         m_old[static_cast<size_t>(i)] = item;
-        if (item)
+        if (item) {
             item->SetIndex(i);
+            if (!item->IsTransient())
+                ++m_nStored;
+        }
     }
 }
 
@@ -117,10 +159,12 @@ void CRowWriter::ChainOrphans() {
 
 void CRowWriter::Emit(CItemBase* item, HTREEITEM row, int parentNewIndex) {
     const int position = OldPosition(item);
-    if (position >= 0)
+    if (position >= 0) {
         m_emitted[static_cast<size_t>(position)] = 1;
-    else
+        ++m_nEmittedStored;
+    } else {
         m_emittedOthers.insert(item);
+    }
     if (HTREEITEM ownRow = row ? row : item->GetTreeItem())
         item->SetExpanded(m_tree.IsExpanded(ownRow) ? 1 : 0);
     m_items.Add(item);

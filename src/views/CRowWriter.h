@@ -34,6 +34,11 @@ private:
     };
 
     void TakeOldList();
+    // Writes the rows as the list when they hold every stored item; false
+    // (and the list as it was) when some item has no row.
+    bool WriteRowsOnly();
+    // Empties the list for writing and forgets what an earlier attempt wrote.
+    void StartWriting();
     // The item's position in the old list, -1 when it was not there.
     [[nodiscard]] int OldPosition(CItemBase* item) const;
     void MarkReachedItems();
@@ -67,4 +72,8 @@ private:
     std::vector<int> m_oldOfNew;
     std::vector<CFrame> m_stack;
     int m_nCounter = 0;
+    // Items of the old list that are written back (not transient), and how
+    // many of them were written so far.
+    int m_nStored = 0;
+    int m_nEmittedStored = 0;
 };

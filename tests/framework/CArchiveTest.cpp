@@ -552,6 +552,35 @@ TEST(ArchivePrimitiveTest, LittleEndianValuesAndClampedTimes) {
     EXPECT_TRUE(loading.IsAtEnd());
 }
 
+// The buffer is grown ahead of the writes: what is read of it must be the
+// bytes written and nothing of the room beyond, however the writing goes on.
+TEST(ArchivePrimitiveTest, BufferHoldsExactlyTheBytesWrittenAsItGrows) {
+    const std::string text(300, 'x'); // a long string: the three-byte prefix
+    CBytes expected;
+    CArchive storing;
+    storing.Reserve(5);
+    for (int i = 0; i < 2000; ++i) {
+        storing.WriteDword(static_cast<std::uint32_t>(i));
+        expected.Dword(static_cast<std::uint32_t>(i));
+        if (i % 500 == 0) {
+            storing.WriteString(text);
+            expected.Byte(0xFF).Word(300).Raw(text);
+            storing.WriteBytes("");
+            storing.WriteByte(0x5A);
+            expected.Byte(0x5A);
+            // Read half-way: writing goes on after it.
+            ASSERT_EQ(Hex(storing.GetBuffer()), Hex(expected.Str()));
+        }
+    }
+    EXPECT_EQ(Hex(storing.GetBuffer()), Hex(expected.Str()));
+
+    std::string taken = storing.TakeBuffer();
+    EXPECT_EQ(taken.size(), expected.Str().size());
+    // An archive that gave its bytes away starts again from nothing.
+    storing.WriteWord(0x0102);
+    EXPECT_EQ(Hex(storing.GetBuffer()), Hex(CBytes().Word(0x0102).Str()));
+}
+
 TEST(ArchiveFailureTest, EachMalformedFileFailsWithItsCause) {
     using Cause = CArchiveException::Cause;
     auto document = [](const CBytes& items) { return CBytes().Dword(0).Raw(items.Str()).Str(); };
@@ -674,6 +703,12 @@ TEST(ArchiveFailureTest, ArchiveUsedTheWrongWayRound) {
     CArchive loading(std::string(8, '\0'));
     EXPECT_EQ(FailureOf([&] { (void)storing.ReadDword(); }), Cause::writeOnly);
     EXPECT_EQ(FailureOf([&] { loading.WriteString("x"); }), Cause::readOnly);
+    EXPECT_EQ(FailureOf([&] { loading.WriteString(std::string(300, 'x')); }), Cause::readOnly);
+    EXPECT_EQ(FailureOf([&] { loading.WriteByte(1); }), Cause::readOnly);
+    EXPECT_EQ(FailureOf([&] { loading.WriteDword(1); }), Cause::readOnly);
+    EXPECT_EQ(FailureOf([&] { loading.WriteBytes(""); }), Cause::readOnly);
+    // Nothing refused was written over the bytes being read.
+    EXPECT_EQ(loading.GetBuffer(), std::string(8, '\0'));
     CTestUnstored unstored;
     EXPECT_EQ(FailureOf([&] { storing.WriteObject(&unstored); }), Cause::badClass);
 }

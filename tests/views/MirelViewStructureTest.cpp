@@ -153,6 +153,33 @@ TEST_F(MirelViewTest, ALiftedRowIsWrittenOnceWhenTheListPositionsShift) {
               (std::vector<std::string>{"Book<", "F<Book", "H<F", "K<H", "X<F", "A<Book"}));
 }
 
+// Writing the rows alone would give B and C other positions than they
+// have; the hidden A has no row, so the list must come out as it was, with
+// the rows moved around A where they were moved and A still in its place.
+TEST_F(MirelViewTest, AnItemWithoutARowKeepsItsPlaceAndItsParentAmongMovedRows) {
+    Add(CItemBase::kBook, "Book", -1);              // 0
+    Add(CItemBase::kPlain, "A", 0)->SetHidden(1);   // 1
+    CItemBase* b = Add(CItemBase::kFolder, "B", 0); // 2
+    Add(CItemBase::kPlain, "C", 2);                 // 3
+    CItemBase* d = Add(CItemBase::kPlain, "D", 0);  // 4
+    const auto before = List();
+    Rebuild();
+    ASSERT_EQ(Outline(), "Book[B[C],D]");
+
+    StoreRows();
+    EXPECT_EQ(List(), before);
+
+    ASSERT_NE(view->MoveRow(d->GetTreeItem(), b->GetTreeItem(), nullptr), nullptr);
+    ASSERT_EQ(Outline(), "Book[B[D,C]]");
+    StoreRows();
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "A<Book", "B<Book", "D<B", "C<B"}));
+    // Written again with nothing changed, the list stays as it is.
+    const auto written = List();
+    Rebuild();
+    StoreRows();
+    EXPECT_EQ(List(), written);
+}
+
 TEST_F(MirelViewTest, TheFilterKeepsContainersOneRebuildLongAndLosesNothing) {
     doc.OnCmdMsg(ID_FILTER_WORKING, nullptr);            // TODO state 1 only
     CItemBase* book = Add(CItemBase::kBook, "Book", -1); // 0
