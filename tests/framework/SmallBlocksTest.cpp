@@ -116,3 +116,85 @@ TEST(SmallBlocksTest, ThreadsAllocatingAtOnceGetBlocksOfTheirOwn) {
         for (const CBlock& block : blocks)
             ASSERT_TRUE(Intact(block));
 }
+
+// Blocks move between threads: each thread allocates through its own cache
+// and frees, through that cache, blocks another thread allocated. Nothing
+// handed out twice may be written by two threads, and nothing freed may be
+// lost once the caches are gone.
+TEST(SmallBlocksTest, ThreadCachesShareBlocksAcrossThreadsAndLoseNone) {
+    CSmallBlockPool pool;
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 6000;
+    std::vector<std::vector<CBlock>> made(kThreads);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&pool, &made, t] {
+                CSmallBlockPool::CCache cache(pool);
+                std::vector<CBlock>& mine = made[static_cast<std::size_t>(t)];
+                for (int i = 0; i < kBlocks; ++i) {
+                    const std::size_t size = 8 + static_cast<std::size_t>((i * 37 + t) % 200);
+                    auto* bytes = static_cast<unsigned char*>(cache.Allocate(size));
+                    const auto mark = static_cast<unsigned char>(t + 1);
+                    std::memset(bytes, mark, size);
+                    mine.push_back({bytes, size, mark});
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (const auto& blocks : made)
+        for (const CBlock& block : blocks)
+            ASSERT_TRUE(Intact(block));
+
+    // Each thread frees the blocks of the next one, and allocates anew.
+    std::vector<std::vector<CBlock>> remade(kThreads);
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&pool, &made, &remade, t] {
+                CSmallBlockPool::CCache cache(pool);
+                for (const CBlock& block : made[static_cast<std::size_t>((t + 1) % kThreads)])
+                    cache.Free(block.bytes, block.size);
+                for (int i = 0; i < kBlocks / 2; ++i) {
+                    const std::size_t size = 8 + static_cast<std::size_t>(i % 64);
+                    auto* bytes = static_cast<unsigned char*>(cache.Allocate(size));
+                    const auto mark = static_cast<unsigned char>(0x80 + t);
+                    std::memset(bytes, mark, size);
+                    remade[static_cast<std::size_t>(t)].push_back({bytes, size, mark});
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (const auto& blocks : remade)
+        for (const CBlock& block : blocks)
+            ASSERT_TRUE(Intact(block));
+
+    // With every cache gone, the blocks they held are the pool's again: at
+    // least every block freed and not taken again (a cache keeps far fewer
+    // than that of each size while it lives).
+    EXPECT_GE(pool.FreeBlocks(), static_cast<std::size_t>(kThreads * kBlocks / 2));
+}
+
+TEST(SmallBlocksTest, ACacheReusesItsOwnFreesAndHandsBackWhenItHoldsMany) {
+    CSmallBlockPool pool;
+    CSmallBlockPool::CCache cache(pool);
+    void* a = cache.Allocate(40);
+    cache.Free(a, 40);
+    EXPECT_EQ(cache.Allocate(33), a) << "the block just freed, without the pool";
+    EXPECT_THROW((void)cache.Allocate(0), std::bad_alloc);
+    EXPECT_THROW((void)cache.Allocate(CSmallBlockPool::kLargest + 1), std::bad_alloc);
+
+    std::vector<void*> blocks;
+    for (int i = 0; i < 20000; ++i)
+        blocks.push_back(cache.Allocate(8));
+    EXPECT_EQ(pool.FreeBlocks(), 0u);
+    for (void* block : blocks)
+        cache.Free(block, 8);
+    // The cache holds at most 64 KiB of a size; the rest went back.
+    EXPECT_GE(pool.FreeBlocks(), blocks.size() - 65536 / 8);
+    EXPECT_LT(pool.FreeBlocks(), blocks.size());
+}
