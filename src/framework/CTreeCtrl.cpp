@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -12,66 +13,76 @@
 #include <utility>
 
 namespace {
-// The children of a row: a vector's operations on 16 bytes instead of 24,
-// since most rows of a large document have none.
+// The children of a row: a vector's operations on one pointer instead of
+// three, since most rows of a large document have none. The counts live in
+// front of the row pointers, in the same heap block.
 class CRowList {
 public:
     CRowList() = default;
-    ~CRowList() { std::free(m_rows); }
+    ~CRowList() { std::free(m_block); }
     CRowList(const CRowList&) = delete;
     CRowList& operator=(const CRowList&) = delete;
 
-    [[nodiscard]] std::size_t size() const { return m_size; }
-    [[nodiscard]] bool empty() const { return m_size == 0; }
-    CTreeRow*& operator[](std::size_t i) { return m_rows[i]; }
-    CTreeRow* operator[](std::size_t i) const { return m_rows[i]; }
-    [[nodiscard]] CTreeRow* front() const { return m_rows[0]; }
-    [[nodiscard]] CTreeRow* back() const { return m_rows[m_size - 1]; }
-    CTreeRow** begin() { return m_rows; }
-    CTreeRow** end() { return m_rows + m_size; }
-    [[nodiscard]] CTreeRow* const* begin() const { return m_rows; }
-    [[nodiscard]] CTreeRow* const* end() const { return m_rows + m_size; }
+    [[nodiscard]] std::size_t size() const { return m_block ? m_block->size : 0; }
+    [[nodiscard]] bool empty() const { return size() == 0; }
+    CTreeRow*& operator[](std::size_t i) { return Rows()[i]; }
+    CTreeRow* operator[](std::size_t i) const { return Rows()[i]; }
+    [[nodiscard]] CTreeRow* front() const { return Rows()[0]; }
+    [[nodiscard]] CTreeRow* back() const { return Rows()[size() - 1]; }
+    CTreeRow** begin() { return Rows(); }
+    CTreeRow** end() { return Rows() + size(); }
+    [[nodiscard]] CTreeRow* const* begin() const { return Rows(); }
+    [[nodiscard]] CTreeRow* const* end() const { return Rows() + size(); }
 
     void insert(CTreeRow** at, CTreeRow* row) {
-        const std::size_t index = static_cast<std::size_t>(at - m_rows);
-        if (m_size == m_capacity)
+        const std::size_t index = static_cast<std::size_t>(at - Rows());
+        if (size() == Capacity())
             Grow();
-        std::memmove(m_rows + index + 1, m_rows + index, (m_size - index) * sizeof(CTreeRow*));
-        m_rows[index] = row;
-        ++m_size;
+        CTreeRow** rows = Rows();
+        std::memmove(rows + index + 1, rows + index, (size() - index) * sizeof(CTreeRow*));
+        rows[index] = row;
+        ++m_block->size;
     }
     void erase(CTreeRow** at) {
-        const std::size_t index = static_cast<std::size_t>(at - m_rows);
-        std::memmove(m_rows + index, m_rows + index + 1, (m_size - index - 1) * sizeof(CTreeRow*));
-        --m_size;
+        CTreeRow** rows = Rows();
+        const std::size_t index = static_cast<std::size_t>(at - rows);
+        std::memmove(rows + index, rows + index + 1, (size() - index - 1) * sizeof(CTreeRow*));
+        --m_block->size;
     }
     void clear() {
-        std::free(m_rows);
-        m_rows = nullptr;
-        m_size = 0;
-        m_capacity = 0;
+        std::free(m_block);
+        m_block = nullptr;
     }
-    void swap(CRowList& other) noexcept {
-        std::swap(m_rows, other.m_rows);
-        std::swap(m_size, other.m_size);
-        std::swap(m_capacity, other.m_capacity);
-    }
+    void swap(CRowList& other) noexcept { std::swap(m_block, other.m_block); }
 
 private:
+    // The counts, followed by `capacity` row pointers.
+    struct CHeader {
+        std::uint32_t size;
+        std::uint32_t capacity;
+    };
+    static_assert(sizeof(CHeader) % alignof(CTreeRow*) == 0);
+
+    [[nodiscard]] CTreeRow** Rows() const {
+        return m_block ? reinterpret_cast<CTreeRow**>(m_block + 1) : nullptr;
+    }
+    [[nodiscard]] std::size_t Capacity() const { return m_block ? m_block->capacity : 0; }
     void Grow() {
-        if (m_capacity > std::numeric_limits<std::uint32_t>::max() / 2)
+        const std::size_t old = Capacity();
+        if (old > std::numeric_limits<std::uint32_t>::max() / 2)
             throw std::length_error("too many rows under one parent");
-        const std::uint32_t capacity = m_capacity == 0 ? 4 : m_capacity * 2;
-        auto* rows = static_cast<CTreeRow**>(std::realloc(m_rows, capacity * sizeof(CTreeRow*)));
-        if (!rows)
+        const std::size_t capacity = old == 0 ? 4 : old * 2;
+        auto* block = static_cast<CHeader*>(
+            std::realloc(m_block, sizeof(CHeader) + capacity * sizeof(CTreeRow*)));
+        if (!block)
             throw std::bad_alloc();
-        m_rows = rows;
-        m_capacity = capacity;
+        if (!m_block)
+            block->size = 0;
+        block->capacity = static_cast<std::uint32_t>(capacity);
+        m_block = block;
     }
 
-    CTreeRow** m_rows = nullptr;
-    std::uint32_t m_size = 0;
-    std::uint32_t m_capacity = 0;
+    CHeader* m_block = nullptr;
 };
 } // namespace
 
@@ -79,7 +90,7 @@ private:
 // and leaves its label to the tree's table of labels, which holds only the
 // labels set or read so far (the rows on screen, mostly).
 struct CTreeRow {
-    // A large document has a row per item.
+    // A large document has a row per item: 40 bytes each.
     static void* operator new(std::size_t size) { return AllocateSmallBlock(size); }
     static void operator delete(void* block, std::size_t size) { FreeSmallBlock(block, size); }
 
@@ -95,6 +106,7 @@ struct CTreeRow {
     bool hasLabel = false;
     bool expanded = false;
 };
+static_assert(sizeof(CTreeRow) <= 40, "a row per item: keep it small");
 
 namespace {
 const std::string kEmpty;

@@ -155,9 +155,9 @@ void CItemBase::SetReference(std::string_view reference) {
 
 void CItemBase::CreateStatus() {
     if (m_nType == kTodo)
-        m_status.emplace<CTodoStatus>();
+        m_status = CTodoStatus();
     else
-        m_status.emplace<CItemStatus>();
+        m_status = CItemStatus();
 }
 
 int CItemBase::GetStatusPhase() const {
@@ -176,8 +176,8 @@ int CItemBase::EndActivity() {
 
 void CItemBase::SetState(int state) {
     OnStateChanged(state);
-    if (auto* todoStatus = std::get_if<CTodoStatus>(&m_status))
-        todoStatus->SetTodoState(state);
+    if (m_status.IsTodoStatus())
+        m_status.SetTodoState(state);
     GetStatus()->EndActivity();
 }
 

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 class CWnd;
@@ -86,9 +85,7 @@ public:
     void SetReference(std::string_view reference);
     [[nodiscard]] int GetType() const { return m_nType; }
 
-    [[nodiscard]] CItemStatus* GetStatus() const {
-        return std::visit([](CItemStatus& status) { return &status; }, m_status);
-    }
+    [[nodiscard]] CItemStatus* GetStatus() const { return &m_status; }
     // Replaces the status object: a TODO status for type code 1, else a plain one.
     void CreateStatus();
     [[nodiscard]] int GetStatusPhase() const;
@@ -173,16 +170,13 @@ protected:
     void SetMemoText(std::string_view memo) { m_texts.Set(CItemTexts::kMemo, memo); }
     // Clears the name and the reference the plain item starts with.
     void ClearNameAndReference() { m_texts.SetNameAndReference({}, {}); }
-    template <typename Status> [[nodiscard]] Status& StatusAs() const {
-        return std::get<Status>(m_status);
-    }
 
     // A large document has a hundred thousand items: the fields are ordered
     // to leave no holes, what is never stored in a file is kept small, and
     // the status lives inside the item rather than on its own.
     CItemTexts m_texts;
     HTREEITEM m_hTreeItem = nullptr;
-    mutable std::variant<CItemStatus, CTodoStatus> m_status;
+    mutable CItemStatus m_status;
     std::int32_t m_timeRegistered;
     std::int32_t m_timeLastAccess;
     std::int32_t m_timeUpdated;

@@ -2,8 +2,6 @@
 
 #include "TextUtil.h"
 
-IMPLEMENT_DYNAMIC(CItemStatus, CObject)
-
 const std::string& CItemStatus::Text(int index) {
     static const std::string* const texts[] = {
         &Sjis("初期化中"), &Sjis("通信中"), &Sjis("アイドル"), &Sjis("処理中"), &Sjis("削除中"),
@@ -11,7 +9,7 @@ const std::string& CItemStatus::Text(int index) {
     return *texts[index];
 }
 
-CItemStatus::CItemStatus() {
+CItemStatus::CItemStatus(bool todo) : m_bTodo(todo) {
     SetPhase(kInitialising);
 }
 
@@ -28,4 +26,8 @@ void CItemStatus::EndActivity() {
     RefreshText();
 }
 
-void CItemStatus::RefreshText() {}
+void CItemStatus::RefreshText() {
+    // A state outside 0..3 keeps the old text.
+    if (m_bTodo && m_nTodoState >= 0 && m_nTodoState < kStateCount)
+        m_nText = static_cast<std::int8_t>(kFirstStateText + m_nTodoState);
+}

@@ -22,7 +22,7 @@ CItemTodo::~CItemTodo() = default;
 
 void CItemTodo::Serialize(CArchive& archive) {
     CItemBase::Serialize(archive);
-    auto& status = StatusAs<CTodoStatus>();
+    CItemStatus& status = m_status;
     if (archive.IsStoring()) {
         archive.WriteInt(m_nWorkDone);
         archive.WriteInt(m_nWorkTotal);
@@ -62,7 +62,7 @@ void CItemTodo::InheritFrom(CItemBase* selected) {
 }
 
 int CItemTodo::GetTodoState() const {
-    return StatusAs<CTodoStatus>().GetTodoState();
+    return m_status.GetTodoState();
 }
 
 int CItemTodo::IsOverdue() {

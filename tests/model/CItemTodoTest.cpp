@@ -22,7 +22,7 @@ TEST(CItemTodoTest, NewTodoDefaults) {
     EXPECT_EQ(todo.GetTodoState(), 0);
     EXPECT_EQ(todo.GetName(), "");
     EXPECT_EQ(todo.GetReference(), "");
-    EXPECT_NE(dynamic_cast<CTodoStatus*>(todo.GetStatus()), nullptr);
+    EXPECT_TRUE(todo.GetStatus()->IsTodoStatus());
 }
 
 TEST(CItemTodoTest, StateTransitionsCompleteTheWorkOnlyOnEnteringDone) {
