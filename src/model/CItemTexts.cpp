@@ -8,44 +8,62 @@
 #include <new>
 #include <stdexcept>
 
-struct CItemTexts::Block {
-    std::uint32_t sizes[kSlotCount];
-
-    [[nodiscard]] char* Bytes() { return reinterpret_cast<char*>(this + 1); }
-    [[nodiscard]] std::size_t BlockSize() const {
-        std::size_t size = sizeof(Block);
-        for (std::uint32_t textSize : sizes)
-            size += textSize;
-        return size;
-    }
-};
-
+// A block is the three sizes, then the texts' bytes one after the other.
+// Most items' texts are each shorter than 256 bytes: their sizes take a byte
+// each (a short block) instead of four.
 namespace {
-constexpr std::uintptr_t kShared = 1;
+constexpr std::uintptr_t kShared = 1; // blocks are aligned, so the low bits are free
+constexpr std::uintptr_t kShort = 2;
+constexpr std::uintptr_t kTags = kShared | kShort;
+constexpr std::size_t kShortHeader = CItemTexts::kSlotCount;
+constexpr std::size_t kLongHeader = CItemTexts::kSlotCount * sizeof(std::uint32_t);
+
+// The sizes a block starts with.
+void ReadSizes(const char* block, bool isShort, std::size_t (&sizes)[CItemTexts::kSlotCount]) {
+    for (int i = 0; i < CItemTexts::kSlotCount; ++i) {
+        if (isShort) {
+            sizes[i] = static_cast<unsigned char>(block[i]);
+        } else {
+            std::uint32_t size;
+            std::memcpy(&size, block + i * sizeof size, sizeof size);
+            sizes[i] = size;
+        }
+    }
 }
+
+std::size_t BlockBytes(const char* block, bool isShort) {
+    std::size_t sizes[CItemTexts::kSlotCount];
+    ReadSizes(block, isShort, sizes);
+    std::size_t bytes = isShort ? kShortHeader : kLongHeader;
+    for (std::size_t size : sizes)
+        bytes += size;
+    return bytes;
+}
+} // namespace
 
 CItemTexts::~CItemTexts() {
     Release();
 }
 
-CItemTexts::Block* CItemTexts::GetBlock() const {
-    return reinterpret_cast<Block*>(m_block & ~kShared);
-}
-
 void CItemTexts::Release() {
-    if (Block* block = GetBlock(); block && (m_block & kShared) == 0)
-        FreeSmallBlock(block, block->BlockSize());
+    if (m_block != 0 && (m_block & kShared) == 0) {
+        auto* block = reinterpret_cast<char*>(m_block & ~kTags);
+        FreeSmallBlock(block, BlockBytes(block, (m_block & kShort) != 0));
+    }
     m_block = 0;
 }
 
 std::string_view CItemTexts::Get(Slot slot) const {
-    Block* block = GetBlock();
-    if (!block)
+    if (m_block == 0)
         return {};
-    std::size_t offset = 0;
+    const auto* block = reinterpret_cast<const char*>(m_block & ~kTags);
+    const bool isShort = (m_block & kShort) != 0;
+    std::size_t sizes[kSlotCount];
+    ReadSizes(block, isShort, sizes);
+    std::size_t offset = isShort ? kShortHeader : kLongHeader;
     for (int i = 0; i < slot; ++i)
-        offset += block->sizes[i];
-    return {block->Bytes() + offset, block->sizes[slot]};
+        offset += sizes[i];
+    return {block + offset, sizes[slot]};
 }
 
 void CItemTexts::Set(Slot slot, std::string_view text) {
@@ -74,24 +92,33 @@ const CItemTexts& CItemTexts::MakeLasting(std::string_view name, std::string_vie
 
 void CItemTexts::Replace(const std::string_view (&texts)[kSlotCount]) {
     std::size_t total = 0;
+    bool isShort = true;
     for (std::string_view text : texts) {
         if (text.size() > std::numeric_limits<std::uint32_t>::max())
             throw std::length_error("item text too long");
+        isShort = isShort && text.size() <= std::numeric_limits<unsigned char>::max();
         total += text.size();
     }
-    Block* block = nullptr;
+    std::uintptr_t made = 0;
     if (total > 0) {
         // The new block is filled before the old one goes: the texts may be
         // views of it.
-        block = static_cast<Block*>(AllocateSmallBlock(sizeof(Block) + total));
-        char* out = block->Bytes();
+        const std::size_t header = isShort ? kShortHeader : kLongHeader;
+        auto* block = static_cast<char*>(AllocateSmallBlock(header + total));
+        char* out = block + header;
         for (int i = 0; i < kSlotCount; ++i) {
-            block->sizes[i] = static_cast<std::uint32_t>(texts[i].size());
+            if (isShort) {
+                block[i] = static_cast<char>(static_cast<unsigned char>(texts[i].size()));
+            } else {
+                const auto size = static_cast<std::uint32_t>(texts[i].size());
+                std::memcpy(block + i * sizeof size, &size, sizeof size);
+            }
             if (!texts[i].empty())
                 std::memcpy(out, texts[i].data(), texts[i].size());
             out += texts[i].size();
         }
+        made = reinterpret_cast<std::uintptr_t>(block) | (isShort ? kShort : 0);
     }
     Release();
-    m_block = reinterpret_cast<std::uintptr_t>(block);
+    m_block = made;
 }

@@ -32,11 +32,10 @@ public:
                                                        std::string_view reference);
 
 private:
-    struct Block;
     void Replace(const std::string_view (&texts)[kSlotCount]);
     void Release();
-    [[nodiscard]] Block* GetBlock() const;
 
-    // The lowest bit marks a shared block (blocks are aligned, so it is free).
+    // The block's address; its two low bits say whether it is shared and
+    // whether its sizes take a byte each.
     std::uintptr_t m_block = 0;
 };

@@ -24,6 +24,9 @@ std::vector<std::string> AllOf(const CItemTexts& texts) {
 TEST(CItemTextsTest, EachSlotKeepsItsTextWhateverTheOthersDo) {
     using S = CItemTexts::Slot;
     const std::string long1(300, 'x');
+    // Sizes up to 255 take a byte each; one longer text makes every size long.
+    const std::string s255(255, 'a');
+    const std::string s256(256, 'b');
     const struct {
         const char* what;
         std::vector<CTextStep> steps;
@@ -44,6 +47,12 @@ TEST(CItemTextsTest, EachSlotKeepsItsTextWhateverTheOthersDo) {
         {"all cleared",
          {{S::kName, "n"}, {S::kReference, "r"}, {S::kName, ""}, {S::kReference, ""}},
          {"", "", ""}},
+        {"sizes at the edge of a byte",
+         {{S::kName, s255}, {S::kReference, "r"}, {S::kMemo, s256}},
+         {s255, "r", s256}},
+        {"long sizes and back to short ones",
+         {{S::kMemo, s256}, {S::kName, "n"}, {S::kMemo, s255}, {S::kReference, s255}},
+         {"n", s255, s255}},
         {"bytes kept as they are",
          {{S::kName, std::string("a\0b\r\n", 5)}, {S::kMemo, Sjis("議事録")}},
          {std::string("a\0b\r\n", 5), "", Sjis("議事録")}},
@@ -66,6 +75,15 @@ TEST(CItemTextsTest, TextsTakenFromThemselves) {
     texts.Set(CItemTexts::kMemo, texts.Get(CItemTexts::kMemo).substr(5));
     texts.SetNameAndReference(texts.Get(CItemTexts::kMemo), texts.Get(CItemTexts::kName));
     EXPECT_EQ(AllOf(texts), (std::vector<std::string>{"text", "http://example.com/a", "text"}));
+
+    // From a block with long sizes into one with short sizes, and back.
+    texts.Set(CItemTexts::kMemo, std::string(280, 'm') + "tail");
+    texts.Set(CItemTexts::kMemo, texts.Get(CItemTexts::kMemo).substr(276));
+    EXPECT_EQ(texts.Get(CItemTexts::kMemo), "mmmmtail");
+    texts.Set(CItemTexts::kName, std::string(300, 'n'));
+    texts.Set(CItemTexts::kReference, texts.Get(CItemTexts::kName));
+    EXPECT_EQ(texts.Get(CItemTexts::kReference), std::string(300, 'n'));
+    EXPECT_EQ(texts.Get(CItemTexts::kMemo), "mmmmtail");
 }
 
 TEST(CItemTextsTest, ItemsStartingWithTheSharedTextsOwnWhatTheySet) {
