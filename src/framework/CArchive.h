@@ -87,7 +87,8 @@ public:
         }
         char* bytes = Put(1 + text.size());
         bytes[0] = static_cast<char>(text.size());
-        std::memcpy(bytes + 1, text.data(), text.size());
+        if (!text.empty())
+            std::memcpy(bytes + 1, text.data(), text.size());
     }
     void WriteBytes(std::string_view bytes) {
         char* at = Put(bytes.size());
