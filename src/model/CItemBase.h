@@ -193,9 +193,11 @@ protected:
     int m_bHidden = 0;
     std::int8_t m_nType = kPlain;
     std::int8_t m_nDateSelector = kDateUpdated;
-    bool m_bTransient = false;
-    bool m_bNoLabelEdit = false;
-    bool m_bFilteredOut = false;
+    // One byte for the three, so that a kind's own fields start eight bytes
+    // earlier; items are touched on one thread only.
+    bool m_bTransient : 1 = false;
+    bool m_bNoLabelEdit : 1 = false;
+    bool m_bFilteredOut : 1 = false;
 };
 
 // The item a tree row shows, or null.
