@@ -90,7 +90,7 @@ private:
 // and leaves its label to the tree's table of labels, which holds only the
 // labels set or read so far (the rows on screen, mostly).
 struct CTreeRow {
-    // A large document has a row per item: 40 bytes each.
+    // A large document has a row per item: 32 bytes each.
     static void* operator new(std::size_t size) { return AllocateSmallBlock(size); }
     static void operator delete(void* block, std::size_t size) { FreeSmallBlock(block, size); }
 
@@ -98,19 +98,24 @@ struct CTreeRow {
     CRowList children;
     CObject* data = nullptr;
     std::uint32_t position = 0;
-    int image = 0;
-    int selectedImage = 0;
+    // Indexes into a list of a few pictures (see CTreeCtrl::kImageLimit).
+    std::uint8_t image = 0;
+    std::uint8_t selectedImage = 0;
     // The label is made when it is first read.
-    bool labelLater = false;
+    bool labelLater : 1 = false;
     // The table of labels has this row's label.
-    bool hasLabel = false;
-    bool expanded = false;
+    bool hasLabel : 1 = false;
+    bool expanded : 1 = false;
 };
-static_assert(sizeof(CTreeRow) <= 40, "a row per item: keep it small");
+static_assert(sizeof(CTreeRow) <= 32, "a row per item: keep it small");
 
 namespace {
 const std::string kEmpty;
+
+std::uint8_t StoredImage(int image) {
+    return image >= 0 && image < CTreeCtrl::kImageLimit ? static_cast<std::uint8_t>(image) : 0;
 }
+} // namespace
 
 CTreeCtrl::CTreeCtrl() : m_root(std::make_unique<CTreeRow>()) {}
 
@@ -168,8 +173,8 @@ HTREEITEM CTreeCtrl::InsertNode(const std::string& label, CObject* data, bool la
     if (!labelLater && !label.empty())
         StoreLabel(node, label);
     node->data = data;
-    node->image = image;
-    node->selectedImage = selectedImage;
+    node->image = StoredImage(image);
+    node->selectedImage = StoredImage(selectedImage);
 
     const int first = static_cast<int>(position);
     NoteShapeChange();
@@ -394,8 +399,8 @@ int CTreeCtrl::GetItemSelectedImage(HTREEITEM row) const {
 void CTreeCtrl::SetItemImage(HTREEITEM row, int image, int selectedImage) {
     if (!row)
         return;
-    row->image = image;
-    row->selectedImage = selectedImage;
+    row->image = StoredImage(image);
+    row->selectedImage = StoredImage(selectedImage);
     Notify([&](ITreeObserver& o) { o.OnRowChanged(row); });
 }
 

@@ -46,6 +46,10 @@ public:
 // Navigation is constant time; built for trees of 100 000 rows.
 class CTreeCtrl {
 public:
+    // Row images are indexes into a list of a few pictures, below this; a row
+    // given another one has picture 0.
+    static constexpr int kImageLimit = 256;
+
     CTreeCtrl();
     ~CTreeCtrl();
     CTreeCtrl(const CTreeCtrl&) = delete;

@@ -61,6 +61,46 @@ TEST(CTreeCtrlTest, InsertsFirstLastAndAfterASibling) {
     EXPECT_EQ(tree.GetCount(), 5u);
 }
 
+// A row keeps its images and flags in a few bytes: each must keep its own
+// value whatever is set beside it.
+TEST(CTreeCtrlTest, ImagesAndFlagsOfARowKeepTheirOwnValues) {
+    const struct {
+        int image;
+        int selectedImage;
+        int readImage;
+        int readSelectedImage;
+    } kCases[] = {
+        {0, 1, 0, 1},
+        {18, 19, 18, 19},
+        {CTreeCtrl::kImageLimit - 1, 7, CTreeCtrl::kImageLimit - 1, 7},
+        {CTreeCtrl::kImageLimit, -1, 0, 0}, // beyond the list of pictures: picture 0
+        {5, 100000, 5, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.image);
+        CTreeCtrl tree;
+        HTREEITEM row = tree.InsertItem("row", c.image, c.selectedImage);
+        HTREEITEM child = tree.InsertItem("child", 3, 4, row);
+        EXPECT_EQ(tree.GetItemImage(row), c.readImage);
+        EXPECT_EQ(tree.GetItemSelectedImage(row), c.readSelectedImage);
+        tree.Expand(row, true);
+        tree.SetItemText(row, "renamed");
+        EXPECT_TRUE(tree.IsExpanded(row));
+        EXPECT_FALSE(tree.IsExpanded(child));
+        EXPECT_EQ(tree.GetItemImage(row), c.readImage);
+        tree.SetItemImage(row, c.selectedImage, c.image);
+        EXPECT_EQ(tree.GetItemImage(row), c.readSelectedImage);
+        EXPECT_EQ(tree.GetItemSelectedImage(row), c.readImage);
+        EXPECT_TRUE(tree.IsExpanded(row));
+        EXPECT_EQ(tree.GetItemText(row), "renamed");
+        tree.Expand(row, false);
+        EXPECT_FALSE(tree.IsExpanded(row));
+        EXPECT_EQ(tree.GetItemText(row), "renamed");
+        EXPECT_EQ(tree.GetItemImage(child), 3);
+        EXPECT_EQ(tree.GetItemSelectedImage(child), 4);
+    }
+}
+
 TEST(CTreeCtrlTest, NavigatesAndDeletesOnATreeOfAHundredThousandRows) {
     CTreeCtrl tree;
     std::vector<HTREEITEM> folders;
