@@ -105,6 +105,8 @@ struct CTreeRow {
     bool labelLater : 1 = false;
     // The table of labels has this row's label.
     bool hasLabel : 1 = false;
+    // That label is the one the label maker made, and may be made again.
+    bool labelMade : 1 = false;
     bool expanded : 1 = false;
 };
 static_assert(sizeof(CTreeRow) <= 32, "a row per item: keep it small");
@@ -206,7 +208,7 @@ void CTreeCtrl::DestroySubtree(CTreeRow* node) {
         if (m_deleteHook)
             m_deleteHook(done, done->data);
         if (done->hasLabel)
-            m_labels.erase(done);
+            ForgetLabel(done);
         --m_count;
         delete done;
     }
@@ -365,8 +367,12 @@ const std::string& CTreeCtrl::GetItemText(HTREEITEM row) const {
         return kEmpty;
     if (row->labelLater) {
         row->labelLater = false;
-        if (m_labelMaker)
-            return StoreLabel(row, m_labelMaker(row));
+        if (m_labelMaker) {
+            const std::string& label = StoreLabel(row, m_labelMaker(row));
+            row->labelMade = true;
+            ++m_nMadeLabels;
+            return label;
+        }
     }
     if (!row->hasLabel)
         return kEmpty;
@@ -374,10 +380,42 @@ const std::string& CTreeCtrl::GetItemText(HTREEITEM row) const {
 }
 
 const std::string& CTreeCtrl::StoreLabel(CTreeRow* row, std::string label) const {
+    if (row->labelMade) {
+        row->labelMade = false;
+        --m_nMadeLabels;
+    }
     row->hasLabel = true;
     std::string& stored = m_labels[row];
     stored = std::move(label);
     return stored;
+}
+
+void CTreeCtrl::ForgetLabel(CTreeRow* row) const {
+    if (row->labelMade) {
+        row->labelMade = false;
+        --m_nMadeLabels;
+    }
+    row->hasLabel = false;
+    m_labels.erase(row);
+}
+
+void CTreeCtrl::ForgetMadeLabels(std::size_t keep) const {
+    if (m_nMadeLabels <= keep)
+        return;
+    for (auto it = m_labels.begin(); it != m_labels.end();) {
+        CTreeRow* row = const_cast<CTreeRow*>(it->first);
+        if (!row->labelMade) {
+            ++it;
+            continue;
+        }
+        row->labelMade = false;
+        row->hasLabel = false;
+        row->labelLater = true;
+        it = m_labels.erase(it);
+    }
+    m_nMadeLabels = 0;
+    // A sort or a search may have made every row's label at once.
+    m_labels.rehash(0);
 }
 
 void CTreeCtrl::SetItemText(HTREEITEM row, const std::string& label) {

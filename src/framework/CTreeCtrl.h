@@ -72,6 +72,15 @@ public:
     // Makes the labels of rows inserted with InsertItemWithLabelLater; it
     // must not read the labels of other such rows.
     void SetLabelMaker(std::function<std::string(HTREEITEM)> maker) { m_labelMaker = std::move(maker); }
+    // When more than `keep` labels are as the label maker made them, forgets
+    // them all: they are made again when next read (a large tree shows a few
+    // dozen rows at a time, and scrolling through it would otherwise keep a
+    // label for every row). Labels set with SetItemText stay. References to
+    // labels read before do not survive it: call it where none is held (after
+    // a paint).
+    void ForgetMadeLabels(std::size_t keep) const;
+    // Labels the tree holds now, given or made.
+    [[nodiscard]] std::size_t GetLabelCount() const { return m_labels.size(); }
 
     // Deletes the row and its subtree, calling the delete hook for every row
     // removed (children before their parent). When the selection was inside,
@@ -139,6 +148,7 @@ private:
     void DestroySubtree(CTreeRow* node);
     void Renumber(CTreeRow* parent, size_t from);
     const std::string& StoreLabel(CTreeRow* row, std::string label) const;
+    void ForgetLabel(CTreeRow* row) const;
     template <typename Call> void Notify(Call&& call);
 
     std::unique_ptr<CTreeRow> m_root;
@@ -150,5 +160,7 @@ private:
     std::function<std::string(HTREEITEM)> m_labelMaker;
     // Mutable: a label made when first read is stored by a const read.
     mutable std::unordered_map<const CTreeRow*, std::string> m_labels;
+    // Labels in the table that the label maker made.
+    mutable std::size_t m_nMadeLabels = 0;
     std::vector<ITreeObserver*> m_observers;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -281,4 +282,50 @@ TEST(CTreeCtrlTest, ALabelLeftForLaterIsMadeOnceWhenFirstReadFromTheRowsData) {
     EXPECT_EQ(tree.GetItemText(third), "given");
     EXPECT_EQ(tree.GetItemText(second), "row 2");
     EXPECT_EQ(made, (std::vector<int>{2, 1})) << "each made once; a given label is kept";
+}
+
+// Labels the maker made are a cache: past the number kept they are forgotten
+// and made again when read; labels given with SetItemText are never lost, and
+// rows deleted take their labels out of the count.
+TEST(CTreeCtrlTest, MadeLabelsBeyondWhatIsKeptAreForgottenAndMadeAgain) {
+    CTreeCtrl tree;
+    int madeCount = 0;
+    std::string suffix = "";
+    tree.SetLabelMaker([&](HTREEITEM row) {
+        ++madeCount;
+        return "row " + std::to_string(static_cast<CMarker*>(tree.GetItemData(row))->m_id) + suffix;
+    });
+    std::vector<std::unique_ptr<CMarker>> markers;
+    std::vector<HTREEITEM> rows;
+    for (int i = 0; i < 10; ++i) {
+        markers.push_back(std::make_unique<CMarker>(i));
+        rows.push_back(tree.InsertItemWithLabelLater(markers.back().get(), 0, 0));
+    }
+    for (HTREEITEM row : rows)
+        (void)tree.GetItemText(row);
+    tree.SetItemText(rows[0], "given");
+    tree.SetItemText(rows[1], tree.GetItemText(rows[1]) + " changed"); // as a column is set
+    ASSERT_EQ(madeCount, 10);
+
+    // Eight made labels: kept when eight may be.
+    tree.ForgetMadeLabels(8);
+    suffix = " again";
+    EXPECT_EQ(tree.GetItemText(rows[9]), "row 9");
+    EXPECT_EQ(madeCount, 10);
+
+    // Two rows with made labels go: six are left, and six are kept.
+    tree.DeleteItem(rows[8]);
+    tree.DeleteItem(rows[9]);
+    tree.ForgetMadeLabels(6);
+    EXPECT_EQ(tree.GetItemText(rows[2]), "row 2");
+    EXPECT_EQ(madeCount, 10);
+
+    // Fewer kept: every made label goes and is made again when read.
+    tree.ForgetMadeLabels(5);
+    EXPECT_EQ(tree.GetItemText(rows[0]), "given");
+    EXPECT_EQ(tree.GetItemText(rows[1]), "row 1 changed");
+    EXPECT_EQ(tree.GetItemText(rows[2]), "row 2 again");
+    EXPECT_EQ(tree.GetItemText(rows[7]), "row 7 again");
+    EXPECT_EQ(madeCount, 12);
+    EXPECT_EQ(tree.GetLabelCount(), 4u);
 }

@@ -145,6 +145,13 @@ bool CDragTreeView::IsShownSelected(HTREEITEM row) const {
     return row == tree.GetSelectedItem();
 }
 
+void CDragTreeView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    // The rows painted made their labels; scrolled away, they are made again
+    // when they come back into view, rather than kept for every row.
+    m_owner.Model().Tree().ForgetMadeLabels(kKeptLabels);
+}
+
 void CDragTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
     HTREEITEM row = CTreeModel::RowOf(index);

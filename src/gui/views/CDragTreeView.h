@@ -29,7 +29,12 @@ public:
     // shows one, else the tree control's caret.
     [[nodiscard]] bool IsShownSelected(HTREEITEM row) const;
 
+    // Labels made for painting that the tree keeps between paints: a few
+    // screens' worth.
+    static constexpr std::size_t kKeptLabels = 1024;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;

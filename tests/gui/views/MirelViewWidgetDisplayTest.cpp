@@ -1,5 +1,6 @@
 #include "ViewWidgetFixture.h"
 
+#include "CDragTreeView.h"
 #include "CModelTesterFailures.h"
 #include "CQtPainter.h"
 #include "CommandIds.h"
@@ -138,4 +139,31 @@ TEST_F(ViewWidgetTest, QtFollowsTheTreeControlThroughRebuildsMovesSortsAndClears
               QModelIndexList{widget->Model().IndexOf(RowOf("仕事"))});
     // The cleared feed entries come back from the document.
     EXPECT_EQ(Tree().GetChildCount(RowOf("技術ニュース")), 2);
+}
+
+// Scrolling through a long tree paints every row once; the labels made for
+// those paints must not all stay, and a row scrolled back into view is
+// painted with its label made again.
+TEST_F(ViewWidgetTest, ScrollingThroughALongTreeKeepsAFewScreensOfLabels) {
+    constexpr int kItems = 4000;
+    for (int i = 0; i < kItems; ++i)
+        doc.CreateItem(CItemBase::kPlain)->SetName("row" + std::to_string(i));
+    doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    Show();
+    QTreeView& treeView = widget->TreeWidget();
+    ASSERT_GE(Tree().GetCount(), static_cast<size_t>(kItems));
+    for (int top = 0; top < kItems; top += 20) {
+        treeView.scrollTo(widget->Model().IndexOf(Tree().GetChildAt(nullptr, top)),
+                          QAbstractItemView::PositionAtTop);
+        treeView.viewport()->repaint();
+    }
+    EXPECT_LE(Tree().GetLabelCount(), CDragTreeView::kKeptLabels + 100);
+
+    // Back at the top, the first row's name is painted from a label made anew.
+    HTREEITEM first = Tree().GetRootItem();
+    treeView.scrollTo(widget->Model().IndexOf(first), QAbstractItemView::PositionAtTop);
+    treeView.viewport()->repaint();
+    EXPECT_EQ(Cp932ToUtf8(Tree().GetItemText(first)).substr(0, 4), "row0");
+    const QModelIndex index = widget->Model().IndexOf(first);
+    EXPECT_EQ(widget->Model().data(index, Qt::DisplayRole).toString().left(4), QStringLiteral("row0"));
 }
