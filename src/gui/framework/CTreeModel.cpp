@@ -2,12 +2,6 @@
 
 #include "TextUtil.h"
 
-namespace {
-// Enough for every row on a large screen many times over; beyond it the
-// cache starts again rather than growing with the tree.
-constexpr size_t kConvertedLabelLimit = 20000;
-} // namespace
-
 CTreeModel::CTreeModel(CTreeCtrl& tree, QObject* parent)
     : QAbstractItemModel(parent), m_tree(tree) {
     m_tree.AddObserver(this);

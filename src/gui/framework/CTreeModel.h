@@ -28,8 +28,17 @@ public:
     using FlagsProvider =
         std::function<Qt::ItemFlags(HTREEITEM row, int column, Qt::ItemFlags defaults)>;
 
+    // Rows whose label the model keeps converted for Qt, at most: every row
+    // on a large screen many times over; beyond it the model starts again
+    // rather than growing with the tree (each entry keeps its label twice
+    // more, as read and converted).
+    static constexpr std::size_t kConvertedLabelLimit = 2048;
+
     explicit CTreeModel(CTreeCtrl& tree, QObject* parent = nullptr);
     ~CTreeModel() override;
+
+    // Rows whose converted label the model keeps now.
+    [[nodiscard]] std::size_t ConvertedLabelCount() const { return m_converted.size(); }
 
     // Five columns unless set otherwise; changing the count resets the model.
     void SetColumnCount(int count);

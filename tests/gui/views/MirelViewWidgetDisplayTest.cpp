@@ -145,7 +145,7 @@ TEST_F(ViewWidgetTest, QtFollowsTheTreeControlThroughRebuildsMovesSortsAndClears
 // those paints must not all stay, and a row scrolled back into view is
 // painted with its label made again.
 TEST_F(ViewWidgetTest, ScrollingThroughALongTreeKeepsAFewScreensOfLabels) {
-    constexpr int kItems = 4000;
+    constexpr int kItems = 6000;
     for (int i = 0; i < kItems; ++i)
         doc.CreateItem(CItemBase::kPlain)->SetName("row" + std::to_string(i));
     doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
@@ -158,6 +158,8 @@ TEST_F(ViewWidgetTest, ScrollingThroughALongTreeKeepsAFewScreensOfLabels) {
         treeView.viewport()->repaint();
     }
     EXPECT_LE(Tree().GetLabelCount(), CDragTreeView::kKeptLabels + 100);
+    // The model's converted labels too: far fewer than the rows painted.
+    EXPECT_LT(widget->Model().ConvertedLabelCount(), static_cast<size_t>(kItems / 2));
 
     // Back at the top, the first row's name is painted from a label made anew.
     HTREEITEM first = Tree().GetRootItem();
