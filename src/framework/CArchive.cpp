@@ -87,8 +87,7 @@ void CArchive::MakeRoom(std::size_t count) {
     // At least doubled, so that growing costs a constant per byte; the room
     // a Reserve made is used first.
     const std::size_t needed = m_position + count;
-    m_buffer.resize(
-        std::max({needed, m_buffer.size() * 2, m_buffer.capacity(), std::size_t{256}}));
+    m_buffer.resize(std::max({needed, m_buffer.size() * 2, m_buffer.capacity(), std::size_t{256}}));
 }
 
 void CArchive::WriteLongString(std::string_view text) {

@@ -80,9 +80,7 @@ private:
     }
     // How many new blocks of a size a cache takes at once, and how many it
     // keeps before it hands them all back: 4 and 64 KiB.
-    [[nodiscard]] static constexpr std::size_t Batch(std::size_t rounded) {
-        return 4096 / rounded;
-    }
+    [[nodiscard]] static constexpr std::size_t Batch(std::size_t rounded) { return 4096 / rounded; }
     [[nodiscard]] static constexpr std::size_t KeptAtMost(std::size_t rounded) {
         return 65536 / rounded;
     }

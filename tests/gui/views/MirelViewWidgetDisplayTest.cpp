@@ -167,5 +167,6 @@ TEST_F(ViewWidgetTest, ScrollingThroughALongTreeKeepsAFewScreensOfLabels) {
     treeView.viewport()->repaint();
     EXPECT_EQ(Cp932ToUtf8(Tree().GetItemText(first)).substr(0, 4), "row0");
     const QModelIndex index = widget->Model().IndexOf(first);
-    EXPECT_EQ(widget->Model().data(index, Qt::DisplayRole).toString().left(4), QStringLiteral("row0"));
+    EXPECT_EQ(widget->Model().data(index, Qt::DisplayRole).toString().left(4),
+              QStringLiteral("row0"));
 }
