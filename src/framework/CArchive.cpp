@@ -84,10 +84,17 @@ void CArchive::MakeRoom(std::size_t count) {
     RequireStoring();
     if (count > std::numeric_limits<std::size_t>::max() / 2 - m_position)
         throw std::length_error("archive too large");
-    // At least doubled, so that growing costs a constant per byte; the room
-    // a Reserve made is used first.
     const std::size_t needed = m_position + count;
-    m_buffer.resize(std::max({needed, m_buffer.size() * 2, m_buffer.capacity(), std::size_t{256}}));
+    const std::size_t size = m_buffer.size();
+    // Within the allocated room a little at a time: growing the string fills
+    // the new part first, and a small part is still in the cache when the
+    // fields are written over it. Beyond it at least doubled, so that
+    // growing costs a constant per byte.
+    constexpr std::size_t kStep = 64 * 1024;
+    if (needed <= m_buffer.capacity())
+        m_buffer.resize(std::min(m_buffer.capacity(), std::max(needed, size + kStep)));
+    else
+        m_buffer.resize(std::max({needed, size * 2, std::size_t{256}}));
 }
 
 void CArchive::WriteLongString(std::string_view text) {
