@@ -379,11 +379,15 @@ const std::string& CTreeCtrl::GetItemText(HTREEITEM row) const {
     return m_labels.find(row)->second;
 }
 
-const std::string& CTreeCtrl::StoreLabel(CTreeRow* row, std::string label) const {
+void CTreeCtrl::UnmarkMadeLabel(CTreeRow* row) const {
     if (row->labelMade) {
         row->labelMade = false;
         --m_nMadeLabels;
     }
+}
+
+const std::string& CTreeCtrl::StoreLabel(CTreeRow* row, std::string label) const {
+    UnmarkMadeLabel(row);
     row->hasLabel = true;
     std::string& stored = m_labels[row];
     stored = std::move(label);
@@ -391,10 +395,7 @@ const std::string& CTreeCtrl::StoreLabel(CTreeRow* row, std::string label) const
 }
 
 void CTreeCtrl::ForgetLabel(CTreeRow* row) const {
-    if (row->labelMade) {
-        row->labelMade = false;
-        --m_nMadeLabels;
-    }
+    UnmarkMadeLabel(row);
     row->hasLabel = false;
     m_labels.erase(row);
 }

@@ -149,6 +149,8 @@ private:
     void Renumber(CTreeRow* parent, size_t from);
     const std::string& StoreLabel(CTreeRow* row, std::string label) const;
     void ForgetLabel(CTreeRow* row) const;
+    // The row's label, if the label maker made it, is no longer counted as such.
+    void UnmarkMadeLabel(CTreeRow* row) const;
     template <typename Call> void Notify(Call&& call);
 
     std::unique_ptr<CTreeRow> m_root;
