@@ -11,7 +11,12 @@ IMPLEMENT_SERIAL(CItemTodo, CItemBase, 1)
 
 CItemTodo::CItemTodo() : CItemBase(kTodo) {
     ClearNameAndReference();
+    const CTimeTerm fresh;
+    SetSchedule(fresh.GetStart(), fresh.GetEnd());
 }
+
+// A large document has tens of thousands of tasks.
+static_assert(sizeof(CItemTodo) <= 112, "a task per item: keep it small");
 
 const std::string& CItemTodo::GetSizeUnit() const {
     static const std::string percent("%");
@@ -29,7 +34,8 @@ void CItemTodo::Serialize(CArchive& archive) {
         archive.WriteInt(m_nPriority);
         archive.WriteString(GetMemoText());
         archive.WriteInt(status.GetTodoState());
-        archive.WriteUnsharedObject(&m_term);
+        const CTimeTerm term(m_timeStart, m_timeEnd);
+        archive.WriteUnsharedObject(&term);
         return;
     }
     m_nWorkDone = archive.ReadInt();
@@ -42,8 +48,12 @@ void CItemTodo::Serialize(CArchive& archive) {
     status.EndActivity();
     // A file may hold no schedule; the item then gets a fresh one instead of
     // none, which nothing else could cope with.
-    if (!archive.ReadObjectInto(m_term))
-        m_term.ResetToNow();
+    // The archive keeps the span's address among the objects read, but
+    // follows no reference to an earlier object: it may go at once.
+    CTimeTerm term(0, 0);
+    if (!archive.ReadObjectInto(term))
+        term.ResetToNow();
+    SetSchedule(term.GetStart(), term.GetEnd());
 }
 
 void CItemTodo::OnStateChanged(int newState) {
@@ -58,7 +68,8 @@ void CItemTodo::InheritFrom(CItemBase* selected) {
     auto* todo = dynamic_cast<CItemTodo*>(selected);
     if (!todo)
         return;
-    todo->CopyScheduleTo(m_term);
+    m_timeStart = todo->m_timeStart;
+    m_timeEnd = todo->m_timeEnd;
 }
 
 int CItemTodo::GetTodoState() const {
@@ -73,10 +84,10 @@ int CItemTodo::IsOverdue() {
 bool CItemTodo::GetDueTime(CTime& due) const {
     switch (GetTodoState()) {
     case CTodoStatus::kUndefined:
-        due = m_term.GetStart();
+        due = m_timeStart;
         return true;
     case CTodoStatus::kWorking:
-        due = m_term.GetEnd();
+        due = m_timeEnd;
         return true;
     default:
         return false;
@@ -94,23 +105,26 @@ int CItemTodo::OnInserted(CTreeCtrl& tree) {
 CTime CItemTodo::GetDisplayDate() {
     switch (m_nDateSelector) {
     case kDateStart:
-        return m_term.GetStart();
+        return m_timeStart;
     case kDateDue:
-        return m_term.GetEnd();
+        return m_timeEnd;
     default:
         return CItemBase::GetDisplayDate();
     }
 }
 
 void CItemTodo::GetSchedule(CTime& start, CTime& end) const {
-    start = m_term.GetStart();
-    end = m_term.GetEnd();
+    start = m_timeStart;
+    end = m_timeEnd;
 }
 
-void CItemTodo::SetSchedule(CTime start, CTime end) { m_term.SetSpan(start, end); }
+void CItemTodo::SetSchedule(CTime start, CTime end) {
+    m_timeStart = StorableTime(start);
+    m_timeEnd = StorableTime(end);
+}
 
 void CItemTodo::CopyScheduleTo(CTimeTermBase& span) const {
-    span.SetSpan(m_term.GetStart(), m_term.GetEnd());
+    span.SetSpan(m_timeStart, m_timeEnd);
 }
 
 int CItemTodo::GetWork(int& done, int& total) const {

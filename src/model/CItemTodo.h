@@ -2,8 +2,8 @@
 
 #include "CItemBase.h"
 #include "CRect.h"
-#include "CTimeTerm.h"
 
+#include <cstdint>
 #include <memory>
 
 class CTimeTermBase;
@@ -40,9 +40,10 @@ public:
     [[nodiscard]] CTime GetDisplayDate() override;
 
     void GetSchedule(CTime& start, CTime& end) const;
+    // A time the file cannot keep becomes the nearest one it can, as the
+    // item's other times do: the schedule shown is the one a save writes.
     void SetSchedule(CTime start, CTime end);
     void CopyScheduleTo(CTimeTermBase& span) const;
-    [[nodiscard]] const CTimeTerm& GetTerm() const { return m_term; }
 
     int GetWork(int& done, int& total) const;
     int SetWork(int done, int total);
@@ -61,5 +62,10 @@ private:
     int m_nWorkTotal = 0;
     int m_nWorkDone = 0;
     int m_nPriority = 4;
-    CTimeTerm m_term;
+    // The schedule (start deadline, completion deadline) as the file keeps
+    // it. It is stored as a CTimeTerm object, made for the moment of writing
+    // or reading: one kept in every task would cost a table of virtual
+    // functions and two 64-bit times.
+    std::int32_t m_timeStart = 0;
+    std::int32_t m_timeEnd = 0;
 };

@@ -8,4 +8,5 @@ class CTimeTerm final : public CTimeTermBase {
 
 public:
     CTimeTerm() { ResetToNow(); }
+    CTimeTerm(CTime start, CTime end) { SetSpan(start, end); }
 };

@@ -140,6 +140,35 @@ TEST(CItemTodoTest, DisplayDateOffersStartAndDue) {
     EXPECT_EQ(todo.GetDateText(), "2024/05/06 07:08");
 }
 
+TEST(CItemTodoTest, TheScheduleIsKeptAsAFileKeepsIt) {
+    // A deadline past 2038 shows as the one a save writes, and a stored
+    // schedule comes back from the record as it went in.
+    constexpr CTime kLatest = 2147483647;
+    constexpr CTime kEarliest = -2147483648LL;
+    RegisterStoredClasses();
+    CItemTodo todo;
+    todo.SetSchedule(kEarliest - 1, 4102444800LL);
+    CTime start = 0, end = 0;
+    todo.GetSchedule(start, end);
+    EXPECT_EQ(start, kEarliest);
+    EXPECT_EQ(end, kLatest);
+
+    todo.SetSchedule(1800000000, kLatest);
+    CArchive stored;
+    todo.Serialize(stored);
+    CItemTodo read;
+    CArchive loading(stored.TakeBuffer());
+    read.Serialize(loading);
+    EXPECT_TRUE(loading.IsAtEnd());
+    read.GetSchedule(start, end);
+    EXPECT_EQ(start, 1800000000);
+    EXPECT_EQ(end, kLatest);
+    CTimeTerm span;
+    read.CopyScheduleTo(span);
+    EXPECT_EQ(span.GetStart(), 1800000000);
+    EXPECT_EQ(span.GetEnd(), kLatest);
+}
+
 // A TODO's record ends with its schedule, an object of its own in the file
 // that the item keeps inside itself.
 TEST(CItemTodoTest, TheScheduleIsReadIntoTheItemOrReplacedWhenMissing) {
