@@ -114,7 +114,7 @@ int CItemBase::CountInParent(CTreeCtrl& tree) {
 }
 
 int CItemBase::GetSize() {
-    return m_nSize;
+    return 0;
 }
 
 std::string CItemBase::GetStatusText() {

@@ -181,7 +181,6 @@ protected:
     std::int32_t m_timeLastAccess;
     std::int32_t m_timeUpdated;
     int m_nChildCount = 0;
-    int m_nSize = 0;
     int m_nVersion = 1;
     int m_nIndex = -1;
     int m_nParentIndex = -1;

@@ -29,6 +29,7 @@ public:
     // Whether the item was given its address on insertion and still wants
     // its first download; asking clears the request.
     bool TakeFirstDownloadRequest() { return std::exchange(m_bFirstDownloadWanted, false); }
+    [[nodiscard]] int GetSize() override { return m_nSize; }
     // Opens the reference, with "%%%%NAME%%%%" replaced by the name.
     int Execute(CWnd* view) override;
 
@@ -56,7 +57,10 @@ protected:
     static bool AskForAddress(std::string& address);
     static void ShowNetworkFailure();
 
-    // The flag first: it fits in the space the base item leaves at its end.
+    // The flag and the size first: they fit in the space the base item
+    // leaves at its end.
     bool m_bFirstDownloadWanted = false;
+    // The length of the last page downloaded, in kilobytes.
+    int m_nSize = 0;
     std::unique_ptr<CURLCtrl> m_pFetcher;
 };

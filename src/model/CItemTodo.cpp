@@ -16,7 +16,7 @@ CItemTodo::CItemTodo() : CItemBase(kTodo) {
 }
 
 // A large document has tens of thousands of tasks.
-static_assert(sizeof(CItemTodo) <= 112, "a task per item: keep it small");
+static_assert(sizeof(CItemTodo) <= 104, "a task per item: keep it small");
 
 const std::string& CItemTodo::GetSizeUnit() const {
     static const std::string percent("%");
