@@ -6,14 +6,66 @@
 #include "IUIServices.h"
 #include "TextUtil.h"
 
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
 IMPLEMENT_SERIAL(CItemHTML, CItemBase, 1)
+
+namespace {
+// The downloader of each page item's last download. Few of a document's
+// pages are downloaded in a session: kept beside the items, not in a field
+// every page would pay for.
+class CKeptFetchers {
+public:
+    void Keep(const CItemHTML* item, std::unique_ptr<CURLCtrl> fetcher) {
+        std::unique_ptr<CURLCtrl> previous;
+        const std::lock_guard lock(m_mutex);
+        std::unique_ptr<CURLCtrl>& slot = m_fetchers[item];
+        previous = std::exchange(slot, std::move(fetcher));
+    }
+    [[nodiscard]] CURLCtrl* Find(const CItemHTML* item) const {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_fetchers.find(item);
+        return found == m_fetchers.end() ? nullptr : found->second.get();
+    }
+    void Forget(const CItemHTML* item) {
+        std::unique_ptr<CURLCtrl> gone;
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_fetchers.find(item);
+        if (found == m_fetchers.end())
+            return;
+        gone = std::move(found->second);
+        m_fetchers.erase(found);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_map<const CItemHTML*, std::unique_ptr<CURLCtrl>> m_fetchers;
+};
+
+// Never destroyed: items may go in other static destructors.
+CKeptFetchers& KeptFetchers() {
+    static CKeptFetchers& fetchers = *new CKeptFetchers;
+    return fetchers;
+}
+} // namespace
+
+static_assert(sizeof(CItemHTML) <= 88, "a page per item: keep it small");
 
 CItemHTML::CItemHTML() {
     ClearNameAndReference();
     m_nType = kHtml;
 }
 
-CItemHTML::~CItemHTML() = default;
+CItemHTML::~CItemHTML() {
+    if (m_bFetcherKept)
+        KeptFetchers().Forget(this);
+}
+
+CURLCtrl* CItemHTML::GetFetcher() const {
+    return m_bFetcherKept ? KeptFetchers().Find(this) : nullptr;
+}
 
 bool CItemHTML::AskForAddress(std::string& address) {
     std::optional<std::string> entered = UIServices().AskAddress({});
@@ -53,15 +105,17 @@ bool CItemHTML::DownloadPage(std::string& text) {
 }
 
 bool CItemHTML::TakePage(std::unique_ptr<CURLCtrl> download, int fetched, std::string& text) {
-    m_pFetcher = std::move(download);
+    CURLCtrl& fetcher = *download;
+    KeptFetchers().Keep(this, std::move(download));
+    m_bFetcherKept = true;
     SetName(GetReference());
     if (!fetched) {
         ShowNetworkFailure();
         return false;
     }
-    text = m_pFetcher->GetText();
-    SetName(m_pFetcher->GetTitle());
-    const int length = m_pFetcher->GetLength();
+    text = fetcher.GetText();
+    SetName(fetcher.GetTitle());
+    const int length = fetcher.GetLength();
     m_nSize = length < 0 ? 0 : length / 1024;
     return true;
 }
@@ -81,7 +135,8 @@ int CItemHTML::TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fetched, 
         return 0;
     // Anchors are cut from the page as written, so that addresses keep the
     // case the server expects; the search itself runs on the upper-cased tags.
-    const std::string pageText = m_pFetcher && !text.empty() ? m_pFetcher->GetPageText() : text;
+    const CURLCtrl* fetcher = GetFetcher();
+    const std::string pageText = fetcher && !text.empty() ? fetcher->GetPageText() : text;
     CTagText page(text);
     int count = 0;
     for (int position = 0;;) {

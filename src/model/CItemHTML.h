@@ -3,7 +3,6 @@
 #include "CItemBase.h"
 
 #include <memory>
-#include <utility>
 
 class CURLCtrl;
 
@@ -28,7 +27,11 @@ public:
     int OnInserted(CTreeCtrl& tree) override;
     // Whether the item was given its address on insertion and still wants
     // its first download; asking clears the request.
-    bool TakeFirstDownloadRequest() { return std::exchange(m_bFirstDownloadWanted, false); }
+    bool TakeFirstDownloadRequest() {
+        const bool wanted = m_bFirstDownloadWanted;
+        m_bFirstDownloadWanted = false;
+        return wanted;
+    }
     [[nodiscard]] int GetSize() override { return m_nSize; }
     // Opens the reference, with "%%%%NAME%%%%" replaced by the name.
     int Execute(CWnd* view) override;
@@ -50,17 +53,18 @@ public:
     virtual int TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fetched, std::string& tag,
                                 std::vector<std::string>& list);
     // The downloader of the last DownloadPage, or null.
-    [[nodiscard]] CURLCtrl* GetFetcher() const { return m_pFetcher.get(); }
+    [[nodiscard]] CURLCtrl* GetFetcher() const;
 
 protected:
     // Asks for the address with the add-address dialog; true on OK.
     static bool AskForAddress(std::string& address);
     static void ShowNetworkFailure();
 
-    // The flag and the size first: they fit in the space the base item
-    // leaves at its end.
-    bool m_bFirstDownloadWanted = false;
+    // The flags and the size fit in the space the base item leaves at its
+    // end, so that a page costs no more than a plain item.
+    bool m_bFirstDownloadWanted : 1 = false;
+    // A downloader of this item is kept (see GetFetcher).
+    bool m_bFetcherKept : 1 = false;
     // The length of the last page downloaded, in kilobytes.
     int m_nSize = 0;
-    std::unique_ptr<CURLCtrl> m_pFetcher;
 };

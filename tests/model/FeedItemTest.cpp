@@ -3,6 +3,7 @@
 #include "CItemRss.h"
 #include "CItemRssContents.h"
 #include "CScriptedUIServices.h"
+#include "CURLCtrl.h"
 #include "ItemTestHelpers.h"
 #include "TextUtil.h"
 
@@ -196,6 +197,37 @@ TEST(WebPageItemTest, NewPageAsksForItsAddressAndItsDownloadTakesTitleAndSize) {
     InsertRow(tree, entry);
     EXPECT_EQ(entry.GetReference(), "");
     EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::AskAddress).size(), 2u);
+}
+
+TEST(WebPageItemTest, EachPageKeepsTheDownloaderOfItsLastDownloadUntilItGoes) {
+    CHttpTestServer server;
+    auto one = server.Serve("/one", CHttpTestServer::Page("<title>One</title>"));
+    auto two = server.Serve("/two", CHttpTestServer::Page("<title>Two</title>"));
+    CScriptedUIServices ui;
+    CItemHTML first;
+    first.SetReference(server.Url("/one"));
+    std::string text;
+    {
+        CItemHTML second;
+        second.SetReference(server.Url("/two"));
+        EXPECT_EQ(second.GetFetcher(), nullptr) << "none before the first download";
+        ASSERT_TRUE(first.DownloadPage(text));
+        ASSERT_TRUE(second.DownloadPage(text));
+        ASSERT_NE(first.GetFetcher(), nullptr);
+        ASSERT_NE(second.GetFetcher(), nullptr);
+        EXPECT_EQ(first.GetFetcher()->GetTitle(), "One");
+        EXPECT_EQ(second.GetFetcher()->GetTitle(), "Two");
+    }
+    EXPECT_EQ(first.GetFetcher()->GetTitle(), "One") << "another item going leaves it";
+
+    // A later download replaces the downloader, a failed one included.
+    first.SetReference(server.Url("/two"));
+    ASSERT_TRUE(first.DownloadPage(text));
+    EXPECT_EQ(first.GetFetcher()->GetTitle(), "Two");
+    first.SetReference("http://127.0.0.1:1/refused");
+    EXPECT_FALSE(first.DownloadPage(text));
+    ASSERT_NE(first.GetFetcher(), nullptr);
+    EXPECT_EQ(first.GetFetcher()->GetTitle(), "");
 }
 
 TEST(WebPageItemTest, FetchPageFillsTheMemoAndCollectsAnchorsAsWritten) {
