@@ -86,7 +86,9 @@ void CUndoHistory::Reset(std::string state) {
     m_current.clear();
     m_currentSize = 0;
     m_queued.clear();
-    MakeCurrent(std::make_shared<const std::string>(std::move(state)), 0, 0);
+    const auto start = std::make_shared<const std::string>(std::move(state));
+    m_start = start;
+    MakeCurrent(start, 0, 0);
 }
 
 bool CUndoHistory::Record(std::string state) {
@@ -299,11 +301,12 @@ void CUndoHistory::MakeCurrent(const std::shared_ptr<const std::string>& state, 
 
 std::vector<CUndoHistory::CCompressionJob> CUndoHistory::CompressionJobs() {
     std::vector<CCompressionJob> jobs;
+    const std::shared_ptr<const std::string> start = m_start.lock();
     const auto collect = [&](const CBlocks& blocks) {
         for (const CBlock& block : blocks) {
             if (!block.packed && !block.incompressible && block.size >= kCompressAbove &&
                 m_queued.insert({block.bytes, block.offset, block.size}).second)
-                jobs.push_back({block.bytes, block.offset, block.size});
+                jobs.push_back({block.bytes, block.offset, block.size, start && block.bytes == start});
         }
     };
     collect(m_current);
@@ -318,12 +321,11 @@ CUndoHistory::CPacked CUndoHistory::Compress(const CCompressionJob& job) {
     const char* bytes = job.bytes->data() + job.offset;
     CPacked result;
     result.hash = Hash(bytes, job.size);
-    // The fastest level: blocks come with every edit.
     uLongf packedSize = compressBound(static_cast<uLong>(job.size));
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
                   reinterpret_cast<const Bytef*>(bytes), static_cast<uLong>(job.size),
-                  Z_BEST_SPEED) != Z_OK ||
+                  job.thorough ? Z_DEFAULT_COMPRESSION : Z_BEST_SPEED) != Z_OK ||
         packedSize >= job.size)
         return result;
     packed.resize(packedSize);

@@ -47,6 +47,10 @@ public:
         std::shared_ptr<const std::string> bytes;
         std::size_t offset = 0;
         std::size_t size = 0;
+        // Bytes of the state the history started from, which stay while
+        // the document is only looked at: worth twice the time for a fifth
+        // less memory. An edit's blocks are compressed as fast as can be.
+        bool thorough = false;
     };
     // What was made since the last call and is worth compressing; each job
     // is handed out once.
@@ -134,6 +138,8 @@ private:
     void Trim();
 
     std::size_t m_budget;
+    // The state Reset was given, while any of its blocks are kept.
+    std::weak_ptr<const std::string> m_start;
     CBlocks m_current; // blocks of kBlockSize, the last one shorter
     std::size_t m_currentSize = 0;
     std::deque<CStep> m_undo; // oldest first

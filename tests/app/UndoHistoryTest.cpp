@@ -143,6 +143,41 @@ TEST(UndoHistoryTest, ACompressionThatFinishesLateOrForBytesGoneChangesNothing) 
     EXPECT_FALSE(history.CanUndo());
 }
 
+TEST(UndoHistoryTest, TheStateStartedFromIsCompressedThoroughlyAnEditsBlocksQuickly) {
+    std::vector<int> order(20000);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    const std::string first = Records(order);
+    std::rotate(order.begin(), order.begin() + 1, order.end());
+    const std::string second = Records(order);
+    CUndoHistory history;
+    history.Reset(first);
+    std::vector<CUndoHistory::CCompressionJob> jobs = history.CompressionJobs();
+    ASSERT_FALSE(jobs.empty());
+    for (const CUndoHistory::CCompressionJob& job : jobs)
+        EXPECT_TRUE(job.thorough);
+    std::size_t thorough = 0;
+    std::size_t fast = 0;
+    for (CUndoHistory::CCompressionJob job : jobs) {
+        thorough += CUndoHistory::Compress(job).bytes.size();
+        job.thorough = false;
+        fast += CUndoHistory::Compress(job).bytes.size();
+    }
+    EXPECT_LT(thorough, fast);
+    for (const CUndoHistory::CCompressionJob& job : jobs)
+        history.FinishCompression(job, CUndoHistory::Compress(job));
+
+    ASSERT_TRUE(history.Record(second));
+    jobs = history.CompressionJobs();
+    ASSERT_FALSE(jobs.empty());
+    for (const CUndoHistory::CCompressionJob& job : jobs)
+        EXPECT_FALSE(job.thorough);
+    for (const CUndoHistory::CCompressionJob& job : jobs)
+        history.FinishCompression(job, CUndoHistory::Compress(job));
+    EXPECT_EQ(history.Undo(), first);
+    EXPECT_EQ(history.Redo(), second);
+}
+
 // Once compressed, a block of the current state is compared with a new state
 // through the hash of its bytes; only where the two part is it unpacked.
 // Edits at and around the blocks' borders, and lengths that change by whole
