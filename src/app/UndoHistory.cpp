@@ -306,7 +306,8 @@ std::vector<CUndoHistory::CCompressionJob> CUndoHistory::CompressionJobs() {
         for (const CBlock& block : blocks) {
             if (!block.packed && !block.incompressible && block.size >= kCompressAbove &&
                 m_queued.insert({block.bytes, block.offset, block.size}).second)
-                jobs.push_back({block.bytes, block.offset, block.size, start && block.bytes == start});
+                jobs.push_back(
+                    {block.bytes, block.offset, block.size, start && block.bytes == start});
         }
     };
     collect(m_current);
