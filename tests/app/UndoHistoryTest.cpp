@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 // States that differ at the start, the end, in the middle, in length, and
@@ -58,6 +59,16 @@ std::string Records(const std::vector<int>& order) {
     }
     return out;
 }
+// 20 000 records, and the same with the first one moved to the end: every
+// byte after the first record shifts.
+std::pair<std::string, std::string> StateAndFirstRecordMovedLast() {
+    std::vector<int> order(20000);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::string first = Records(order);
+    std::rotate(order.begin(), order.begin() + 1, order.end());
+    return {std::move(first), Records(order)};
+}
 } // namespace
 
 TEST(UndoHistoryTest, AHundredMovesAcrossALargeStateFitAndComeBackToTheByte) {
@@ -106,12 +117,7 @@ TEST(UndoHistoryTest, AHundredMovesAcrossALargeStateFitAndComeBackToTheByte) {
 }
 
 TEST(UndoHistoryTest, ACompressionThatFinishesLateOrForBytesGoneChangesNothing) {
-    std::vector<int> order(20000);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    const std::string first = Records(order);
-    std::rotate(order.begin(), order.begin() + 1, order.end());
-    const std::string second = Records(order);
+    const auto [first, second] = StateAndFirstRecordMovedLast();
     CUndoHistory history;
     history.Reset(first);
     std::vector<CUndoHistory::CCompressionJob> jobs = history.CompressionJobs();
@@ -144,12 +150,7 @@ TEST(UndoHistoryTest, ACompressionThatFinishesLateOrForBytesGoneChangesNothing) 
 }
 
 TEST(UndoHistoryTest, TheStateStartedFromIsCompressedThoroughlyAnEditsBlocksQuickly) {
-    std::vector<int> order(20000);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    const std::string first = Records(order);
-    std::rotate(order.begin(), order.begin() + 1, order.end());
-    const std::string second = Records(order);
+    const auto [first, second] = StateAndFirstRecordMovedLast();
     CUndoHistory history;
     history.Reset(first);
     std::vector<CUndoHistory::CCompressionJob> jobs = history.CompressionJobs();
