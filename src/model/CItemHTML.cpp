@@ -19,10 +19,8 @@ namespace {
 class CKeptFetchers {
 public:
     void Keep(const CItemHTML* item, std::unique_ptr<CURLCtrl> fetcher) {
-        std::unique_ptr<CURLCtrl> previous;
         const std::lock_guard lock(m_mutex);
-        std::unique_ptr<CURLCtrl>& slot = m_fetchers[item];
-        previous = std::exchange(slot, std::move(fetcher));
+        m_fetchers[item] = std::move(fetcher);
     }
     [[nodiscard]] CURLCtrl* Find(const CItemHTML* item) const {
         const std::lock_guard lock(m_mutex);
@@ -30,13 +28,8 @@ public:
         return found == m_fetchers.end() ? nullptr : found->second.get();
     }
     void Forget(const CItemHTML* item) {
-        std::unique_ptr<CURLCtrl> gone;
         const std::lock_guard lock(m_mutex);
-        const auto found = m_fetchers.find(item);
-        if (found == m_fetchers.end())
-            return;
-        gone = std::move(found->second);
-        m_fetchers.erase(found);
+        m_fetchers.erase(item);
     }
 
 private:
