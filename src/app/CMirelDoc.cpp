@@ -212,6 +212,8 @@ void CMirelDoc::EnableUndo(bool enabled) {
 
 void CMirelDoc::ResetUndo(std::optional<std::string> state) {
     m_bUndoPending = false;
+    m_bTypingRun = false;
+    m_pTypingItem = nullptr;
     if (!m_pUndo)
         return;
     // The collections just read are the document: the views' rows are not
@@ -229,22 +231,56 @@ bool CMirelDoc::CanRedo() const {
 }
 
 void CMirelDoc::OnChanged() {
-    if (!m_pUndo || m_bRestoring || m_bUndoPending)
+    if (!m_pUndo || m_bRestoring)
         return;
     m_bUndoPending = true;
+    if (m_bTypingChange) {
+        m_bTypingRun = true;
+        return;
+    }
+    // Anything else changing ends a run of typing; what was typed and this
+    // change are then recorded together once the event is over.
+    m_bTypingRun = false;
+    m_pTypingItem = nullptr;
+    if (m_bUndoScheduled)
+        return;
+    m_bUndoScheduled = true;
     // Once the event that made the change is over, every change it made is
     // in the views' rows and the items: that is one step.
     const std::weak_ptr<int> alive = m_pLifeToken;
     UIServices().RunInBackground({}, [this, alive] {
-        if (!alive.expired() && m_bUndoPending)
+        if (alive.expired())
+            return;
+        m_bUndoScheduled = false;
+        if (m_bUndoPending && !m_bTypingRun)
             RecordUndoStep();
     });
 }
 
 void CMirelDoc::RecordUndoStep() {
     m_bUndoPending = false;
+    m_bTypingRun = false;
+    m_pTypingItem = nullptr;
     if (m_pUndo && m_pUndo->Record(CaptureState(true)))
         CompressUndoSteps();
+}
+
+void CMirelDoc::SetTypedMemo(CItemBase& item, const std::string& memo, IDocumentView* sender) {
+    // Typing into another item, or typing right after a change of another
+    // kind in the same event, starts a step of its own.
+    if (m_bUndoPending && (!m_bTypingRun || m_pTypingItem != &item))
+        RecordUndoStep();
+    item.SetMemo(memo);
+    m_pTypingItem = &item;
+    m_bTypingChange = true;
+    SetModifiedFlag(true);
+    m_bTypingChange = false;
+    UpdateAllViews(sender, HINT_ITEM_TEXTS, &item);
+}
+
+void CMirelDoc::EndTyping() {
+    if (m_bTypingRun)
+        RecordUndoStep();
 }
 
 namespace {
@@ -316,7 +352,8 @@ bool CMirelDoc::RestoreStep(const std::optional<std::string>& state) {
 }
 
 std::string CMirelDoc::GetSnapshot() {
-    if (!m_pUndo)
+    // A run of typing goes on across a snapshot: it is still one step.
+    if (!m_pUndo || m_bTypingRun)
         return CaptureState(true);
     // The history holds the state after the last recorded step already.
     if (m_bUndoPending)
@@ -543,6 +580,9 @@ FileDialogOptions DocumentDialogOptions(const std::string& moduleDir) {
 } // namespace
 
 bool CMirelDoc::SaveModified() {
+    // An edit still in progress (a rename being typed) reaches the document
+    // first, so that the question knows of it.
+    UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (!IsModified())
         return true;
     const std::string& name = GetPathName().empty() ? GetTitle() : GetPathName();

@@ -136,8 +136,19 @@ public:
     // once the current event is over).
     void RecordUndoStep();
     // A change is waiting to be recorded as a step (it will be once the
-    // event that made it is over).
+    // event that made it is over, or, for typing, once the run ends).
     [[nodiscard]] bool IsUndoStepPending() const { return m_bUndoPending; }
+
+    // Text typed into an item's memo: the memo becomes `memo` and the
+    // document is modified at once. A run of typing into one item is one
+    // undo step, recorded when the run ends (EndTyping, another item typed
+    // into, another change, an undo) rather than at every keystroke, which
+    // would store the whole document each time. The views hear of the
+    // item's new texts (HINT_ITEM_TEXTS) from `sender` on.
+    void SetTypedMemo(CItemBase& item, const std::string& memo, IDocumentView* sender = nullptr);
+    // The run of typing, if any, becomes its own undo step now.
+    void EndTyping();
+    [[nodiscard]] bool IsTyping() const { return m_bTypingRun; }
     [[nodiscard]] const CUndoHistory* GetUndoHistory() const { return m_pUndo.get(); }
     // While held, the history's states are kept as they are instead of
     // being compressed in the background: the program holds it until its
@@ -196,6 +207,14 @@ private:
     int m_nReserved = 0;
     std::unique_ptr<CUndoHistory> m_pUndo;
     bool m_bUndoPending = false;
+    // A recording of the pending step is queued for after the current event.
+    bool m_bUndoScheduled = false;
+    // The pending step is a run of typing into m_pTypingItem, which waits
+    // for its end instead of the end of the event. The item is only
+    // compared, never followed: the run ends before any item can go.
+    bool m_bTypingRun = false;
+    bool m_bTypingChange = false;
+    const CItemBase* m_pTypingItem = nullptr;
     bool m_bUndoCompressionHeld = false;
     bool m_bRestoring = false;
     // Lets a recording queued for after the current event see whether the

@@ -24,3 +24,4 @@ inline constexpr UINT UM_REMINDER_CLOSED = WM_USER + 272;   // 1296
 // Hints of the document's update notification.
 inline constexpr int HINT_REBUILD_ROWS = 0;  // rebuild tree rows from the item collection
 inline constexpr int HINT_STORE_ROWS = 1;    // write the rows' structure back into the collection
+inline constexpr int HINT_ITEM_TEXTS = 16;   // the hint object's texts changed; its row shows them

@@ -150,8 +150,17 @@ void CMirelView::OnUpdate(IDocumentView*, int hint, CObject* hintObject) {
         }
         return;
     }
-    if (hint == HINT_STORE_ROWS)
+    if (hint == HINT_ITEM_TEXTS) {
+        if (auto* item = dynamic_cast<CItemBase*>(hintObject))
+            UpdateRowTexts(item->GetTreeItem(), item);
+        return;
+    }
+    if (hint == HINT_STORE_ROWS) {
+        // A rename still being typed is part of the tree the document gets.
+        if (GetHost())
+            GetHost()->CommitLabelEdit();
         WriteBackRows();
+    }
 }
 
 void CMirelView::OnReleaseItems() {

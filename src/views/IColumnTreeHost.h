@@ -22,6 +22,9 @@ public:
     // Opens the in-place editor on the row; the widget then asks
     // BeginLabelEdit and reports the result with EndLabelEdit.
     virtual void EditLabel(HTREEITEM row) = 0;
+    // An in-place edit still open ends as if Enter was pressed, so that
+    // what was typed reaches the row before the tree is read.
+    virtual void CommitLabelEdit() {}
     // Shows submenu `subMenu` of menu resource `menuId` at the point; the
     // chosen command goes to the main frame.
     virtual void ShowContextMenu(UINT menuId, int subMenu, CPoint point) = 0;

@@ -155,6 +155,17 @@ CMainFrame::CMainFrame(CMirelDoc& document, QWidget* parent)
     SetMainView(nullptr, nullptr);
     m_pSubWindows = std::make_unique<CSubWindowManager>(*this);
     CreateTrayIcon();
+    // A command ends a run of memo typing, so that typing and what the
+    // command does are separate steps to undo; the editor's own editing
+    // commands go on with the run.
+    m_router.SetBeforeExecute([this](UINT id) {
+        const bool memoFirst = m_nSubWindowKind == kSubMemo && m_pActiveViewTarget &&
+                               m_pActiveViewTarget == m_pSubViewTarget;
+        const bool editing = id == ID_EDIT_UNDO || id == ID_EDIT_REDO_STEP || id == ID_EDIT_CUT ||
+                             id == ID_EDIT_COPY || id == ID_EDIT_PASTE;
+        if (!(memoFirst && editing))
+            m_document.EndTyping();
+    });
     // The pane with the focus goes first on the command route.
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
@@ -171,6 +182,7 @@ CMainFrame::~CMainFrame() {
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     AttachUIServices(nullptr);
     m_router.SetRoute({});
+    m_router.SetBeforeExecute({});
     m_pActiveViewTarget = nullptr;
     m_pSubViewTarget = nullptr;
     m_pSubWindows->Close();

@@ -16,6 +16,8 @@ CCommandState CCommandRouter::QueryState(UINT id) const {
 bool CCommandRouter::Execute(UINT id) {
     // A command may change the route (switching the view replaces the view
     // that is on it), so walk a copy and stop at the first handler.
+    if (m_before)
+        m_before(id);
     const std::vector<CCmdTarget*> route = m_route;
     for (CCmdTarget* target : route) {
         if (target && target->OnCmdMsg(id, nullptr))

@@ -2,6 +2,7 @@
 
 #include "Types.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,10 @@ public:
     bool Execute(UINT id);
     // Runs the command only when it is handled and enabled, as keys do.
     bool ExecuteIfEnabled(UINT id);
+    // Called with every command about to run, before any target sees it.
+    void SetBeforeExecute(std::function<void(UINT id)> before) { m_before = std::move(before); }
 
 private:
     std::vector<CCmdTarget*> m_route;
+    std::function<void(UINT)> m_before;
 };

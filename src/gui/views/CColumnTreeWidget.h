@@ -88,6 +88,7 @@ public:
     [[nodiscard]] HTREEITEM HitTest(CPoint point) override;
     bool GetLabelRect(HTREEITEM row, CRect& rect) override;
     void EditLabel(HTREEITEM row) override;
+    void CommitLabelEdit() override { FinishLabelEdit(true); }
     void ShowContextMenu(UINT menuId, int subMenu, CPoint point) override;
     void SetTreeFocus() override;
     void EnsureVisible(HTREEITEM row) override;

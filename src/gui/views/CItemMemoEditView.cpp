@@ -5,16 +5,27 @@
 #include "CMirelDoc.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "Messages.h"
 #include "QtText.h"
 
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTextBlock>
 
 namespace {
 constexpr int kLeftMargin = 8;
 constexpr int kRightMargin = 4;
 const char* const kFallbackFamily = "Noto Sans Mono CJK JP";
+
+const char* const kNoItemReason = "メモを書くアイテムを選んでください";
+const char* const kNoMemoReason = "このアイテムにはメモを書けません";
+const char* const kPageTextReason =
+    "ダウンロードしたページの内容です。このアイテムのメモはファイルに保存されないため、"
+    "編集できません";
+const char* const kUnstorableReason =
+    "Shift_JISで表せない文字は、保存すると「?」になります";
 } // namespace
 
 CItemMemoEditView::CItemMemoEditView(CMirelDoc& document, QWidget* parent)
@@ -28,15 +39,18 @@ CItemMemoEditView::CItemMemoEditView(CMirelDoc& document, QWidget* parent)
     m_pReason->setWordWrap(true);
     m_pReason->setAutoFillBackground(true);
     m_pReason->setForegroundRole(QPalette::PlaceholderText);
+    m_pReason->hide();
     ApplyFont();
+    connect(this->document(), &QTextDocument::contentsChanged, this, [this] { OnTextEdited(); });
     m_document.AddView(this);
     // As the view opens it shows the current item.
-    OnUpdate(nullptr, 0, nullptr);
+    ShowItem(m_document.GetCurrentItem());
 }
 
 CItemMemoEditView::~CItemMemoEditView() {
-    // What was typed goes into the item before the editor goes.
-    StoreText();
+    // What was typed is in the item already; a run of typing still open
+    // ends with the next command or change, in whatever view that is.
+    disconnect(document(), nullptr, this, nullptr);
     m_document.RemoveView(this);
 }
 
@@ -44,45 +58,131 @@ bool CItemMemoEditView::KeepsMemo(const CItemBase* item) {
     if (!item)
         return false;
     const int type = item->GetType();
-    return type == CItemBase::kTodo || type == CItemBase::kHtml || type == CItemBase::kRssContents;
+    return type == CItemBase::kTodo || type == CItemBase::kRssContents;
 }
 
-void CItemMemoEditView::OnUpdate(IDocumentView*, int, CObject*) {
-    StoreText();
-    ShowItem(m_document.GetCurrentItem());
+bool CItemMemoEditView::ShowsMemo(const CItemBase* item) {
+    if (!item)
+        return false;
+    const int type = item->GetType();
+    return KeepsMemo(item) || type == CItemBase::kHtml || type == CItemBase::kRss;
+}
+
+QString CItemMemoEditView::DisplayText(const std::string& memo) {
+    QString text = QtTextFromCp932(memo);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+std::string CItemMemoEditView::StoredText(const QString& text) {
+    QString stored = text;
+    // Paragraphs and the line breaks Shift+Enter makes are both line breaks
+    // of the memo.
+    stored.replace(QChar::ParagraphSeparator, u'\n');
+    stored.replace(QChar::LineSeparator, u'\n');
+    stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    stored.replace(u'\r', u'\n');
+    stored.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return Cp932FromQtText(stored);
+}
+
+QString CItemMemoEditView::EditorText() const {
+    // The raw text: the plain one turns no-break spaces into spaces.
+    return document()->toRawText();
+}
+
+void CItemMemoEditView::OnUpdate(IDocumentView* sender, int hint, CObject*) {
+    // Writing the rows back changes no memo; the editor's own news it knows.
+    if (sender == this || hint == HINT_STORE_ROWS)
+        return;
+    CItemBase* current = m_document.GetCurrentItem();
+    if (current && current != m_pShownItem) {
+        ShowItem(current);
+        return;
+    }
+    // The same item, or none selected: the editor stays with what it shows,
+    // unless its memo was changed elsewhere (a download replaced it).
+    if (m_pShownItem && ShowsMemo(m_pShownItem)) {
+        const std::string memo = m_pShownItem->GetMemo();
+        if (memo != m_strShownMemo) {
+            const int position = textCursor().position();
+            LoadText(memo);
+            QTextCursor cursor = textCursor();
+            cursor.setPosition(std::min(position, document()->characterCount() - 1));
+            setTextCursor(cursor);
+        }
+    }
 }
 
 void CItemMemoEditView::OnReleaseItems() {
-    // The items are about to go; what was typed went with the last update.
+    // The items are about to go; what was typed is in them already, and the
+    // update after the change shows the item that is current then.
     m_pShownItem = nullptr;
-    ShowItem(nullptr);
+    m_strShownMemo.clear();
+    LoadText({});
+    setReadOnly(true);
+    ShowReason(QString::fromUtf8(kNoItemReason));
 }
 
-void CItemMemoEditView::StoreText() {
-    if (!m_pShownItem || !KeepsMemo(m_pShownItem))
+void CItemMemoEditView::OnTextEdited() {
+    if (m_bLoading || isReadOnly() || !m_pShownItem)
         return;
-    const std::string text = Cp932FromQtText(toPlainText());
-    if (text == m_pShownItem->GetMemo())
+    const QString text = EditorText();
+    // Layout and formatting changes report a change too; only a different
+    // text is an edit.
+    if (text == m_shownText)
         return;
-    m_pShownItem->SetMemo(text);
-    m_document.SetModifiedFlag(true);
+    m_shownText = text;
+    const std::string stored = StoredText(text);
+    m_document.SetTypedMemo(*m_pShownItem, stored, this);
+    m_strShownMemo = m_pShownItem->GetMemo();
+    // Said while it holds, so the user is not surprised at the next open.
+    QString typed = text;
+    typed.replace(QChar::ParagraphSeparator, u'\n');
+    typed.replace(QChar::LineSeparator, u'\n');
+    ShowReason(DisplayText(stored) == typed ? QString() : QString::fromUtf8(kUnstorableReason));
 }
 
 void CItemMemoEditView::ShowItem(CItemBase* item) {
-    if (item == m_pShownItem && item)
-        return;
+    if (item != m_pShownItem)
+        m_document.EndTyping();
     m_pShownItem = item;
-    const bool editable = KeepsMemo(item);
-    if (item)
-        setPlainText(editable ? QtTextFromCp932(item->GetMemo()) : QString());
-    setReadOnly(!editable);
-    if (editable) {
-        m_pReason->hide();
-    } else {
-        m_pReason->setText(item ? QString::fromUtf8("このアイテムにはメモを書けません")
-                                : QString::fromUtf8("メモを書くアイテムを選んでください"));
-        m_pReason->show();
+    if (!item) {
+        m_strShownMemo.clear();
+        LoadText({});
+        setReadOnly(true);
+        ShowReason(QString::fromUtf8(kNoItemReason));
+        return;
     }
+    const bool editable = KeepsMemo(item);
+    if (ShowsMemo(item)) {
+        LoadText(item->GetMemo());
+    } else {
+        m_strShownMemo.clear();
+        LoadText({});
+    }
+    setReadOnly(!editable);
+    ShowReason(editable             ? QString()
+               : ShowsMemo(item)    ? QString::fromUtf8(kPageTextReason)
+                                    : QString::fromUtf8(kNoMemoReason));
+}
+
+void CItemMemoEditView::LoadText(const std::string& memo) {
+    m_strShownMemo = memo;
+    const QString text = DisplayText(memo);
+    m_bLoading = true;
+    setPlainText(text);
+    m_bLoading = false;
+    m_shownText = EditorText();
+}
+
+void CItemMemoEditView::ShowReason(const QString& reason) {
+    if (reason == m_reason && m_pReason->isVisibleTo(this) == !reason.isEmpty())
+        return;
+    m_reason = reason;
+    m_pReason->setText(reason);
+    m_pReason->setVisible(!reason.isEmpty());
     LayoutReason();
 }
 
@@ -100,19 +200,30 @@ void CItemMemoEditView::ApplyFont() {
 }
 
 void CItemMemoEditView::LayoutReason() {
-    if (!m_pReason->isVisible())
+    // Without a reason the text starts at the top again: no band is left
+    // where the line was.
+    if (!m_pReason->isVisibleTo(this)) {
+        setViewportMargins(kLeftMargin, 0, kRightMargin, 0);
         return;
-    const int width = viewport()->width();
-    m_pReason->setGeometry(kLeftMargin, 2, width, m_pReason->heightForWidth(width));
-    setViewportMargins(kLeftMargin, m_pReason->height() + 4, kRightMargin, 0);
+    }
+    const int lineWidth =
+        std::max(1, width() - kLeftMargin - kRightMargin - 2 * frameWidth());
+    const int lineHeight = m_pReason->heightForWidth(lineWidth);
+    m_pReason->setGeometry(kLeftMargin + frameWidth(), frameWidth() + 2, lineWidth, lineHeight);
+    setViewportMargins(kLeftMargin, lineHeight + 4, kRightMargin, 0);
 }
 
 void CItemMemoEditView::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
-    if (m_pReason->isVisible())
-        LayoutReason();
-    else
-        setViewportMargins(kLeftMargin, 0, kRightMargin, 0);
+    LayoutReason();
+}
+
+void CItemMemoEditView::focusOutEvent(QFocusEvent* event) {
+    // Leaving the editor ends a run of typing, so that what the user does
+    // elsewhere is a step of its own; a menu opening over it does not.
+    if (event->reason() != Qt::PopupFocusReason)
+        m_document.EndTyping();
+    QPlainTextEdit::focusOutEvent(event);
 }
 
 void CItemMemoEditView::mouseMoveEvent(QMouseEvent* event) {
@@ -124,10 +235,16 @@ void CItemMemoEditView::mouseMoveEvent(QMouseEvent* event) {
 
 bool CItemMemoEditView::OnCmdMsg(UINT id, CCmdUI* update) {
     using Entry = CCommandEntry<CItemMemoEditView>;
+    // Undo and redo inside the editor act on its text; the document's
+    // history keeps the typing as a step of its own for the tree's undo.
     static const Entry kCommands[] = {
         {ID_EDIT_UNDO, ID_EDIT_UNDO, [](CItemMemoEditView& view, UINT) { view.undo(); },
          [](CItemMemoEditView& view, CCmdUI& state) {
              state.Enable(!view.isReadOnly() && view.document()->isUndoAvailable());
+         }},
+        {ID_EDIT_REDO_STEP, ID_EDIT_REDO_STEP, [](CItemMemoEditView& view, UINT) { view.redo(); },
+         [](CItemMemoEditView& view, CCmdUI& state) {
+             state.Enable(!view.isReadOnly() && view.document()->isRedoAvailable());
          }},
         {ID_EDIT_CUT, ID_EDIT_CUT, [](CItemMemoEditView& view, UINT) { view.cut(); }},
         {ID_EDIT_COPY, ID_EDIT_COPY, [](CItemMemoEditView& view, UINT) { view.copy(); }},

@@ -55,7 +55,8 @@ void CReaderView::OnUpdate(IDocumentView*, int hint, CObject*) {
     // Writing the rows back into the collection (before a save, a rebuild)
     // changes nothing the viewer shows; loading again there would throw away
     // where the user has browsed to.
-    if (hint == HINT_STORE_ROWS)
+    // Nor do the notes of single items changing.
+    if (hint != HINT_REBUILD_ROWS)
         return;
     CItemBase* item = m_document.GetCurrentItem();
     if (item &&
