@@ -1,0 +1,375 @@
+// The memo editor in the running program: what is typed belongs to the
+// document from the first keystroke, survives quit, new, open, undo, redo,
+// view switches and downloads, and what is only looked at keeps its bytes.
+#include "CColumnTreeWidget.h"
+#include "CDataArray.h"
+#include "CHttpTestServer.h"
+#include "CItemFactory.h"
+#include "CItemMemoEditView.h"
+#include "CItemRssContents.h"
+#include "CMainFrame.h"
+#include "CMirelApp.h"
+#include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CMirelViewWidget.h"
+#include "CScopedIniPath.h"
+#include "CScriptedUIServices.h"
+#include "CSubWindowManager.h"
+#include "CTempDir.h"
+#include "CommandIds.h"
+#include "QtText.h"
+#include "TextUtil.h"
+
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct CSampleItem {
+    int type;
+    const char* name;
+    int parent;
+    std::string memo;
+};
+
+// Book[T1 (two lines, CR LF), T2, Feed[Entry (markup)], Page, F], written by
+// the document itself.
+const std::vector<CSampleItem>& SampleItems() {
+    static const std::vector<CSampleItem> items = {
+        {CItemBase::kBook, "Book", -1, ""},
+        {CItemBase::kTodo, "T1", 0, Sjis("一行目") + "\r\n" + Sjis("二行目")},
+        {CItemBase::kTodo, "T2", 0, ""},
+        {CItemBase::kRss, "Feed", 0, ""},
+        {CItemBase::kRssContents, "Entry", 3, "<p>" + Sjis("本文1") + "</p>"},
+        {CItemBase::kHtml, "Page", 0, ""},
+        {CItemBase::kFolder, "F", 0, ""},
+    };
+    return items;
+}
+
+std::string WriteSample(const CTempDir& dir) {
+    CMirelDoc document;
+    document.OnNewDocument();
+    for (const CSampleItem& entry : SampleItems()) {
+        CItemBase* item = document.CreateItem(entry.type);
+        item->SetName(entry.name);
+        item->SetMemo(entry.memo);
+        if (entry.parent >= 0)
+            item->SetParentIndex(entry.parent);
+    }
+    const std::string path = Utf8ToCp932(dir.File("memo.tdt"));
+    EXPECT_TRUE(document.OnSaveDocument(path));
+    return path;
+}
+
+// The memo's bytes as the item keeps them (a feed entry's with its markup).
+std::string RawMemo(CItemBase& item) {
+    if (item.GetType() == CItemBase::kRssContents)
+        return std::string(static_cast<CItemRssContents&>(item).GetText());
+    return item.GetMemo();
+}
+
+// The raw memo bytes each item of a document holds, by name.
+std::map<std::string, std::string> StoredMemos(CMirelDoc& document) {
+    std::map<std::string, std::string> memos;
+    const CDataArray& items = *document.GetItems();
+    for (int i = 0; i < items.GetCount(); ++i)
+        memos[std::string(items.GetItem(i)->GetName())] =
+            RawMemo(*items.GetItem(i));
+    return memos;
+}
+
+// Types `text` into the widget: ASCII as keys, anything else as an input
+// method commits it, the way Japanese text arrives.
+void Type(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(widget, ch.toLatin1());
+            continue;
+        }
+        QInputMethodEvent event;
+        event.setCommitString(QString(ch));
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+class MemoEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterStoredClasses();
+        path = WriteSample(dir);
+        ASSERT_TRUE(app.InitInstance({QString::fromStdString(Cp932ToUtf8(path))}));
+        frame = app.GetMainFrame();
+        frame->resize(1000, 600);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    }
+    void TearDown() override {
+        if (app.GetDocument())
+            app.GetDocument()->SetModifiedFlag(false);
+    }
+
+    CMirelDoc& Document() { return *app.GetDocument(); }
+    CMirelViewWidget* MainView() { return qobject_cast<CMirelViewWidget*>(frame->GetMainView()); }
+    CItemMemoEditView* Memo() {
+        return qobject_cast<CItemMemoEditView*>(frame->SubWindows().GetSubPane());
+    }
+    CItemBase* Item(const std::string& name) {
+        CDataArray& items = *Document().GetItems();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (items.GetItem(i)->GetName() == name)
+                return items.GetItem(i);
+        }
+        return nullptr;
+    }
+    void Select(const std::string& name) {
+        CItemBase* item = Item(name);
+        ASSERT_NE(item, nullptr) << name;
+        MainView()->View().SelectRow(item->GetTreeItem());
+    }
+    void OpenMemo() {
+        QTest::keyClick(frame, Qt::Key_F11);
+        ASSERT_NE(Memo(), nullptr);
+    }
+    // Types at the end of the memo, the editor having the focus.
+    void TypeAtEnd(const QString& text) {
+        Memo()->setFocus();
+        QApplication::processEvents();
+        Memo()->moveCursor(QTextCursor::End);
+        Type(Memo(), text);
+    }
+    void TreeKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTreeView& tree = MainView()->TreeWidget();
+        tree.setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(&tree, key, modifiers);
+        QApplication::processEvents();
+    }
+    // The memos of the file as it is on disk now.
+    std::map<std::string, std::string> SavedMemos() const {
+        CMirelDoc reread;
+        reread.OnNewDocument();
+        EXPECT_TRUE(reread.OnOpenDocument(path));
+        return StoredMemos(reread);
+    }
+
+    CTempDir dir;
+    CScopedIniPath ini{dir.File("tolvar2.ini")};
+    CMirelApp app;
+    CScriptedUIServices ui;
+    std::string path;
+    CMainFrame* frame = nullptr;
+};
+} // namespace
+
+TEST_F(MemoEditingTest, MemosOnlyLookedAtKeepTheirBytesAndTheDocumentStaysUnmodified) {
+    const std::map<std::string, std::string> before = StoredMemos(Document());
+    Select("T1");
+    OpenMemo();
+    EXPECT_EQ(Memo()->document()->blockCount(), 2) << "CR LF shows as a line break";
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("一行目\n二行目"));
+    for (const char* name : {"T2", "Entry", "Page", "F", "T1", "Entry"})
+        Select(name);
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("\n本文1\n")) << "the entry's text, readable";
+    QTest::keyClick(frame, Qt::Key_F8);
+    QTest::keyClick(frame, Qt::Key_F7);
+    OpenMemo();
+    Select("T1");
+    ASSERT_TRUE(frame->Router().Execute(ID_SUB_CLOSE));
+
+    EXPECT_FALSE(Document().IsModified());
+    EXPECT_EQ(StoredMemos(Document()), before);
+    EXPECT_FALSE(Document().CanUndo()) << "nothing to take back";
+}
+
+TEST_F(MemoEditingTest, TypingMarksTheDocumentAtOnceAndStoresLineBreaksAsCrLf) {
+    Select("T2");
+    OpenMemo();
+    TypeAtEnd(QStringLiteral("a"));
+    EXPECT_TRUE(Document().IsModified()) << "from the first keystroke";
+    EXPECT_EQ(Item("T2")->GetMemo(), "a") << "the item holds it at once";
+    QTest::keyClick(Memo(), Qt::Key_Return);
+    Type(Memo(), QString::fromUtf8("二"));
+    QTest::keyClick(Memo(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(Memo(), QStringLiteral("c"));
+    EXPECT_EQ(Item("T2")->GetMemo(), "a\r\n" + Sjis("二") + "\r\nc");
+
+    // The entry keeps what the user made of its readable text.
+    Select("Entry");
+    TypeAtEnd(QStringLiteral("x"));
+    EXPECT_EQ(RawMemo(*Item("Entry")), "\r\n" + Sjis("本文1") + "\r\nx");
+}
+
+namespace {
+enum class Leave { quit, newDocument, open };
+
+class MemoLeavingTest : public MemoEditingTest, public ::testing::WithParamInterface<Leave> {};
+} // namespace
+
+TEST_P(MemoLeavingTest, TypingThenLeavingAsksAndSavingKeepsTheText) {
+    Select("T1");
+    OpenMemo();
+    TypeAtEnd(QString::fromUtf8("追記"));
+    ui.ClearCalls();
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    switch (GetParam()) {
+    case Leave::quit:
+        EXPECT_TRUE(frame->close());
+        break;
+    case Leave::newDocument:
+        ASSERT_TRUE(frame->Router().Execute(ID_FILE_NEW));
+        EXPECT_EQ(Document().GetItems()->GetCount(), 1) << "the new document's trash only";
+        break;
+    case Leave::open:
+        ui.QueueOpenFile(std::nullopt);
+        ASSERT_TRUE(frame->Router().Execute(ID_FILE_OPEN));
+        break;
+    }
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], path + Sjis(" への変更を保存しますか?"));
+    EXPECT_EQ(SavedMemos()["T1"], SampleItems()[1].memo + Sjis("追記"));
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitNewOpen, MemoLeavingTest,
+                         ::testing::Values(Leave::quit, Leave::newDocument, Leave::open));
+
+TEST_F(MemoEditingTest, UndoAndRedoAroundTypingLoseNothing) {
+    const std::string original = SampleItems()[1].memo;
+    Select("T1");
+    OpenMemo();
+    TypeAtEnd(QStringLiteral("abc"));
+
+    // The tree's undo takes the whole run of typing back as one step, and
+    // its redo brings it back, in the item and in the editor.
+    TreeKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Item("T1")->GetMemo(), original);
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("一行目\n二行目"));
+    TreeKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Item("T1")->GetMemo(), original + "abc");
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("一行目\n二行目abc"));
+
+    // Inside the editor the keys act on its text.
+    TypeAtEnd(QStringLiteral("d"));
+    QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("一行目\n二行目abc"));
+    EXPECT_EQ(Item("T1")->GetMemo(), original + "abc");
+    QTest::keyClick(Memo(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("一行目\n二行目abcd"));
+    EXPECT_EQ(Item("T1")->GetMemo(), original + "abcd");
+
+    // The tree goes back through both runs and forward again.
+    TreeKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Item("T1")->GetMemo(), original + "abc");
+    TreeKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Item("T1")->GetMemo(), original);
+    TreeKey(Qt::Key_Y, Qt::ControlModifier);
+    TreeKey(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Item("T1")->GetMemo(), original + "abcd");
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("一行目\n二行目abcd"));
+    EXPECT_EQ(Memo()->GetShownItem(), Item("T1")) << "the restored item is shown";
+}
+
+TEST_F(MemoEditingTest, TypingAndATreeCommandAreSeparateSteps) {
+    Select("T2");
+    OpenMemo();
+    TypeAtEnd(QStringLiteral("kept"));
+    // The pane goes with the run still open; the next command ends it.
+    Select("F");
+    ASSERT_TRUE(frame->Router().Execute(ID_SUB_CLOSE));
+    TreeKey(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(Document().IsInTrash(*Item("F")));
+    TreeKey(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(Document().IsInTrash(*Item("F")));
+    EXPECT_EQ(Item("T2")->GetMemo(), "kept") << "the delete's undo keeps the typing";
+}
+
+TEST_F(MemoEditingTest, TheEditorIsEditableExactlyWhereTheFileKeepsTheMemo) {
+    OpenMemo();
+    Item("Page")->SetMemo("<html>" + Sjis("ページ") + "</html>");
+    struct Case {
+        const char* name;
+        bool editable;
+        const char* shown;
+        bool reason;
+    };
+    const Case cases[] = {
+        {"T1", true, "一行目\n二行目", false},
+        {"Entry", true, "\n本文1\n", false},
+        {"Page", false, "<html>ページ</html>", true},
+        {"Feed", false, "", true},
+        {"F", false, "", true},
+        {"memo.tdt", false, "", true},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        Select(entry.name);
+        EXPECT_EQ(Memo()->isReadOnly(), !entry.editable);
+        EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8(entry.shown));
+        EXPECT_EQ(Memo()->ReasonLabel().isVisibleTo(Memo()), entry.reason);
+        EXPECT_EQ(Memo()->ReasonLabel().text().isEmpty(), !entry.reason);
+        const std::string before = RawMemo(*Item(entry.name));
+        TypeAtEnd(QStringLiteral("z"));
+        EXPECT_EQ(RawMemo(*Item(entry.name)) != before, entry.editable);
+    }
+    EXPECT_TRUE(Memo()->ReasonLabel().text().contains(QString::fromUtf8("メモを書けません")));
+}
+
+TEST_F(MemoEditingTest, NoBandIsLeftAboveTheTextOnceTheReasonGoes) {
+    Select("T1");
+    OpenMemo();
+    const int top = Memo()->viewport()->geometry().top();
+    Select("F");
+    EXPECT_GT(Memo()->viewport()->geometry().top(), top) << "the reason's line";
+    Select("T2");
+    EXPECT_EQ(Memo()->viewport()->geometry().top(), top);
+}
+
+TEST_F(MemoEditingTest, ADownloadedSourceShowsInThePaneThatShowsItsItem) {
+    CHttpTestServer server;
+    auto page = server.Serve("/page.html", CHttpTestServer::Page(
+                                               "<html><head><title>Src</title></head>"
+                                               "<body>downloaded</body></html>"));
+    CItemBase* pageItem = Item("Page");
+    pageItem->SetReference(server.Url("/page.html"));
+    pageItem->SetMemo("old");
+    Select("Page");
+    OpenMemo();
+    ASSERT_EQ(Memo()->toPlainText(), QStringLiteral("old"));
+    ASSERT_TRUE(frame->Router().Execute(ID_WEB_DOWNLOAD_SOURCE));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Memo()->toPlainText().contains("downloaded"); }));
+    EXPECT_NE(pageItem->GetMemo().find("downloaded"), std::string::npos)
+        << "the pane did not write its old text over the source";
+    EXPECT_EQ(pageItem->GetName(), "Src");
+    Select("T2");
+    Select("Src");
+    EXPECT_NE(pageItem->GetMemo().find("downloaded"), std::string::npos);
+    EXPECT_TRUE(Memo()->toPlainText().contains("downloaded"));
+}
+
+TEST_F(MemoEditingTest, ARenameBeingTypedReachesTheDocumentBeforeAViewSwitchOrAQuestion) {
+    Select("T2");
+    MainView()->EditLabel(Item("T2")->GetTreeItem());
+    ASSERT_NE(MainView()->LabelEditor(), nullptr);
+    MainView()->LabelEditor()->setText(QString::fromUtf8("改名"));
+    QTest::keyClick(frame, Qt::Key_F8);
+    EXPECT_NE(Item(Sjis("改名")), nullptr) << "the switch kept the rename";
+    EXPECT_TRUE(Document().IsModified());
+
+    // Saved, then renamed again and the window closed: the question knows.
+    ASSERT_TRUE(frame->Router().Execute(ID_FILE_SAVE));
+    QTest::keyClick(frame, Qt::Key_F7);
+    Select(Sjis("改名"));
+    MainView()->EditLabel(Item(Sjis("改名"))->GetTreeItem());
+    ASSERT_NE(MainView()->LabelEditor(), nullptr);
+    MainView()->LabelEditor()->setText(QStringLiteral("again"));
+    ui.ClearCalls();
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(SavedMemos().count("again"), 1u);
+}
