@@ -473,6 +473,9 @@ void CMirelChartView::OnScheduleEdited() {
 }
 
 LRESULT CMirelChartView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // What the chart does with the input is a step apart from memo typing.
+    if (IsUserInput(message))
+        EndTyping();
     switch (message) {
     case UM_BAR_RESIZED:
         OnBarResized(static_cast<int>(wParam), PointFromParam(lParam));

@@ -312,7 +312,14 @@ void CMirelView::WriteBackRows() {
 
 // ---------------------------------------------------------------- messages
 
+void CMirelView::EndTyping() {
+    if (m_pDocument)
+        m_pDocument->EndTyping();
+}
+
 LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsUserInput(message))
+        EndTyping();
     switch (message) {
     case WM_COMMAND:
         // The header asks for a sort with the clicked column in lParam; the
@@ -436,6 +443,9 @@ void CMirelView::OnMouseMove(UINT, CPoint point) {
 // ---------------------------------------------------------------- commands
 
 bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
+    // A command run here is a step of its own, apart from memo typing.
+    if (!update)
+        EndTyping();
     if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) ||
         OnFeedRefreshCommand(id, update) || OnAddCommand(id, update) || OnPageCommand(id, update) ||
         OnDisplayCommand(id, update) || OnReminderCommand(id, update))
@@ -627,7 +637,24 @@ void CMirelView::DrawCell(IPainter& painter, int column, CRect rect, const std::
 
 // ---------------------------------------------------------------- dropped text
 
+bool CMirelView::IsUserInput(UINT message) {
+    switch (message) {
+    case WM_COMMAND:
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case UM_TREE_DROP:
+    case UM_BAR_RESIZED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CMirelView::OnDropText(int, const std::string& text) {
+    EndTyping();
     if (text.empty())
         return;
     HTREEITEM parent = GetTreeCtrl().GetSelectedItem();

@@ -210,6 +210,10 @@ protected:
 
     // The tree changed in a way the next save keeps.
     void MarkModified();
+    // A run of memo typing ends before the user's next action here, so that
+    // the two are separate steps to undo.
+    void EndTyping();
+    [[nodiscard]] static bool IsUserInput(UINT message);
     // Every view rebuilds (below `item` when given) after the tree was
     // written back, so that no change made in the tree is lost.
     void RebuildAllViews(CItemBase* item);

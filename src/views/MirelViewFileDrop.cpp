@@ -15,6 +15,7 @@
 #include "TextUtil.h"
 
 void CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
+    EndTyping();
     if (!m_pDocument)
         return;
     // The files go below the selected row, not the row under the mouse.

@@ -287,3 +287,54 @@ TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_EQ(Saved(), original);
 }
+
+// Memo typing as the editor hands it over: each keystroke is an event of its
+// own, and a run of them into one item is one step.
+TEST_F(MirelViewUndoTest, ARunOfTypingIsOneStepAndEndsWithAnotherItemOrAnotherChange) {
+    MakeDocument();
+    CItemBase* task = Named("Task");
+    auto Type = [&](CItemBase& item, const std::string& memo) {
+        Edit([&] { doc.SetTypedMemo(item, memo); });
+    };
+    Type(*task, "a");
+    EXPECT_TRUE(doc.IsModified()) << "from the first keystroke";
+    Type(*task, "ab");
+    // A copy against a crash is taken in the middle of the run.
+    const std::string snapshot = doc.GetSnapshot();
+    EXPECT_NE(snapshot.find("ab"), std::string::npos);
+    Type(*task, "abc");
+    EXPECT_TRUE(doc.IsTyping());
+    EXPECT_FALSE(doc.CanRedo());
+
+    // The next change ends the run before it is made.
+    Edit([this] {
+        Select(Named("a1"));
+        Run(ID_MOVE_NEXT);
+    });
+    EXPECT_FALSE(doc.IsTyping());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Named("Task")->GetMemo(), "abc") << "the move alone was taken back";
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Named("Task")->GetMemo(), "") << "the whole run at once";
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Named("Task")->GetMemo(), "abc");
+
+    // Typing into another item starts a step of its own; EndTyping ends one.
+    Type(*Named("Task"), "abcd");
+    CItemBase* second = view->AddItem(CItemBase::kTodo, "Second", "", nullptr);
+    ASSERT_NE(second, nullptr);
+    ui.RunPendingWork();
+    Type(*second, "x");
+    Type(*Named("Task"), "abcde");
+    doc.EndTyping();
+    EXPECT_FALSE(doc.IsTyping());
+    const struct {
+        const char* task;
+        const char* second;
+    } back[] = {{"abcd", "x"}, {"abcd", ""}};
+    for (const auto& state : back) {
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Named("Task")->GetMemo(), state.task);
+        EXPECT_EQ(Named("Second")->GetMemo(), state.second);
+    }
+}

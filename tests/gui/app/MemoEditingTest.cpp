@@ -236,7 +236,11 @@ TEST_P(MemoLeavingTest, TypingThenLeavingAsksAndSavingKeepsTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(QuitNewOpen, MemoLeavingTest,
-                         ::testing::Values(Leave::quit, Leave::newDocument, Leave::open));
+                         ::testing::Values(Leave::quit, Leave::newDocument, Leave::open),
+                         [](const ::testing::TestParamInfo<Leave>& info) {
+                             const char* const names[] = {"Quit", "New", "Open"};
+                             return std::string(names[static_cast<int>(info.param)]);
+                         });
 
 TEST_F(MemoEditingTest, UndoAndRedoAroundTypingLoseNothing) {
     const std::string original = SampleItems()[1].memo;
