@@ -235,12 +235,21 @@ TEST_P(MemoLeavingTest, TypingThenLeavingAsksAndSavingKeepsTheText) {
     EXPECT_EQ(SavedMemos()["T1"], SampleItems()[1].memo + Sjis("追記"));
 }
 
+std::string LeaveName(const ::testing::TestParamInfo<Leave>& info) {
+    switch (info.param) {
+    case Leave::quit:
+        return "Quit";
+    case Leave::newDocument:
+        return "New";
+    case Leave::open:
+        return "Open";
+    }
+    return {};
+}
+
 INSTANTIATE_TEST_SUITE_P(QuitNewOpen, MemoLeavingTest,
                          ::testing::Values(Leave::quit, Leave::newDocument, Leave::open),
-                         [](const ::testing::TestParamInfo<Leave>& info) {
-                             const char* const names[] = {"Quit", "New", "Open"};
-                             return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         LeaveName);
 
 TEST_F(MemoEditingTest, UndoAndRedoAroundTypingLoseNothing) {
     const std::string original = SampleItems()[1].memo;
