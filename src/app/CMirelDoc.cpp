@@ -634,7 +634,8 @@ bool CMirelDoc::ExportOpml(const std::string& path) {
 
 bool CMirelDoc::ImportOpml(const std::string& path) {
     std::string bytes;
-    if (!RunFileOperation(FileDirection::load, [&] { bytes = ReadFileBytes(FileSystemPath(path)); }))
+    if (!RunFileOperation(FileDirection::load,
+                          [&] { bytes = ReadFileBytes(FileSystemPath(path)); }))
         return false;
     COpmlError error;
     std::optional<std::vector<COpmlOutline>> outlines = ReadOpml(bytes, error);
