@@ -11,6 +11,7 @@
 #include "CMirelDoc.h"
 #include "CScopedIniPath.h"
 #include "DocumentJson.h"
+#include "FileBytes.h"
 #include "CFetchCache.h"
 #include "FeedRefresh.h"
 #include "TextUtil.h"
@@ -65,11 +66,9 @@ std::optional<std::string> DocumentPath(const std::string& utf8, bool makeAbsolu
         if (!error)
             path = full.lexically_normal().string();
     }
-    std::string cp932 = Utf8ToCp932(path);
-    if (Cp932ToUtf8(cp932) != path) {
+    std::optional<std::string> cp932 = InternalPath(path);
+    if (!cp932)
         std::cerr << "tolvar2-tool: " << utf8 << ": the name cannot be written in code page 932\n";
-        return std::nullopt;
-    }
     return cp932;
 }
 

@@ -179,7 +179,7 @@ bool CMirelDoc::OnOpenDocument(const std::string& path) {
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
     std::optional<std::string> loadedBytes;
     const bool loaded = RunFileOperation(FileDirection::load, [&] {
-        CArchive archive(ReadFileBytes(Cp932ToUtf8(path)));
+        CArchive archive(ReadFileBytes(FileSystemPath(path)));
         archive.SetFilePath(path);
         SetModifiedFlag(true);
         Serialize(archive);
@@ -467,7 +467,7 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
         ReserveFor(archive);
         archive.SetFilePath(path);
         Serialize(archive);
-        WriteFileBytesSafely(Cp932ToUtf8(path), archive.GetBuffer());
+        WriteFileBytesSafely(FileSystemPath(path), archive.GetBuffer());
     });
     if (!saved) {
         bookNames.Restore();
@@ -663,18 +663,19 @@ std::string CMirelDoc::GetICalendarText() {
 bool CMirelDoc::ExportICalendar(const std::string& path) {
     const std::string text = GetICalendarText();
     return RunFileOperation(FileDirection::store,
-                            [&] { WriteFileBytesSafely(Cp932ToUtf8(path), text); });
+                            [&] { WriteFileBytesSafely(FileSystemPath(path), text); });
 }
 
 bool CMirelDoc::ExportOpml(const std::string& path) {
     const std::string text = GetOpmlText();
     return RunFileOperation(FileDirection::store,
-                            [&] { WriteFileBytesSafely(Cp932ToUtf8(path), text); });
+                            [&] { WriteFileBytesSafely(FileSystemPath(path), text); });
 }
 
 bool CMirelDoc::ImportOpml(const std::string& path) {
     std::string bytes;
-    if (!RunFileOperation(FileDirection::load, [&] { bytes = ReadFileBytes(Cp932ToUtf8(path)); }))
+    if (!RunFileOperation(FileDirection::load,
+                          [&] { bytes = ReadFileBytes(FileSystemPath(path)); }))
         return false;
     COpmlError error;
     std::optional<std::vector<COpmlOutline>> outlines = ReadOpml(bytes, error);

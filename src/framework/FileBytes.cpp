@@ -2,6 +2,7 @@
 
 #include "CFileException.h"
 #include "CScopedFileStepFailure.h"
+#include "TextUtil.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -142,6 +143,17 @@ int WriteAll(int descriptor, std::string_view bytes, const std::string& requeste
     return 0;
 }
 } // namespace
+
+std::string FileSystemPath(std::string_view internalPath) {
+    return Cp932ToUtf8(internalPath);
+}
+
+std::optional<std::string> InternalPath(std::string_view fileSystemPath) {
+    std::string internal = Utf8ToCp932(fileSystemPath);
+    if (FileSystemPath(internal) != fileSystemPath)
+        return std::nullopt;
+    return internal;
+}
 
 std::string ReadFileBytes(const std::string& path) {
     CFileDescriptor file(

@@ -3,6 +3,7 @@
 #include "CFolderBrowser.h"
 #include "CItemFile.h"
 #include "CWnd.h"
+#include "FileBytes.h"
 #include "Messages.h"
 #include "TextUtil.h"
 
@@ -62,7 +63,7 @@ int CItemDirectory::Execute(CWnd* view) {
         return 0;
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::directory_iterator iterator(fs::path(Cp932ToUtf8(GetReference())), error);
+    fs::directory_iterator iterator(fs::path(FileSystemPath(GetReference())), error);
     if (error)
         return 0;
 
@@ -79,10 +80,15 @@ int CItemDirectory::Execute(CWnd* view) {
     if (base.back() != '/')
         base += '/';
     for (const Entry& entry : entries) {
+        // A name with no CP932 form would be kept with "?" in it: a link to
+        // some other file, or to none.
+        const std::optional<std::string> name = InternalPath(entry.name);
+        if (!name)
+            continue;
         const std::string title = Utf8ToCp932(Title(entry.name));
         if (title.empty() || title == ".")
             continue;
-        std::string path = base + Utf8ToCp932(entry.name);
+        std::string path = base + *name;
         if (entry.isDirectory)
             path += '/';
         auto file = std::make_unique<CItemFile>();

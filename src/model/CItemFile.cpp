@@ -1,5 +1,6 @@
 #include "CItemFile.h"
 
+#include "FileBytes.h"
 #include "IUIServices.h"
 #include "TextUtil.h"
 
@@ -19,7 +20,7 @@ struct FileStatus {
 bool ReadStatus(std::string_view reference, FileStatus& status) {
     if (reference.empty())
         return false;
-    const std::string path = Cp932ToUtf8(reference);
+    const std::string path = FileSystemPath(reference);
     struct statx info {};
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
         return false;

@@ -427,8 +427,12 @@ void CMirelView::OnLButtonDblClk(UINT, CPoint point) {
 }
 
 void CMirelView::OnRButtonDown(UINT, CPoint point) {
-    if (HTREEITEM row = HitTestRow(point))
-        SelectRow(row);
+    // Below the last row the press belongs to the frame's gesture, which
+    // heard it first: a menu would take the mouse away from the stroke.
+    HTREEITEM row = HitTestRow(point);
+    if (!row)
+        return;
+    SelectRow(row);
     if (GetHost())
         GetHost()->ShowContextMenu(kItemMenu, 0, point);
 }

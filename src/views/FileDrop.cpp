@@ -22,18 +22,16 @@ std::string HomeFolder() {
 } // namespace
 
 std::string DefaultDropCopyFolder() {
-    return Utf8ToCp932(HomeFolder() + "/Tolvar2/copies");
+    // A home folder the internal text cannot name offers no folder, rather
+    // than one with "?" in its name that copies would be made into.
+    return InternalPath(HomeFolder() + "/Tolvar2/copies").value_or(std::string());
 }
 
 const std::string& DropPathTypeText(const std::string& path) {
-    const std::optional<PathKind> kind = ReadPathKind(Cp932ToUtf8(path));
+    const std::optional<PathKind> kind = ReadPathKind(FileSystemPath(path));
     if (!kind)
         return Sjis("不明");
     return *kind == PathKind::directory ? Sjis("ディレクトリ") : Sjis("ファイル");
-}
-
-bool HasCp932Form(const std::string& utf8Path) {
-    return Cp932ToUtf8(Utf8ToCp932(utf8Path)) == utf8Path;
 }
 
 std::string DropCopyTarget(const std::string& copyFolder, const std::string& path) {
@@ -55,12 +53,12 @@ std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
         if (!folderMade) {
             // A folder that cannot be made shows up as the copy's own failure.
             std::error_code ignored;
-            std::filesystem::create_directories(Cp932ToUtf8(copyFolder), ignored);
+            std::filesystem::create_directories(FileSystemPath(copyFolder), ignored);
             folderMade = true;
         }
         const std::string target = DropCopyTarget(copyFolder, paths[i]);
         try {
-            CopyFileWithoutOverwrite(Cp932ToUtf8(paths[i]), Cp932ToUtf8(target));
+            CopyFileWithoutOverwrite(FileSystemPath(paths[i]), FileSystemPath(target));
         } catch (const CFileException& failure) {
             failures.push_back({paths[i], failure.GetOsError() == EEXIST
                                               ? Sjis("コピー先に同じ名前のファイルがあります: ") + target

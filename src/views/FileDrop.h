@@ -10,16 +10,13 @@
 // reached with their UTF-8 form.
 
 // The copy folder offered at first (CP932): "Tolvar2/copies" in the user's
-// home folder. It is created when a file is first copied into it.
+// home folder, empty when that path has no CP932 form. It is created when a
+// file is first copied into it.
 [[nodiscard]] std::string DefaultDropCopyFolder();
 
 // "ディレクトリ", "ファイル", or "不明" when the path's attributes cannot be
 // read (CP932).
 [[nodiscard]] const std::string& DropPathTypeText(const std::string& path);
-
-// Whether the UTF-8 path survives the trip to CP932 and back unchanged, so
-// that a link stored with it still finds the file.
-[[nodiscard]] bool HasCp932Form(const std::string& utf8Path);
 
 // Where a copy of `path` goes: `copyFolder` + "/" + the path's last
 // component, its extension kept.

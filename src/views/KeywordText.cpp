@@ -22,5 +22,6 @@ bool SaveKeywordText(const std::string& text) {
     if (!path)
         return false;
     const std::string bytes = WithCrLfLineEnds(text);
-    return RunFileOperation(FileDirection::store, [&] { WriteFileBytesSafely(*path, bytes); });
+    return RunFileOperation(FileDirection::store,
+                            [&] { WriteFileBytesSafely(FileSystemPath(*path), bytes); });
 }

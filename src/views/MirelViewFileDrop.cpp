@@ -28,8 +28,8 @@ void CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> dropped;
     std::vector<std::string> skipped;
     for (const std::string& path : paths) {
-        if (HasCp932Form(path))
-            dropped.push_back(Utf8ToCp932(path));
+        if (std::optional<std::string> internal = InternalPath(path))
+            dropped.push_back(std::move(*internal));
         else
             skipped.push_back(path);
     }
@@ -48,7 +48,7 @@ void CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
 
     const int parentIndex = m_pDocument->GetItems()->IndexOf(targetItem);
     for (const std::string& path : dropped) {
-        const std::optional<PathKind> kind = ReadPathKind(Cp932ToUtf8(path));
+        const std::optional<PathKind> kind = ReadPathKind(FileSystemPath(path));
         if (!kind)
             continue;
         CItemBase* item =

@@ -281,3 +281,35 @@ TEST(FileBytesTest, PathKindTellsFoldersFromFilesAndUnreadablePaths) {
     CScopedFileStepFailure unreadable(FileStep::status, EACCES, file);
     EXPECT_EQ(ReadPathKind(file), std::nullopt);
 }
+
+// Names as they turn up in Japanese folders, including the characters that
+// CP932 holds only in its extensions, and ones it cannot hold at all.
+TEST(FileBytesTest, InternalPathsReachTheFileSystemUnderTheirOwnNames) {
+    const struct {
+        const char* name;
+        const char* path; // UTF-8, below the temporary folder
+        bool internalForm;
+    } cases[] = {
+        {"kana and kanji", "キーワード/検索結果.txt", true},
+        {"half-width kana", "ﾊﾟｽ/ﾃｷｽﾄ.txt", true},
+        {"NEC special characters", "①②/㈱.txt", true},
+        {"IBM extension kanji", "髙橋/﨑.txt", true},
+        {"ASCII with a question mark", "plain/why?.txt", true},
+        {"hangul has no CP932 form", "한국/파일.txt", false},
+        {"a wave dash comes back as a full-width tilde", "〜/a.txt", false},
+    };
+    const CTempDir dir;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const fs::path utf8 = dir.Path() / row.path;
+        const std::optional<std::string> internal = InternalPath(utf8.string());
+        ASSERT_EQ(internal.has_value(), row.internalForm);
+        if (!internal)
+            continue;
+        fs::create_directories(utf8.parent_path());
+        WriteFileBytesSafely(FileSystemPath(*internal), "bytes\r\n");
+        EXPECT_EQ(ReadFileBytes(utf8.string()), "bytes\r\n");
+        EXPECT_EQ(Listing(utf8.parent_path()), std::vector<std::string>{utf8.filename().string()});
+        EXPECT_EQ(ReadPathKind(FileSystemPath(*internal)), PathKind::file);
+    }
+}

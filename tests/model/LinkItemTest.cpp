@@ -6,6 +6,7 @@
 #include "CRecordingWnd.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
+#include "FileBytes.h"
 #include "ItemTestHelpers.h"
 #include "Messages.h"
 #include "TextUtil.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sys/stat.h>
 #include <utime.h>
@@ -166,6 +168,33 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
     ScanResult again = Scan(withSlash);
     ASSERT_EQ(again.rows.size(), 4u);
     EXPECT_EQ(again.rows[0]->GetReference(), base + "A.txt");
+}
+
+// Every listed link must find its own file again; a name CP932 cannot hold
+// would be kept with "?" in it, naming some other file or none.
+TEST(CItemDirectoryTest, ScanOfAJapaneseFolderListsOnlyNamesItsLinksCanFindAgain) {
+    CTempDir dir;
+    const std::filesystem::path folder = dir.Path() / "資料";
+    std::filesystem::create_directory(folder);
+    const struct {
+        const char* name; // UTF-8
+        const char* bytes;
+    } files[] = {{"報告書.txt", "report"}, {"한국어.txt", "hangul"}, {"ﾒﾓ.txt", "memo"}};
+    for (const auto& file : files) {
+        std::ofstream out(folder / file.name, std::ios::binary);
+        out << file.bytes;
+    }
+
+    CItemDirectory directory;
+    directory.SetReference(Utf8ToCp932(folder.string()));
+    ScanResult result = Scan(directory);
+    std::vector<std::string> names, contents;
+    for (const auto& row : result.rows) {
+        names.emplace_back(row->GetName());
+        contents.push_back(ReadFileBytes(FileSystemPath(row->GetReference())));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{Sjis("報告書.txt"), Sjis("ﾒﾓ.txt")}));
+    EXPECT_EQ(contents, (std::vector<std::string>{"report", "memo"}));
 }
 
 TEST(CItemDirectoryTest, UnreadableOrMissingDirectorySendsNothing) {

@@ -568,6 +568,10 @@ void CMainFrame::OnDownloadProgress(int done, int total) {
 }
 
 void CMainFrame::OnOpenUrl() {
+    // The memo pane makes way for the viewer. It closes as on 32794, so the
+    // text typed into it reaches its item before the view goes.
+    if (m_nSubWindowKind == kSubMemo)
+        CloseSubWindow();
     m_document.SetPageAddress(m_pAddressBar->GetAddress());
     m_document.SetCurrentItem(nullptr);
     if (m_nSubWindowKind == kSubWeb || m_nSubWindowKind == kSubTextWeb) {

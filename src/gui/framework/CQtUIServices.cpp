@@ -1,10 +1,13 @@
 #include "CQtUIServices.h"
 
+#include "FileBytes.h"
 #include "QtText.h"
+#include "TextUtil.h"
 
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -175,7 +178,20 @@ std::optional<std::string> CQtUIServices::RunFileDialog(const FileDialogOptions&
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
-    return Cp932FromQtText(chosen.first());
+    return InternalChosenPath(chosen.first());
+}
+
+std::optional<std::string> CQtUIServices::InternalChosenPath(const QString& chosen) {
+    const QByteArray native = QFile::encodeName(chosen);
+    const std::string path(native.constData(), static_cast<std::size_t>(native.size()));
+    if (std::optional<std::string> internal = InternalPath(path))
+        return internal;
+    // Handed on with "?" in it, the path would read, or be saved over, some
+    // other file.
+    MessageBox(Sjis("次のパスには Shift_JIS で表せない文字があるため、使えません。\n\n") +
+                   Utf8ToCp932(path),
+               MessageBoxButtons::Ok, MessageBoxIcon::Exclamation, {});
+    return std::nullopt;
 }
 
 std::optional<std::string> CQtUIServices::GetOpenFileName(const FileDialogOptions& options) {
@@ -190,7 +206,7 @@ std::optional<std::string> CQtUIServices::BrowseForFolder(const std::string& tit
     const QString folder = QFileDialog::getExistingDirectory(m_parent, QtTextFromCp932(title));
     if (folder.isEmpty())
         return std::nullopt;
-    return Cp932FromQtText(folder);
+    return InternalChosenPath(folder);
 }
 
 std::optional<std::uint32_t> CQtUIServices::ChooseColor(std::uint32_t initial) {

@@ -88,6 +88,9 @@ public:
 
 private:
     std::optional<std::string> RunFileDialog(const FileDialogOptions& options, bool save);
+    // The internal form of a path the user picked; nothing, after telling the
+    // user, when it holds a character with no CP932 form.
+    std::optional<std::string> InternalChosenPath(const QString& chosen);
 
     QPointer<QWidget> m_parent;
     AddressPrompt m_addressPrompt;

@@ -216,6 +216,39 @@ TEST_F(SubWindowTest, EnterInTheAddressFieldOpensTheWebViewerOnTheTypedAddress) 
     EXPECT_EQ(frame->SubWindows().GetSubPane(), nullptr);
 }
 
+// With the memo pane open the viewer takes its place; what was typed into
+// the memo stays with its item.
+TEST_F(SubWindowTest, EnterWithTheMemoOpenReplacesItByTheWebViewerOnTheTypedAddress) {
+    CHttpTestServer server;
+    CHttpTestServer::CEndpoint page = server.Serve(
+        "/typed", CHttpTestServer::Page("<html><head><meta charset=\"utf-8\"><title>"
+                                        "入力したページ</title></head><body>本文</body></html>"));
+    Select("T1");
+    OpenMemo();
+    Memo()->setFocus();
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Memo(), " typed");
+    QComboBox& combo = frame->AddressBar().Combo();
+    combo.setFocus();
+    combo.lineEdit()->setText(QString::fromStdString(server.Url("/typed")));
+    QTest::keyClick(combo.lineEdit(), Qt::Key_Return);
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frame->GetSubWindowKind() == CMainFrame::kSubWeb; }, 10000));
+    EXPECT_EQ(Memo(), nullptr);
+    auto* reader = qobject_cast<CReaderView*>(frame->SubWindows().GetSubPane());
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return reader->CurrentBrowser() &&
+                   reader->CurrentBrowser()->title() == QString::fromUtf8("入力したページ");
+        },
+        30000));
+    EXPECT_EQ(Item("T1")->GetMemo(), "first typed");
+    EXPECT_TRUE(app.GetDocument()->IsModified());
+    EXPECT_EQ(app.GetDocument()->GetCurrentItem(), nullptr);
+}
+
 TEST_F(SubWindowTest, UndoInTheMemoEditorTakesBackItsOwnTyping) {
     Select("T1");
     OpenMemo();

@@ -31,7 +31,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 // A document with an item view whose tree holds rows put there by the test.
@@ -160,6 +162,27 @@ TEST_F(ItemDialogsTest, KeywordDialogShowsTheTextAndSavesIt) {
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), Sjis("一\r\n二"));
+}
+
+// The file dialog answers in the program's internal text, as every path it
+// keeps; the folder and the file must still be the ones the user picked.
+TEST_F(ItemDialogsTest, KeywordDialogSavesIntoAJapaneseFolderUnderAJapaneseName) {
+    const std::filesystem::path folder = dir.Path() / "キーワード";
+    std::filesystem::create_directory(folder);
+    const std::string utf8Path = (folder / "検索結果.txt").string();
+    CScriptedUIServices ui;
+    ui.QueueSaveFile(Utf8ToCp932(utf8Path));
+    WhenModalShows<CKeywordDlg>([](CKeywordDlg& dialog) {
+        QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    dialogs.ShowKeywordText(Sjis("検索\n結果"));
+    EXPECT_TRUE(ui.Messages().empty()) << "no failure shown";
+    EXPECT_EQ(ReadWholeFile(utf8Path), Sjis("検索\r\n結果"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"検索結果.txt"}) << "nothing else written";
 }
 
 TEST_F(ItemDialogsTest, PrintLinesFollowTheTreeWithDepthAndColumns) {

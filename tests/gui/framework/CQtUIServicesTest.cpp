@@ -2,12 +2,14 @@
 
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
+#include "DialogTestSupport.h"
 #include "JapaneseTranslations.h"
 #include "TextUtil.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -241,4 +243,45 @@ TEST(CQtUIServicesTest, JapaneseTranslationsGiveQtsButtonsJapaneseTexts) {
     QCoreApplication::removeTranslator(translator);
     delete translator;
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+// A picked path comes back as the internal text that names that very file;
+// one the internal text cannot name is refused with a message, never handed
+// on with "?" in it.
+TEST(CQtUIServicesTest, PickedFilesComeBackAsInternalTextOrAreRefused) {
+    const struct {
+        const char* name;
+        const char* path; // UTF-8, below the temporary folder
+        bool usable;
+    } cases[] = {
+        {"a Japanese folder and name", "キーワード/検索結果.txt", true},
+        {"hangul has no CP932 form", "한국/파일.txt", false},
+    };
+    CQtUIServices services;
+    const CTempDir dir;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path file = dir.Path() / row.path;
+        std::filesystem::create_directories(file.parent_path());
+        dir.WriteFile(row.path, "x");
+        QString message;
+        WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
+            if (!row.usable)
+                WhenModalShows<QMessageBox>([&](QMessageBox& box) {
+                    message = box.text();
+                    box.accept();
+                });
+            dialog.selectFile(QString::fromStdString(file.string()));
+            QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+        });
+        const std::optional<std::string> chosen = services.GetOpenFileName(FileDialogOptions{});
+        if (row.usable) {
+            ASSERT_TRUE(chosen.has_value());
+            EXPECT_EQ(*chosen, Utf8ToCp932(file.string()));
+            EXPECT_TRUE(message.isEmpty());
+        } else {
+            EXPECT_FALSE(chosen.has_value());
+            EXPECT_TRUE(message.contains(Text("Shift_JIS"))) << message.toStdString();
+        }
+    }
 }

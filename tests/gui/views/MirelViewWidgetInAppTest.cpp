@@ -7,6 +7,7 @@
 #include "CommandIds.h"
 
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTreeView>
 
 namespace {
@@ -89,4 +90,45 @@ TEST_F(MirelViewInAppTest, RightButtonStrokesOnTheRowsAreTheFramesGestures) {
     // The status bar shows the stroke: its directions and the move count.
     EXPECT_TRUE(frame.StatusBar().PaneText(0).endsWith(QStringLiteral(" : 5")))
         << frame.StatusBar().PaneText(0).toStdString();
+}
+
+// Only a row has an item menu; the room below the last row is the frame's,
+// so a gesture can start there and run its command.
+TEST_F(MirelViewInAppTest, ARightPressOpensTheItemMenuOnARowAndDrawsAGestureBelowTheRows) {
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(path)}));
+    CMainFrame& frame = *app.GetMainFrame();
+    frame.resize(1100, 1000);
+    CMirelViewWidget* view = MainView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QApplication::processEvents();
+    QTreeView& tree = view->TreeWidget();
+    QWidget* rows = tree.viewport();
+    const CTreeCtrl& control = view->View().GetTreeCtrl();
+
+    const QModelIndex first = tree.model()->index(0, 0);
+    const QPoint onRow = tree.visualRect(first).center();
+    QTest::mousePress(rows, Qt::RightButton, Qt::NoModifier, onRow);
+    ASSERT_NE(view->ContextMenu(), nullptr);
+    EXPECT_TRUE(view->ContextMenu()->isVisible());
+    EXPECT_EQ(control.GetSelectedItem(), control.GetRootItem());
+    view->ContextMenu()->close();
+    QApplication::processEvents();
+    QTest::mouseRelease(rows, Qt::RightButton, Qt::NoModifier, onRow);
+
+    const QPoint below(300, rows->height() - 20);
+    ASSERT_FALSE(tree.indexAt(below).isValid()) << "the point must lie below the last row";
+    QSignalSpy paneMessages(&frame, &CMainFrame::PaneMessage);
+    QTest::mousePress(rows, Qt::RightButton, Qt::NoModifier, below);
+    EXPECT_TRUE(view->ContextMenu() == nullptr || !view->ContextMenu()->isVisible());
+    EXPECT_TRUE(frame.IsGestureRunning());
+    // A stroke to the left: back.
+    for (int step = 1; step <= 5; ++step)
+        QTest::mouseMove(rows, below - QPoint(20 * step, 0));
+    QTest::mouseRelease(rows, Qt::RightButton, Qt::NoModifier, below - QPoint(100, 0));
+    EXPECT_FALSE(frame.IsGestureRunning());
+    EXPECT_EQ(frame.StatusBar().PaneText(0), QStringLiteral("0 6  : 5"));
+    ASSERT_EQ(paneMessages.count(), 1);
+    EXPECT_EQ(paneMessages.at(0).at(0).toUInt(), static_cast<unsigned>(ID_WEB_BACK));
+    EXPECT_EQ(control.GetSelectedItem(), control.GetRootItem()) << "the selection stays";
 }
