@@ -409,52 +409,55 @@ void CMirelDoc::RestoreState(const std::string& state) {
         ~CRestoring() { flag = false; }
         bool& flag;
     } restoring(m_bRestoring);
-    // The selected item comes back as a new object. It is found again by
-    // what it was registered as: its time and kind, and its name, or else
-    // its place among the items of that time and kind (items made together
-    // share a time), so the selection stays where the user had it.
-    struct CSelected {
-        CTime registered = 0;
-        int type = 0;
-        std::string name;
-        int rank = 0;
-    };
-    const auto sameRegistration = [](const CItemBase& item, const CSelected& key) {
-        return item.GetRegistered() == key.registered && item.GetType() == key.type;
-    };
-    std::optional<CSelected> selected;
-    if (m_pCurrentItem && m_pItems) {
-        const int index = m_pItems->IndexOf(m_pCurrentItem);
-        if (index >= 0) {
-            selected = CSelected{m_pCurrentItem->GetRegistered(), m_pCurrentItem->GetType(),
-                                 std::string(m_pCurrentItem->GetName())};
-            for (int i = 0; i < index; ++i) {
-                const CItemBase* item = m_pItems->GetItem(i);
-                if (item && sameRegistration(*item, *selected))
-                    ++selected->rank;
-            }
-        }
-    }
+    // The selected item comes back as a new object, found again by what it
+    // was registered as, so the selection stays where the user had it.
+    const std::optional<CItemIdentity> selected = IdentityOf(m_pCurrentItem);
     CArchive archive(state);
     LoadCollections(archive);
-    if (selected) {
-        CItemBase* byName = nullptr;
-        CItemBase* byRank = nullptr;
-        int rank = 0;
-        for (int i = 0; i < m_pItems->GetCount(); ++i) {
-            CItemBase* item = m_pItems->GetItem(i);
-            if (!item || !sameRegistration(*item, *selected))
-                continue;
-            if (!byName && item->GetName() == selected->name)
-                byName = item;
-            if (rank++ == selected->rank)
-                byRank = item;
-        }
-        const bool rankFits = byRank && byRank->GetName() == selected->name;
-        m_pCurrentItem = rankFits ? byRank : byName ? byName : byRank;
-    }
+    if (selected)
+        m_pCurrentItem = FindByIdentity(*selected);
     UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     SetModifiedFlag(true);
+}
+
+namespace {
+bool SameRegistration(const CItemBase& item, const CMirelDoc::CItemIdentity& key) {
+    return item.GetRegistered() == key.registered && item.GetType() == key.type;
+}
+} // namespace
+
+std::optional<CMirelDoc::CItemIdentity> CMirelDoc::IdentityOf(const CItemBase* item) const {
+    const int index = item && m_pItems ? m_pItems->IndexOf(item) : -1;
+    if (index < 0)
+        return std::nullopt;
+    CItemIdentity identity{item->GetRegistered(), item->GetType(), std::string(item->GetName()), 0};
+    for (int i = 0; i < index; ++i) {
+        const CItemBase* other = m_pItems->GetItem(i);
+        if (other && SameRegistration(*other, identity))
+            ++identity.rank;
+    }
+    return identity;
+}
+
+CItemBase* CMirelDoc::FindByIdentity(const CItemIdentity& identity) const {
+    if (!m_pItems)
+        return nullptr;
+    // Items made together share a time: the name tells them apart, or else
+    // the place among the items of that time and kind.
+    CItemBase* byName = nullptr;
+    CItemBase* byRank = nullptr;
+    int rank = 0;
+    for (int i = 0; i < m_pItems->GetCount(); ++i) {
+        CItemBase* item = m_pItems->GetItem(i);
+        if (!item || !SameRegistration(*item, identity))
+            continue;
+        if (!byName && item->GetName() == identity.name)
+            byName = item;
+        if (rank++ == identity.rank)
+            byRank = item;
+    }
+    const bool rankFits = byRank && byRank->GetName() == identity.name;
+    return rankFits ? byRank : byName ? byName : byRank;
 }
 
 bool CMirelDoc::OnSaveDocument(const std::string& path) {

@@ -88,6 +88,19 @@ public:
     [[nodiscard]] CFilterBase* GetFilter() const { return m_pFilter; }
     [[nodiscard]] CItemHTML& GetPageItem() { return m_itemPage; }
     void SetPageAddress(const std::string& address) { m_itemPage.SetReference(address); }
+    // What an item was registered as, so that it can be found again after
+    // an undo or redo has made every item anew: its time and kind, its name,
+    // and its place among the items of that time and kind.
+    struct CItemIdentity {
+        CTime registered = 0;
+        int type = 0;
+        std::string name;
+        int rank = 0;
+    };
+    // Nothing for an item outside the collection.
+    [[nodiscard]] std::optional<CItemIdentity> IdentityOf(const CItemBase* item) const;
+    // The item of the collection that best matches, or null.
+    [[nodiscard]] CItemBase* FindByIdentity(const CItemIdentity& identity) const;
     // Appends the overdue items in collection order; 1 when any was found.
     int CollectOverdueItems(std::vector<CItemBase*>& items) const;
     // The overdue items (CollectOverdueItems) the user has not yet been

@@ -97,6 +97,11 @@ void CItemMemoEditView::OnUpdate(IDocumentView* sender, int hint, CObject*) {
     if (sender == this || hint == HINT_STORE_ROWS)
         return;
     CItemBase* current = m_document.GetCurrentItem();
+    // An undo or redo made every item anew: with no item current, the one
+    // shown before is found again.
+    if (!current && !m_pShownItem && m_shownIdentity)
+        current = m_document.FindByIdentity(*m_shownIdentity);
+    m_shownIdentity.reset();
     if (current && current != m_pShownItem) {
         ShowItem(current);
         return;
@@ -118,6 +123,7 @@ void CItemMemoEditView::OnUpdate(IDocumentView* sender, int hint, CObject*) {
 void CItemMemoEditView::OnReleaseItems() {
     // The items are about to go; what was typed is in them already, and the
     // update after the change shows the item that is current then.
+    m_shownIdentity = m_document.IdentityOf(m_pShownItem);
     m_pShownItem = nullptr;
     m_strShownMemo.clear();
     LoadText({});

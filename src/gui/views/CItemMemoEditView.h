@@ -5,6 +5,9 @@
 
 #include <QPlainTextEdit>
 
+#include "CMirelDoc.h"
+
+#include <optional>
 #include <string>
 
 class CItemBase;
@@ -76,6 +79,8 @@ private:
 
     CMirelDoc& m_document;
     CItemBase* m_pShownItem = nullptr;
+    // The shown item while the document makes its items anew.
+    std::optional<CMirelDoc::CItemIdentity> m_shownIdentity;
     // The shown item's memo as the editor last loaded or stored it, to tell
     // a change made elsewhere from the editor's own.
     std::string m_strShownMemo;
