@@ -24,3 +24,8 @@ inline constexpr UINT UM_REMINDER_CLOSED = WM_USER + 272;   // 1296
 // Hints of the document's update notification.
 inline constexpr int HINT_REBUILD_ROWS = 0;  // rebuild tree rows from the item collection
 inline constexpr int HINT_STORE_ROWS = 1;    // write the rows' structure back into the collection
+// What the document's background transfers bring, the item as the hint
+// object; views that show no item rows ignore them.
+inline constexpr int HINT_ITEM_DOWNLOADED = 2;    // a download changed the item's name, size or memo
+inline constexpr int HINT_FEED_ENTRIES = 3;       // the feed's downloaded entries become its children
+inline constexpr int HINT_FEED_ENTRIES_SHOWN = 4; // as 3, and the feed's row is selected and opened

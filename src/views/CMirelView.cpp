@@ -1,12 +1,11 @@
 #include "CMirelView.h"
 
-#include "CBackgroundDownloads.h"
 #include "CDataArray.h"
-#include "CFetchCache.h"
 #include "CFilterBase.h"
 #include "CIniList.h"
 #include "CIniTreeViewDate.h"
 #include "CItemBase.h"
+#include "CItemRss.h"
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
 #include "CPriorityTable.h"
@@ -150,14 +149,33 @@ void CMirelView::OnUpdate(IDocumentView*, int hint, CObject* hintObject) {
         }
         return;
     }
-    if (hint == HINT_STORE_ROWS)
+    if (hint == HINT_STORE_ROWS) {
         WriteBackRows();
+        return;
+    }
+    auto* item = dynamic_cast<CItemBase*>(hintObject);
+    if (!item)
+        return;
+    if (hint == HINT_ITEM_DOWNLOADED) {
+        UpdateRowTexts(item->GetTreeItem(), item);
+        return;
+    }
+    if (hint == HINT_FEED_ENTRIES || hint == HINT_FEED_ENTRIES_SHOWN)
+        AddFeedEntries(dynamic_cast<CItemRss*>(item), hint == HINT_FEED_ENTRIES_SHOWN);
+}
+
+CMirelView* CMirelView::ItemViewOf(const CMirelDoc& document) {
+    for (IDocumentView* view : document.GetViews()) {
+        auto* itemView = dynamic_cast<CMirelView*>(view);
+        if (itemView && itemView->IsCreated() && !itemView->m_bDestroyed)
+            return itemView;
+    }
+    return nullptr;
 }
 
 void CMirelView::OnReleaseItems() {
     // The popup shows items that are about to go.
     CloseReminder();
-    ForgetAllFeedDownloads();
     m_pFindPosition = nullptr;
     m_pFindSelection = nullptr;
     CancelDrag();
@@ -337,7 +355,8 @@ LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == kReminderTimer) {
             OnCmdMsg(ID_REMINDER, nullptr);
-            RefreshFeeds(FeedRefresh::due, TimeNow());
+            if (m_pDocument)
+                m_pDocument->GetFeedRefresher().RefreshFeeds(FeedRefresh::due, TimeNow());
         }
         return 0;
     default:

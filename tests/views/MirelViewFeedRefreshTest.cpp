@@ -1,5 +1,6 @@
 #include "MirelViewTestFixture.h"
 
+#include "CFeedRefresher.h"
 #include "CHttpTestServer.h"
 #include "CItemFactory.h"
 #include "CItemRss.h"
@@ -104,8 +105,8 @@ TEST_F(MirelViewFeedRefreshTest, RefreshAllAddsEveryFeedsEntriesOnTheUiThreadAnd
     EXPECT_EQ(ui.PendingWork(), 1u);
     EXPECT_TRUE(StoredChildNames(Item(1)).empty()) << "nothing changes before the download ends";
     EXPECT_TRUE(static_cast<bool>(ui.DownloadCanceller())) << "the window offers the cancel";
-    EXPECT_TRUE(view->IsFeedDownloading(Item(1)));
-    EXPECT_TRUE(view->IsFeedDownloading(Item(2)));
+    EXPECT_TRUE(doc.GetFeedRefresher().IsDownloading(Item(1)));
+    EXPECT_TRUE(doc.GetFeedRefresher().IsDownloading(Item(2)));
 
     EXPECT_EQ(ui.RunPendingWork(), 2);
     ASSERT_NE(Named("One"), nullptr) << "named after its channel";
@@ -166,7 +167,7 @@ TEST_F(MirelViewFeedRefreshTest, CancelAndDeletedFeedsLeaveNoTrace) {
     EXPECT_TRUE(StoredChildNames(Named("two")).empty());
     EXPECT_EQ(ui.StatusTexts().back(), Sjis("ダウンロードを中止しました"));
     EXPECT_TRUE(ui.Messages().empty());
-    EXPECT_FALSE(view->IsFeedDownloading(Named("one")));
+    EXPECT_FALSE(doc.GetFeedRefresher().IsDownloading(Named("one")));
 
     // A feed deleted for good while it downloads gets nothing (and nothing
     // touches the freed item); the other feed still gets its entries.
@@ -224,7 +225,7 @@ TEST_F(MirelViewFeedRefreshTest, FeedsRefreshThemselvesEveryIntervalTheyAsk) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.at - kNow);
-        view->RefreshFeeds(CMirelView::FeedRefresh::due, step.at);
+        doc.GetFeedRefresher().RefreshFeeds(CFeedRefresher::Kind::due, step.at);
         ui.RunPendingWork();
         EXPECT_EQ(RequestsFor("/one"), step.requests);
     }
@@ -316,7 +317,7 @@ TEST_F(MirelViewFeedRefreshTest, AHostileServerEndsInTheNetworkFailureMessageAnd
 
         EXPECT_EQ(ui.Messages(),
                   (std::vector<std::string>{Sjis("ネットワーク接続に失敗しました")}));
-        EXPECT_FALSE(view->IsFeedDownloading(feed));
+        EXPECT_FALSE(doc.GetFeedRefresher().IsDownloading(feed));
         EXPECT_EQ(feed->GetName(), row.feed);
         EXPECT_TRUE(StoredChildNames(feed).empty());
         EXPECT_EQ(Tree().GetChildItem(feed->GetTreeItem()), nullptr) << "no entry rows";

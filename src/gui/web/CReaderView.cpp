@@ -53,9 +53,10 @@ void CReaderView::OpenAddress(const std::string& address) {
 
 void CReaderView::OnUpdate(IDocumentView*, int hint, CObject*) {
     // Writing the rows back into the collection (before a save, a rebuild)
-    // changes nothing the viewer shows; loading again there would throw away
-    // where the user has browsed to.
-    if (hint == HINT_STORE_ROWS)
+    // and what background downloads bring change nothing the viewer shows;
+    // loading again there would throw away where the user has browsed to.
+    if (hint == HINT_STORE_ROWS || hint == HINT_ITEM_DOWNLOADED || hint == HINT_FEED_ENTRIES ||
+        hint == HINT_FEED_ENTRIES_SHOWN)
         return;
     CItemBase* item = m_document.GetCurrentItem();
     if (item &&
