@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -77,6 +78,26 @@ protected:
             if (items.GetItem(i)->GetParentIndex() == parent->GetIndex())
                 names.emplace_back(items.GetItem(i)->GetName());
         }
+        return names;
+    }
+    // The view goes and another comes, as at a view switch or a pane
+    // opening or closing: the rows are written back first.
+    void RemakeView() {
+        StoreRows();
+        view->OnDestroy();
+        view.reset();
+        view = std::make_unique<CTestMirelView>(&doc);
+        view->SetHost(&host);
+        view->SetItemDialogs(&dialogs);
+        view->OnInitialUpdate(13);
+        view->OnSize(1200, 400);
+        Rebuild();
+    }
+    std::vector<std::string> ChildRowNames(CItemBase* parent) {
+        std::vector<std::string> names;
+        for (HTREEITEM row = Tree().GetChildItem(parent->GetTreeItem()); row;
+             row = Tree().GetNextSiblingItem(row))
+            names.emplace_back(ItemOfRow(Tree(), row)->GetName());
         return names;
     }
     std::size_t RequestsFor(const std::string& path) {
@@ -326,4 +347,77 @@ TEST_F(MirelViewFeedRefreshTest, AHostileServerEndsInTheNetworkFailureMessageAnd
         EXPECT_FALSE(doc.IsModified());
     }
     EXPECT_EQ(server.Requests().size(), 2u) << "one request per feed, nothing after the redirect";
+}
+
+TEST_F(MirelViewFeedRefreshTest, DownloadsAndTheRefreshClockOutliveTheViewThatStartedThem) {
+    auto one = server.Serve("/one", Feed("One", 2));
+    auto two = server.Serve("/two", Feed("Two", 1));
+    MakeFeeds();
+    SetAutoRefresh(*Named("one"), CAutoRefresh{true, 5});
+    // The view's timer finds "one" due soon after the document opens; the
+    // user executes "two" meanwhile.
+    view->SendMessage(WM_TIMER, CMirelView::kReminderTimer, 0);
+    ASSERT_EQ(ui.PendingWork(), 1u);
+    Select(Named("two"));
+    Run(ID_ITEM_EXECUTE);
+    const CFeedRefresher& refresher = doc.GetFeedRefresher();
+    ASSERT_TRUE(refresher.IsDownloading(Named("two")));
+
+    RemakeView();
+    EXPECT_TRUE(refresher.IsDownloading(Named("one")));
+    EXPECT_TRUE(refresher.IsDownloading(Named("two")));
+    ui.RunPendingWork();
+    // Both land in the view of the moment, and in the document.
+    ASSERT_NE(Named("One"), nullptr);
+    ASSERT_NE(Named("Two"), nullptr);
+    EXPECT_EQ(ChildRowNames(Named("One")), (std::vector<std::string>{"One 0", "One 1"}));
+    EXPECT_EQ(ChildRowNames(Named("Two")), (std::vector<std::string>{"Two 0"}));
+    EXPECT_EQ(Selected(), Named("Two")) << "the executed feed opens";
+    StoreRows();
+    EXPECT_EQ(StoredChildNames(Named("One")).size(), 2u);
+    EXPECT_EQ(ui.StatusTexts().back().rfind(Sjis("フィード更新終了"), 0), 0u)
+        << "the refresh's end is told";
+
+    // Another view later: the feed refreshed a moment ago is not due again.
+    RemakeView();
+    view->SendMessage(WM_TIMER, CMirelView::kReminderTimer, 0);
+    ui.RunPendingWork();
+    EXPECT_EQ(RequestsFor("/one"), 1u);
+}
+
+TEST_F(MirelViewFeedRefreshTest, NewAndOpenEndRunningDownloadsAndSaySo) {
+    auto one = server.Serve("/one", Feed("One", 2));
+    auto two = server.Serve("/two", Feed("Two", 2));
+    MakeFeeds();
+    const std::string path = cacheDir.File("feeds.tdt");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const struct {
+        const char* name;
+        std::function<bool()> replace;
+    } rows[] = {
+        {"open", [&] { return doc.OnOpenDocument(path); }},
+        {"new", [&] { return doc.OnNewDocument(); }},
+    };
+    const CFeedRefresher& refresher = doc.GetFeedRefresher();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ui.ClearCalls();
+        Run(ID_FEED_REFRESH_ALL);
+        // A pane opens meanwhile: the downloads go on.
+        RemakeView();
+        ASSERT_TRUE(refresher.IsBusy());
+
+        ASSERT_TRUE(row.replace());
+        EXPECT_FALSE(refresher.IsBusy());
+        EXPECT_FALSE(static_cast<bool>(ui.DownloadCanceller())) << "nothing left to cancel";
+        ASSERT_FALSE(ui.StatusTexts().empty());
+        EXPECT_EQ(ui.StatusTexts().back(), Sjis("ダウンロードを中止しました"));
+        // What was on its way reaches nothing: the feeds it was for are gone.
+        ui.RunPendingWork();
+        EXPECT_EQ(ui.StatusTexts().back(), Sjis("ダウンロードを中止しました"));
+        EXPECT_EQ(Named("One"), nullptr);
+        EXPECT_EQ(Named("One 0"), nullptr);
+        EXPECT_FALSE(doc.IsModified());
+    }
 }
