@@ -35,6 +35,10 @@ class IItemDialogs;
 // The tree is the working copy of the structure; the document's list holds
 // it as last written back. Items are owned by the document's list, except
 // items that live only on screen, which their rows own.
+//
+// Downloads belong to the document's feed refresher, since the view is
+// remade at every view switch and pane; the view shows what they bring
+// (HINT_ITEM_DOWNLOADED, HINT_FEED_ENTRIES, HINT_FEED_ENTRIES_SHOWN).
 class CMirelView : public CColumnTreeView, public IDocumentView {
 public:
     static constexpr int kColumnCount = 5;

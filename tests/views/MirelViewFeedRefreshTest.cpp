@@ -84,7 +84,8 @@ protected:
     // opening or closing: the rows are written back first.
     void RemakeView() {
         StoreRows();
-        view->OnDestroy();
+        if (view)
+            view->OnDestroy();
         view.reset();
         view = std::make_unique<CTestMirelView>(&doc);
         view->SetHost(&host);
@@ -420,4 +421,35 @@ TEST_F(MirelViewFeedRefreshTest, NewAndOpenEndRunningDownloadsAndSaySo) {
         EXPECT_EQ(Named("One 0"), nullptr);
         EXPECT_FALSE(doc.IsModified());
     }
+}
+
+TEST_F(MirelViewFeedRefreshTest, APageBackWhenNoItemViewIsLeftStaysInTheItemAndTheUserIsTold) {
+    auto page = server.Serve("/page", CHttpTestServer::Page("<html><title>Hello</title>"
+                                                            "<a href=\"/one\">one</a></html>"));
+    const UINT commands[] = {ID_WEB_DOWNLOAD_SOURCE, ID_WEB_ANALYZE_LINKS, ID_WEB_KEYWORD_SEARCH};
+    for (const UINT command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(doc.OnNewDocument());
+        RemakeView();
+        CItemBase* item = Add(CItemBase::kHtml, "page", -1);
+        item->SetReference(server.Url("/page"));
+        Rebuild();
+        doc.SetModifiedFlag(false);
+        Select(item);
+        Run(command);
+        ASSERT_EQ(ui.PendingWork(), 1u);
+
+        // The window goes (a view being remade) before the page is back.
+        StoreRows();
+        view->OnDestroy();
+        view.reset();
+        ui.RunPendingWork();
+        EXPECT_NE(item->GetMemo().find(">one<"), std::string::npos) << "the page's source";
+        EXPECT_EQ(item->GetName(), "Hello");
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ui.StatusTexts().back(), Sjis("ダウンロードしたページはアイテムに保存しました"));
+        EXPECT_TRUE(dialogs.CallsOf(CScriptedItemDialogs::Kind::Keyword).empty());
+        EXPECT_TRUE(dialogs.CallsOf(CScriptedItemDialogs::Kind::LinkList).empty());
+    }
+    RemakeView();
 }
