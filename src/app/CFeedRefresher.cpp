@@ -122,8 +122,8 @@ void CFeedRefresher::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> 
     const CDataArray* items = m_document.GetItems();
     const int countBefore = items ? items->GetCount() : 0;
     // Only the feed the user executed takes the selection and opens.
-    m_document.UpdateAllViews(nullptr, kind == Kind::one ? HINT_FEED_ENTRIES_SHOWN : HINT_FEED_ENTRIES,
-                              feed);
+    m_document.UpdateAllViews(
+        nullptr, kind == Kind::one ? HINT_FEED_ENTRIES_SHOWN : HINT_FEED_ENTRIES, feed);
     if (const CDataArray* after = m_document.GetItems(); after && after == items)
         m_refreshCounts.added += after->GetCount() - countBefore;
 }
@@ -181,10 +181,9 @@ void CFeedRefresher::OnDownloadsIdle(bool cancelled) {
     if (counts.total == 0 && counts.done == 0)
         return;
     UIServices().ShowStatusText(
-        counts.failed == 0
-            ? Format(Sjis("フィード更新終了(新着%d件)").c_str(), counts.added)
-            : Format(Sjis("フィード更新終了(新着%d件、失敗%d件)").c_str(), counts.added,
-                     counts.failed));
+        counts.failed == 0 ? Format(Sjis("フィード更新終了(新着%d件)").c_str(), counts.added)
+                           : Format(Sjis("フィード更新終了(新着%d件、失敗%d件)").c_str(),
+                                    counts.added, counts.failed));
 }
 
 void CFeedRefresher::StartFirstDownload(CItemBase* item) {

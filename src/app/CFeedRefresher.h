@@ -78,8 +78,8 @@ public:
 
 private:
     CBackgroundDownloads& Downloads();
-    void OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher, int fetched,
-                          Kind kind, CTime started);
+    void OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher, int fetched, Kind kind,
+                          CTime started);
     void OnDownloadsIdle(bool cancelled);
     // Whether the document keeps an entry below the feed.
     [[nodiscard]] bool HoldsEntries(const CItemRss& feed) const;

@@ -26,6 +26,6 @@ inline constexpr int HINT_REBUILD_ROWS = 0;  // rebuild tree rows from the item 
 inline constexpr int HINT_STORE_ROWS = 1;    // write the rows' structure back into the collection
 // What the document's background transfers bring, the item as the hint
 // object; views that show no item rows ignore them.
-inline constexpr int HINT_ITEM_DOWNLOADED = 2;    // a download changed the item's name, size or memo
-inline constexpr int HINT_FEED_ENTRIES = 3;       // the feed's downloaded entries become its children
-inline constexpr int HINT_FEED_ENTRIES_SHOWN = 4; // as 3, and the feed's row is selected and opened
+inline constexpr int HINT_ITEM_DOWNLOADED = 2;    // a download changed its name, size or memo
+inline constexpr int HINT_FEED_ENTRIES = 3;       // the feed's new entries become its children
+inline constexpr int HINT_FEED_ENTRIES_SHOWN = 4; // as 3; the feed's row is selected and opened

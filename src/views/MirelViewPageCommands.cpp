@@ -70,8 +70,8 @@ void CMirelView::OnDownloadSource() {
         return;
     CMirelDoc& document = *m_pDocument;
     FetchItemPage(document, selected, std::string(),
-                  [&document, before = StoredPageState(*selected)](
-                      CItemBase& item, std::string&, std::vector<std::string>&) {
+                  [&document, before = StoredPageState(*selected)](CItemBase& item, std::string&,
+                                                                   std::vector<std::string>&) {
                       if (StoredPageState(item) != before)
                           document.SetModifiedFlag(true);
                       CMirelView* view = ItemViewOf(document);

@@ -166,8 +166,8 @@ TEST_F(ReaderViewTest, WritingRowsBackAndDownloadsArrivingDoNotLoadAgain) {
     document.SetPageAddress(server.Url("/second"));
 
     // Rows written back, and what background downloads bring the items.
-    for (const int hint : {HINT_STORE_ROWS, HINT_ITEM_DOWNLOADED, HINT_FEED_ENTRIES,
-                           HINT_FEED_ENTRIES_SHOWN})
+    for (const int hint :
+         {HINT_STORE_ROWS, HINT_ITEM_DOWNLOADED, HINT_FEED_ENTRIES, HINT_FEED_ENTRIES_SHOWN})
         document.UpdateAllViews(nullptr, hint, first);
     // A whole page loaded in another tab afterwards: a request an update
     // might have made for the typed address would have reached the server first.
