@@ -3,6 +3,7 @@
 #include "CArchive.h"
 #include "CArchiveException.h"
 #include "CDataArray.h"
+#include "CFeedRefresher.h"
 #include "CalendarExport.h"
 #include "CFilterArray.h"
 #include "CIniDocument.h"
@@ -80,11 +81,13 @@ std::unique_ptr<T> ReadRequired(CArchive& archive, const CRuntimeClass* runtimeC
 }
 } // namespace
 
-CMirelDoc::CMirelDoc() {
+CMirelDoc::CMirelDoc() : m_pFeedRefresher(std::make_unique<CFeedRefresher>(*this)) {
     SetModulePath(RunningExecutable());
 }
 
 CMirelDoc::~CMirelDoc() {
+    // Nothing may land in items that are going.
+    m_pFeedRefresher.reset();
     ReleaseItemsInViews();
 }
 
@@ -108,7 +111,8 @@ bool CMirelDoc::IsInTrash(const CItemBase& item) const {
 
 void CMirelDoc::ReplaceCollections(std::unique_ptr<CDataArray> items,
                                    std::unique_ptr<CFilterArray> filters, bool keepTrash) {
-    // Views hold rows that point at the old items: they let go first.
+    // Transfers and views hold the old items: they let go first.
+    m_pFeedRefresher->ForgetAll();
     ReleaseItemsInViews();
     std::unique_ptr<CItemBase> trash;
     if (keepTrash && m_pTrash && m_pItems)

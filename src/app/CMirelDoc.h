@@ -15,6 +15,7 @@
 
 class CArchive;
 class CDataArray;
+class CFeedRefresher;
 class CFilterArray;
 class CItemBase;
 
@@ -74,6 +75,10 @@ public:
     bool ImportOpml(const std::string& path);
 
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
+
+    // The document's background transfers (feeds, first downloads, page
+    // analysis); they outlive every view.
+    [[nodiscard]] CFeedRefresher& GetFeedRefresher() const { return *m_pFeedRefresher; }
 
     [[nodiscard]] CDataArray* GetItems() const { return m_pItems.get(); }
     [[nodiscard]] CFilterArray* GetFilters() const { return m_pFilters.get(); }
@@ -219,6 +224,7 @@ private:
     CFilterBase* m_pFilter = &m_filter;
     int m_nReserved = 0;
     std::unique_ptr<CUndoHistory> m_pUndo;
+    std::unique_ptr<CFeedRefresher> m_pFeedRefresher;
     bool m_bUndoPending = false;
     // A recording of the pending step is queued for after the current event.
     bool m_bUndoScheduled = false;

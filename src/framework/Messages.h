@@ -24,4 +24,9 @@ inline constexpr UINT UM_REMINDER_CLOSED = WM_USER + 272;   // 1296
 // Hints of the document's update notification.
 inline constexpr int HINT_REBUILD_ROWS = 0;  // rebuild tree rows from the item collection
 inline constexpr int HINT_STORE_ROWS = 1;    // write the rows' structure back into the collection
-inline constexpr int HINT_ITEM_TEXTS = 16;   // the hint object's texts changed; its row shows them
+// What changed in one item (the hint object): typing, or what the
+// document's background transfers bring. Views that show no item rows
+// ignore them.
+inline constexpr int HINT_ITEM_TEXTS = 2;         // the item's texts changed; its row shows them
+inline constexpr int HINT_FEED_ENTRIES = 3;       // the feed's new entries become its children
+inline constexpr int HINT_FEED_ENTRIES_SHOWN = 4; // as 3; the feed's row is selected and opened

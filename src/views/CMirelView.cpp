@@ -1,12 +1,11 @@
 #include "CMirelView.h"
 
-#include "CBackgroundDownloads.h"
 #include "CDataArray.h"
-#include "CFetchCache.h"
 #include "CFilterBase.h"
 #include "CIniList.h"
 #include "CIniTreeViewDate.h"
 #include "CItemBase.h"
+#include "CItemRss.h"
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
 #include "CPriorityTable.h"
@@ -150,23 +149,36 @@ void CMirelView::OnUpdate(IDocumentView*, int hint, CObject* hintObject) {
         }
         return;
     }
-    if (hint == HINT_ITEM_TEXTS) {
-        if (auto* item = dynamic_cast<CItemBase*>(hintObject))
-            UpdateRowTexts(item->GetTreeItem(), item);
-        return;
-    }
     if (hint == HINT_STORE_ROWS) {
         // A rename still being typed is part of the tree the document gets.
         if (GetHost())
             GetHost()->CommitLabelEdit();
         WriteBackRows();
+        return;
     }
+    auto* item = dynamic_cast<CItemBase*>(hintObject);
+    if (!item)
+        return;
+    if (hint == HINT_ITEM_TEXTS) {
+        UpdateRowTexts(item->GetTreeItem(), item);
+        return;
+    }
+    if (hint == HINT_FEED_ENTRIES || hint == HINT_FEED_ENTRIES_SHOWN)
+        AddFeedEntries(dynamic_cast<CItemRss*>(item), hint == HINT_FEED_ENTRIES_SHOWN);
+}
+
+CMirelView* CMirelView::ItemViewOf(const CMirelDoc& document) {
+    for (IDocumentView* view : document.GetViews()) {
+        auto* itemView = dynamic_cast<CMirelView*>(view);
+        if (itemView && itemView->IsCreated() && !itemView->m_bDestroyed)
+            return itemView;
+    }
+    return nullptr;
 }
 
 void CMirelView::OnReleaseItems() {
     // The popup shows items that are about to go.
     CloseReminder();
-    ForgetAllFeedDownloads();
     m_pFindPosition = nullptr;
     m_pFindSelection = nullptr;
     CancelDrag();
@@ -353,7 +365,8 @@ LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         if (wParam == kReminderTimer) {
             OnCmdMsg(ID_REMINDER, nullptr);
-            RefreshFeeds(FeedRefresh::due, TimeNow());
+            if (m_pDocument)
+                m_pDocument->GetFeedRefresher().RefreshFeeds(FeedRefresh::due, TimeNow());
         }
         return 0;
     default:

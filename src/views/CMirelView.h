@@ -2,6 +2,7 @@
 
 #include "CColumnTreeView.h"
 #include "CDocument.h"
+#include "CFeedRefresher.h"
 #include "TimeUtil.h"
 
 #include <cstdint>
@@ -9,18 +10,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-class CBackgroundDownloads;
 class CDataArray;
-class CFetchCache;
 class CItemBase;
 class CItemRss;
 class CMirelDoc;
 class CReminderDlg;
-class CRssCtrl;
 class IItemDialogs;
 
 // The main view: the document's item tree in five columns (name, state,
@@ -38,6 +35,10 @@ class IItemDialogs;
 // The tree is the working copy of the structure; the document's list holds
 // it as last written back. Items are owned by the document's list, except
 // items that live only on screen, which their rows own.
+//
+// Downloads belong to the document's feed refresher, since the view is
+// remade at every view switch and pane; the view shows what they bring
+// (HINT_ITEM_TEXTS, HINT_FEED_ENTRIES, HINT_FEED_ENTRIES_SHOWN).
 class CMirelView : public CColumnTreeView, public IDocumentView {
 public:
     static constexpr int kColumnCount = 5;
@@ -117,21 +118,12 @@ public:
     // asks the user.
     void AddFeedEntries(CItemRss* feed, bool select = true);
 
-    // Why feeds are downloaded: the user executed one (its failure is told,
-    // its row selected and opened), the user refreshes them all, or their
-    // automatic refresh is due (both quiet but for a line at the end).
-    // A new feed (`first`) only takes its name; its entries come when it is
-    // executed.
-    enum class FeedRefresh { one, all, due, first };
-    // Downloads the feed in the background; its new entries appear below it
-    // when the download ends. Nothing happens while it is downloading
-    // already, or while its server asked for a pause.
-    void DownloadFeed(CItemRss* feed, FeedRefresh kind, CTime now);
-    // Every feed outside the trash (`all`), or those whose automatic refresh
-    // is due at `now` (`due`): a feed refreshes soon after the document
-    // opens, then every interval after its last download.
-    void RefreshFeeds(FeedRefresh kind, CTime now);
-    [[nodiscard]] bool IsFeedDownloading(const CItemBase* feed) const;
+    // Why feeds are downloaded (the document's feed refresher runs them).
+    using FeedRefresh = CFeedRefresher::Kind;
+    // The document's item view (the tree or the chart), or null when it has
+    // none. A download that ends finds here the view to show it: the one
+    // that started it may have been remade since.
+    [[nodiscard]] static CMirelView* ItemViewOf(const CMirelDoc& document);
 
     // What a find came to: the item found (null: none), whether it has no row
     // (the filter hides it), its place among the matches (from 1) and how
@@ -315,43 +307,21 @@ private:
     void OnRefreshBelow();
     [[nodiscard]] std::string ColumnText(CItemBase* item, int column) const;
 
-    CBackgroundDownloads& Downloads();
     // The link list for the analysed item's anchors; the chosen links become
     // its last children (feeds download their names).
     void ChooseAnalyzedLinks(CItemBase& item, const std::vector<std::string>& anchors, bool feeds);
-    // A web page or feed given its address on insertion downloads it.
-    void StartFirstDownload(CItemBase* item);
-    // Downloads the item's page (web items in the background) and then runs
-    // `then` with the item and what FetchPage gives back; other items answer
-    // at once. Nothing runs when the item leaves meanwhile or the user cancels.
-    void FetchItemPage(
-        CItemBase* item, std::string tag,
-        std::function<void(CItemBase& item, std::string& tag, std::vector<std::string>& anchors)>
-            then);
-    void OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher, int fetched,
-                          FeedRefresh kind, CTime started);
-    void OnDownloadsIdle(bool cancelled);
-    // The items leave the document: their downloads end unseen.
-    void ForgetFeedDownloads(const std::unordered_set<CItemBase*>& items);
-    void ForgetAllFeedDownloads();
+    // Downloads the item's page (web items in the document's background
+    // transfers) and then runs `then` with the item and what FetchPage gives
+    // back; other items answer at once. Nothing runs when the item leaves
+    // meanwhile or the user cancels. `then` outlives the view that asked, so
+    // it finds the view it needs with ItemViewOf.
+    static void FetchItemPage(CMirelDoc& document, CItemBase* item, std::string tag,
+                              CFeedRefresher::PageDone then);
+    // A download kept in the item could not be shown: no item view is left.
+    static void ReportDownloadUnshown();
 
     CMirelDoc* m_pDocument = nullptr;
     IItemDialogs* m_pItemDialogs;
-    std::unique_ptr<CBackgroundDownloads> m_pDownloads;
-    // The polite-refresh cache while downloads run; read afresh for each batch.
-    std::unique_ptr<CFetchCache> m_pFetchCache;
-    bool m_bFetchCacheChanged = false;
-    // When each feed was last asked for, for the automatic refresh.
-    std::unordered_map<const CItemBase*, CTime> m_feedRefreshTimes;
-    // The batch of feed downloads running: feeds asked for, ended, failed,
-    // and the entries they added.
-    struct CRefreshCounts {
-        int total = 0;
-        int done = 0;
-        int failed = 0;
-        int added = 0;
-    };
-    CRefreshCounts m_refreshCounts;
     // A match without a row the find went to, and the selection then; the
     // next find goes on from it while the selection stays.
     CItemBase* m_pFindPosition = nullptr;

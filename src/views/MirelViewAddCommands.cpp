@@ -93,7 +93,7 @@ CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::s
 
     // Items react to their insertion: links ask for their file, folder or address.
     HTREEITEM row = InsertItemRow(item, parentRow, after);
-    StartFirstDownload(item);
+    m_pDocument->GetFeedRefresher().StartFirstDownload(item);
     if (GetHost())
         GetHost()->SetTreeFocus();
     bool rename = false;

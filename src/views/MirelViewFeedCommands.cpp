@@ -1,6 +1,7 @@
 // The item view's side of feeds: turning downloaded entries into feed
-// entries, and the commands on feed entries (read, unread, erase, show read,
-// delete read, delete all).
+// entries, the commands on feed entries (read, unread, erase, show read,
+// delete read, delete all), and refreshing every feed. The downloads
+// themselves belong to the document's feed refresher.
 
 #include "CMirelView.h"
 
@@ -11,6 +12,7 @@
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "Messages.h"
+#include "TimeUtil.h"
 
 #include <vector>
 
@@ -46,6 +48,19 @@ bool CMirelView::OnFeedEntryCommand(UINT id, CCmdUI* update) {
          [](CMirelView& view, UINT) { view.OnDeleteEntries(false); }},
         {ID_ENTRY_DELETE_ALL, ID_ENTRY_DELETE_ALL,
          [](CMirelView& view, UINT) { view.OnDeleteEntries(true); }},
+    };
+    return DispatchCommand<CMirelView>(kCommands, *this, id, update);
+}
+
+bool CMirelView::OnFeedRefreshCommand(UINT id, CCmdUI* update) {
+    using Entry = CCommandEntry<CMirelView>;
+    static const Entry kCommands[] = {
+        {ID_FEED_REFRESH_ALL, ID_FEED_REFRESH_ALL,
+         [](CMirelView& view, UINT) {
+             if (view.m_pDocument)
+                 view.m_pDocument->GetFeedRefresher().RefreshFeeds(FeedRefresh::all, TimeNow());
+         },
+         [](CMirelView& view, CCmdUI& state) { state.Enable(view.m_pDocument != nullptr); }},
     };
     return DispatchCommand<CMirelView>(kCommands, *this, id, update);
 }

@@ -70,7 +70,8 @@ void CMirelView::OnExecute() {
     // entries come when the download ends. Later runs show what it has.
     item->Touch();
     if (!feed->GetFeedFetcher()) {
-        DownloadFeed(feed, FeedRefresh::one, TimeNow());
+        if (m_pDocument)
+            m_pDocument->GetFeedRefresher().DownloadFeed(feed, FeedRefresh::one, TimeNow());
         return;
     }
     AddFeedEntries(feed);
@@ -302,7 +303,7 @@ void CMirelView::OnEmptyTrash() {
 }
 
 void CMirelView::DestroyItems(const std::unordered_set<CItemBase*>& doomed) {
-    ForgetFeedDownloads(doomed);
+    m_pDocument->GetFeedRefresher().Forget(doomed);
     m_pFindPosition = nullptr;
     m_pFindSelection = nullptr;
     // First the rows here: deleting them moves the selection, which the

@@ -1,16 +1,24 @@
 // The item view's page analysis commands: they download the selected item's
 // page and keep its source, list its links so that chosen ones become web
 // page or feed items below it, or show the downloaded text for saving.
+//
+// The page downloads in the document's background transfers, and the view
+// that asked may be remade before it is back (a view switch, a pane opening
+// or closing): what follows the download works on the document's item view
+// of that moment, never on the one that asked.
 
 #include "CMirelView.h"
 
 #include "CItemBase.h"
+#include "CItemHTML.h"
 #include "CItemRss.h"
 #include "CMirelDoc.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "IItemDialogs.h"
+#include "IUIServices.h"
 #include "Messages.h"
+#include "TextUtil.h"
 #include "TimeUtil.h"
 
 #include <string>
@@ -40,33 +48,61 @@ bool CMirelView::OnPageCommand(UINT id, CCmdUI* update) {
     return DispatchCommand<CMirelView>(kCommands, *this, id, update);
 }
 
+void CMirelView::FetchItemPage(CMirelDoc& document, CItemBase* item, std::string tag,
+                               CFeedRefresher::PageDone then) {
+    auto* page = dynamic_cast<CItemHTML*>(item);
+    if (!page) {
+        std::vector<std::string> anchors;
+        item->FetchPage(tag, anchors);
+        then(*item, tag, anchors);
+        return;
+    }
+    document.GetFeedRefresher().FetchPage(page, std::move(tag), std::move(then));
+}
+
+void CMirelView::ReportDownloadUnshown() {
+    UIServices().ShowStatusText(Sjis("ダウンロードしたページはアイテムに保存しました"));
+}
+
 void CMirelView::OnDownloadSource() {
     CItemBase* selected = GetSelectedItem();
     if (!selected || !m_pDocument)
         return;
-    FetchItemPage(selected, std::string(), [this, before = StoredPageState(*selected)](
-                                               CItemBase& item, std::string&,
-                                               std::vector<std::string>&) {
-        if (StoredPageState(item) != before)
-            MarkModified();
-        UpdateRowTexts(item.GetTreeItem(), &item);
-        // The other views rebuild from the stored tree, so it is written first.
-        m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
-        m_pDocument->UpdateAllViews(this, HINT_REBUILD_ROWS);
-    });
+    CMirelDoc& document = *m_pDocument;
+    FetchItemPage(document, selected, std::string(),
+                  [&document, before = StoredPageState(*selected)](CItemBase& item, std::string&,
+                                                                   std::vector<std::string>&) {
+                      if (StoredPageState(item) != before)
+                          document.SetModifiedFlag(true);
+                      CMirelView* view = ItemViewOf(document);
+                      if (!view) {
+                          ReportDownloadUnshown();
+                          return;
+                      }
+                      view->UpdateRowTexts(item.GetTreeItem(), &item);
+                      // The other views rebuild from the stored tree, so it is written first.
+                      document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+                      document.UpdateAllViews(view, HINT_REBUILD_ROWS);
+                  });
 }
 
 void CMirelView::OnAnalyzeLinks(bool feeds) {
     CItemBase* selected = GetSelectedItem();
     if (!selected || !m_pDocument)
         return;
-    FetchItemPage(selected, "A HREF", [this, feeds, before = StoredPageState(*selected)](
-                                          CItemBase& item, std::string&,
-                                          std::vector<std::string>& anchors) {
-        if (StoredPageState(item) != before)
-            MarkModified();
-        ChooseAnalyzedLinks(item, anchors, feeds);
-    });
+    CMirelDoc& document = *m_pDocument;
+    FetchItemPage(document, selected, "A HREF",
+                  [&document, feeds, before = StoredPageState(*selected)](
+                      CItemBase& item, std::string&, std::vector<std::string>& anchors) {
+                      if (StoredPageState(item) != before)
+                          document.SetModifiedFlag(true);
+                      CMirelView* view = ItemViewOf(document);
+                      if (!view) {
+                          ReportDownloadUnshown();
+                          return;
+                      }
+                      view->ChooseAnalyzedLinks(item, anchors, feeds);
+                  });
 }
 
 void CMirelView::ChooseAnalyzedLinks(CItemBase& item, const std::vector<std::string>& anchors,
@@ -86,7 +122,7 @@ void CMirelView::ChooseAnalyzedLinks(CItemBase& item, const std::vector<std::str
                 AddItem(feeds ? CItemBase::kRss : CItemBase::kHtml, link.name, link.address);
             auto* feed = added && feeds ? dynamic_cast<CItemRss*>(added) : nullptr;
             if (feed)
-                DownloadFeed(feed, FeedRefresh::first, TimeNow());
+                m_pDocument->GetFeedRefresher().DownloadFeed(feed, FeedRefresh::first, TimeNow());
         }
         if (feeds)
             SendMessage(WM_COMMAND, ID_VIEW_REFRESH_BELOW, 0);
@@ -97,15 +133,21 @@ void CMirelView::ChooseAnalyzedLinks(CItemBase& item, const std::vector<std::str
 
 void CMirelView::OnKeywordSearch() {
     CItemBase* selected = GetSelectedItem();
-    if (!selected) {
+    if (!selected || !m_pDocument) {
         GetItemDialogs().ShowKeywordText(std::string());
         return;
     }
-    FetchItemPage(selected, std::string(),
-                  [this, before = StoredPageState(*selected)](CItemBase& item, std::string& text,
-                                                              std::vector<std::string>&) {
+    CMirelDoc& document = *m_pDocument;
+    FetchItemPage(document, selected, std::string(),
+                  [&document, before = StoredPageState(*selected)](
+                      CItemBase& item, std::string& text, std::vector<std::string>&) {
                       if (StoredPageState(item) != before)
-                          MarkModified();
+                          document.SetModifiedFlag(true);
+                      CMirelView* view = ItemViewOf(document);
+                      if (!view) {
+                          ReportDownloadUnshown();
+                          return;
+                      }
                       // Web pages and feeds keep what they downloaded as their
                       // memo instead of handing it back; showing it makes the
                       // dialog useful for them too.
@@ -113,6 +155,6 @@ void CMirelView::OnKeywordSearch() {
                       std::string shown = text;
                       if (shown.empty() && (type == CItemBase::kHtml || type == CItemBase::kRss))
                           shown = item.GetMemo();
-                      GetItemDialogs().ShowKeywordText(shown);
+                      view->GetItemDialogs().ShowKeywordText(shown);
                   });
 }

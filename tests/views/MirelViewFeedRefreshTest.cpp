@@ -1,5 +1,6 @@
 #include "MirelViewTestFixture.h"
 
+#include "CFeedRefresher.h"
 #include "CHttpTestServer.h"
 #include "CItemFactory.h"
 #include "CItemRss.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -78,6 +80,27 @@ protected:
         }
         return names;
     }
+    // The view goes and another comes, as at a view switch or a pane
+    // opening or closing: the rows are written back first.
+    void RemakeView() {
+        StoreRows();
+        if (view)
+            view->OnDestroy();
+        view.reset();
+        view = std::make_unique<CTestMirelView>(&doc);
+        view->SetHost(&host);
+        view->SetItemDialogs(&dialogs);
+        view->OnInitialUpdate(13);
+        view->OnSize(1200, 400);
+        Rebuild();
+    }
+    std::vector<std::string> ChildRowNames(CItemBase* parent) {
+        std::vector<std::string> names;
+        for (HTREEITEM row = Tree().GetChildItem(parent->GetTreeItem()); row;
+             row = Tree().GetNextSiblingItem(row))
+            names.emplace_back(ItemOfRow(Tree(), row)->GetName());
+        return names;
+    }
     std::size_t RequestsFor(const std::string& path) {
         std::size_t count = 0;
         for (const auto& request : server.Requests())
@@ -104,8 +127,8 @@ TEST_F(MirelViewFeedRefreshTest, RefreshAllAddsEveryFeedsEntriesOnTheUiThreadAnd
     EXPECT_EQ(ui.PendingWork(), 1u);
     EXPECT_TRUE(StoredChildNames(Item(1)).empty()) << "nothing changes before the download ends";
     EXPECT_TRUE(static_cast<bool>(ui.DownloadCanceller())) << "the window offers the cancel";
-    EXPECT_TRUE(view->IsFeedDownloading(Item(1)));
-    EXPECT_TRUE(view->IsFeedDownloading(Item(2)));
+    EXPECT_TRUE(doc.GetFeedRefresher().IsDownloading(Item(1)));
+    EXPECT_TRUE(doc.GetFeedRefresher().IsDownloading(Item(2)));
 
     EXPECT_EQ(ui.RunPendingWork(), 2);
     ASSERT_NE(Named("One"), nullptr) << "named after its channel";
@@ -166,7 +189,7 @@ TEST_F(MirelViewFeedRefreshTest, CancelAndDeletedFeedsLeaveNoTrace) {
     EXPECT_TRUE(StoredChildNames(Named("two")).empty());
     EXPECT_EQ(ui.StatusTexts().back(), Sjis("ダウンロードを中止しました"));
     EXPECT_TRUE(ui.Messages().empty());
-    EXPECT_FALSE(view->IsFeedDownloading(Named("one")));
+    EXPECT_FALSE(doc.GetFeedRefresher().IsDownloading(Named("one")));
 
     // A feed deleted for good while it downloads gets nothing (and nothing
     // touches the freed item); the other feed still gets its entries.
@@ -224,7 +247,7 @@ TEST_F(MirelViewFeedRefreshTest, FeedsRefreshThemselvesEveryIntervalTheyAsk) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.at - kNow);
-        view->RefreshFeeds(CMirelView::FeedRefresh::due, step.at);
+        doc.GetFeedRefresher().RefreshFeeds(CFeedRefresher::Kind::due, step.at);
         ui.RunPendingWork();
         EXPECT_EQ(RequestsFor("/one"), step.requests);
     }
@@ -316,7 +339,7 @@ TEST_F(MirelViewFeedRefreshTest, AHostileServerEndsInTheNetworkFailureMessageAnd
 
         EXPECT_EQ(ui.Messages(),
                   (std::vector<std::string>{Sjis("ネットワーク接続に失敗しました")}));
-        EXPECT_FALSE(view->IsFeedDownloading(feed));
+        EXPECT_FALSE(doc.GetFeedRefresher().IsDownloading(feed));
         EXPECT_EQ(feed->GetName(), row.feed);
         EXPECT_TRUE(StoredChildNames(feed).empty());
         EXPECT_EQ(Tree().GetChildItem(feed->GetTreeItem()), nullptr) << "no entry rows";
@@ -325,4 +348,108 @@ TEST_F(MirelViewFeedRefreshTest, AHostileServerEndsInTheNetworkFailureMessageAnd
         EXPECT_FALSE(doc.IsModified());
     }
     EXPECT_EQ(server.Requests().size(), 2u) << "one request per feed, nothing after the redirect";
+}
+
+TEST_F(MirelViewFeedRefreshTest, DownloadsAndTheRefreshClockOutliveTheViewThatStartedThem) {
+    auto one = server.Serve("/one", Feed("One", 2));
+    auto two = server.Serve("/two", Feed("Two", 1));
+    MakeFeeds();
+    SetAutoRefresh(*Named("one"), CAutoRefresh{true, 5});
+    // The view's timer finds "one" due soon after the document opens; the
+    // user executes "two" meanwhile.
+    view->SendMessage(WM_TIMER, CMirelView::kReminderTimer, 0);
+    ASSERT_EQ(ui.PendingWork(), 1u);
+    Select(Named("two"));
+    Run(ID_ITEM_EXECUTE);
+    const CFeedRefresher& refresher = doc.GetFeedRefresher();
+    ASSERT_TRUE(refresher.IsDownloading(Named("two")));
+
+    RemakeView();
+    EXPECT_TRUE(refresher.IsDownloading(Named("one")));
+    EXPECT_TRUE(refresher.IsDownloading(Named("two")));
+    ui.RunPendingWork();
+    // Both land in the view of the moment, and in the document.
+    ASSERT_NE(Named("One"), nullptr);
+    ASSERT_NE(Named("Two"), nullptr);
+    EXPECT_EQ(ChildRowNames(Named("One")), (std::vector<std::string>{"One 0", "One 1"}));
+    EXPECT_EQ(ChildRowNames(Named("Two")), (std::vector<std::string>{"Two 0"}));
+    EXPECT_EQ(Selected(), Named("Two")) << "the executed feed opens";
+    StoreRows();
+    EXPECT_EQ(StoredChildNames(Named("One")).size(), 2u);
+    EXPECT_EQ(ui.StatusTexts().back().rfind(Sjis("フィード更新終了"), 0), 0u)
+        << "the refresh's end is told";
+
+    // Another view later: the feed refreshed a moment ago is not due again.
+    RemakeView();
+    view->SendMessage(WM_TIMER, CMirelView::kReminderTimer, 0);
+    ui.RunPendingWork();
+    EXPECT_EQ(RequestsFor("/one"), 1u);
+}
+
+TEST_F(MirelViewFeedRefreshTest, NewAndOpenEndRunningDownloadsAndSaySo) {
+    auto one = server.Serve("/one", Feed("One", 2));
+    auto two = server.Serve("/two", Feed("Two", 2));
+    MakeFeeds();
+    const std::string path = cacheDir.File("feeds.tdt");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const struct {
+        const char* name;
+        std::function<bool()> replace;
+    } rows[] = {
+        {"open", [&] { return doc.OnOpenDocument(path); }},
+        {"new", [&] { return doc.OnNewDocument(); }},
+    };
+    const CFeedRefresher& refresher = doc.GetFeedRefresher();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ui.ClearCalls();
+        Run(ID_FEED_REFRESH_ALL);
+        // A pane opens meanwhile: the downloads go on.
+        RemakeView();
+        ASSERT_TRUE(refresher.IsBusy());
+
+        ASSERT_TRUE(row.replace());
+        EXPECT_FALSE(refresher.IsBusy());
+        EXPECT_FALSE(static_cast<bool>(ui.DownloadCanceller())) << "nothing left to cancel";
+        ASSERT_FALSE(ui.StatusTexts().empty());
+        EXPECT_EQ(ui.StatusTexts().back(), Sjis("ダウンロードを中止しました"));
+        // What was on its way reaches nothing: the feeds it was for are gone.
+        ui.RunPendingWork();
+        EXPECT_EQ(ui.StatusTexts().back(), Sjis("ダウンロードを中止しました"));
+        EXPECT_EQ(Named("One"), nullptr);
+        EXPECT_EQ(Named("One 0"), nullptr);
+        EXPECT_FALSE(doc.IsModified());
+    }
+}
+
+TEST_F(MirelViewFeedRefreshTest, APageBackWhenNoItemViewIsLeftStaysInTheItemAndTheUserIsTold) {
+    auto page = server.Serve("/page", CHttpTestServer::Page("<html><title>Hello</title>"
+                                                            "<a href=\"/one\">one</a></html>"));
+    const UINT commands[] = {ID_WEB_DOWNLOAD_SOURCE, ID_WEB_ANALYZE_LINKS, ID_WEB_KEYWORD_SEARCH};
+    for (const UINT command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(doc.OnNewDocument());
+        RemakeView();
+        CItemBase* item = Add(CItemBase::kHtml, "page", -1);
+        item->SetReference(server.Url("/page"));
+        Rebuild();
+        doc.SetModifiedFlag(false);
+        Select(item);
+        Run(command);
+        ASSERT_EQ(ui.PendingWork(), 1u);
+
+        // The window goes (a view being remade) before the page is back.
+        StoreRows();
+        view->OnDestroy();
+        view.reset();
+        ui.RunPendingWork();
+        EXPECT_NE(item->GetMemo().find(">one<"), std::string::npos) << "the page's source";
+        EXPECT_EQ(item->GetName(), "Hello");
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ui.StatusTexts().back(), Sjis("ダウンロードしたページはアイテムに保存しました"));
+        EXPECT_TRUE(dialogs.CallsOf(CScriptedItemDialogs::Kind::Keyword).empty());
+        EXPECT_TRUE(dialogs.CallsOf(CScriptedItemDialogs::Kind::LinkList).empty());
+    }
+    RemakeView();
 }

@@ -53,9 +53,9 @@ void CReaderView::OpenAddress(const std::string& address) {
 
 void CReaderView::OnUpdate(IDocumentView*, int hint, CObject*) {
     // Writing the rows back into the collection (before a save, a rebuild)
-    // changes nothing the viewer shows; loading again there would throw away
+    // changes nothing the viewer shows, nor does what typing or background
+    // downloads change in single items; loading again there would throw away
     // where the user has browsed to.
-    // Nor do the notes of single items changing.
     if (hint != HINT_REBUILD_ROWS)
         return;
     CItemBase* item = m_document.GetCurrentItem();

@@ -4,6 +4,7 @@
 // meanwhile stays.
 #include "CHttpTestServer.h"
 #include "CDataArray.h"
+#include "CFeedRefresher.h"
 #include "CItemFactory.h"
 #include "CItemTodo.h"
 #include "CMainFrame.h"
@@ -145,7 +146,7 @@ TEST_F(FeedRefreshWindowTest, ASlowServerNeverHoldsTheWindowAndEscOrTheButtonCan
         timer.start(10);
         QTest::qWait(400);
         EXPECT_GE(ticks, 10);
-        EXPECT_TRUE(View().IsFeedDownloading(Item("slow")));
+        EXPECT_TRUE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
         // Feeds counted: the other host's is back, the slow one still running.
         EXPECT_EQ(Message(), QString::fromUtf8("ダウンロード中(1/3)"));
 
@@ -156,7 +157,7 @@ TEST_F(FeedRefreshWindowTest, ASlowServerNeverHoldsTheWindowAndEscOrTheButtonCan
         else
             QTest::keyClick(frame, Qt::Key_Escape);
         EXPECT_FALSE(CancelButton().isVisible());
-        EXPECT_FALSE(View().IsFeedDownloading(Item("slow")));
+        EXPECT_FALSE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
         // The transfer itself ends within a tenth of a second; the bound
         // here leaves room for a loaded machine.
         app.Services().WaitForBackgroundWork();
@@ -177,7 +178,7 @@ TEST_F(FeedRefreshWindowTest, HostsRefreshSideBySideAndEditsMadeMeanwhileStay) {
     // The other host's feed arrives while the slow one is still running, and
     // the slow one's host is asked for nothing else meanwhile.
     ASSERT_TRUE(QTest::qWaitFor([&] { return ChildCount("Other") == 4; }, 5000));
-    EXPECT_TRUE(View().IsFeedDownloading(Item("slow")));
+    EXPECT_TRUE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
     EXPECT_EQ(ChildCount("fast"), 0);
     EXPECT_EQ(View().GetSelectedItem(), Item("Task")) << "the selection stays";
 

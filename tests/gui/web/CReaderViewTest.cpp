@@ -159,13 +159,17 @@ TEST_F(ReaderViewTest, ScriptAddressesDoNotRunInThePageShown) {
     EXPECT_EQ(RequestsFor("/canary"), 0);
 }
 
-TEST_F(ReaderViewTest, WritingRowsBackDoesNotLoadAgain) {
-    Select(AddItem(CItemBase::kHtml, "最初", server.Url("/first")));
+TEST_F(ReaderViewTest, WritingRowsBackAndDownloadsArrivingDoNotLoadAgain) {
+    CItemBase* first = AddItem(CItemBase::kHtml, "最初", server.Url("/first"));
+    Select(first);
     ASSERT_TRUE(WaitForTitle(view.CurrentBrowser(), QStringLiteral("First")));
     document.SetPageAddress(server.Url("/second"));
 
-    document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
-    // A whole page loaded in another tab afterwards: a request the update
+    // Rows written back, and what background downloads bring the items.
+    for (const int hint :
+         {HINT_STORE_ROWS, HINT_ITEM_TEXTS, HINT_FEED_ENTRIES, HINT_FEED_ENTRIES_SHOWN})
+        document.UpdateAllViews(nullptr, hint, first);
+    // A whole page loaded in another tab afterwards: a request an update
     // might have made for the typed address would have reached the server first.
     ASSERT_TRUE(view.OnCmdMsg(ID_WEB_TAB_ADD, nullptr));
     ASSERT_TRUE(view.OnCmdMsg(ID_WEB_TAB_NEXT, nullptr));

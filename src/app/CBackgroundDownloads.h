@@ -8,11 +8,11 @@
 class CItemBase;
 class CURLCtrl;
 
-// The downloads a view runs for its items without holding up the window.
-// Each transfer runs through the UI services' background runner, at most
-// four at once and never two to the same host, and its result is handed back
-// on the user-interface thread, and only while its item is still in the
-// document: the view says which items leave (Forget) before they go.
+// The downloads the document runs for its items without holding up the
+// window. Each transfer runs through the UI services' background runner, at
+// most four at once and never two to the same host, and its result is handed
+// back on the user-interface thread, and only while its item is still in the
+// document: the owner says which items leave (Forget) before they go.
 //
 // The UI services hear when downloads start and when the last one ended, with
 // what cancels them all, so that the window can offer the cancel.

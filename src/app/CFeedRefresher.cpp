@@ -1,9 +1,9 @@
-// The item view's feed downloads: executing a feed, refreshing every feed,
-// and the feeds that refresh themselves. Transfers run in the background;
-// their results reach the items here, on the user-interface thread, so an
-// edit made meanwhile is never overwritten.
+// Transfers run in the background; their results reach the items here, on
+// the user-interface thread, so an edit made meanwhile is never overwritten.
+// The views hear of them afterwards and show them in whatever rows they have
+// by then.
 
-#include "CMirelView.h"
+#include "CFeedRefresher.h"
 
 #include "CBackgroundDownloads.h"
 #include "CDataArray.h"
@@ -13,28 +13,20 @@
 #include "CItemRss.h"
 #include "CMirelDoc.h"
 #include "CRssCtrl.h"
-#include "CommandIds.h"
-#include "CommandTable.h"
+#include "CURLCtrl.h"
 #include "FeedAutoRefresh.h"
 #include "IUIServices.h"
 #include "Messages.h"
 #include "PoliteFetch.h"
 #include "TextUtil.h"
 
-#include <memory>
 #include <utility>
 
-bool CMirelView::OnFeedRefreshCommand(UINT id, CCmdUI* update) {
-    using Entry = CCommandEntry<CMirelView>;
-    static const Entry kCommands[] = {
-        {ID_FEED_REFRESH_ALL, ID_FEED_REFRESH_ALL,
-         [](CMirelView& view, UINT) { view.RefreshFeeds(FeedRefresh::all, TimeNow()); },
-         [](CMirelView& view, CCmdUI& state) { state.Enable(view.m_pDocument != nullptr); }},
-    };
-    return DispatchCommand<CMirelView>(kCommands, *this, id, update);
-}
+CFeedRefresher::CFeedRefresher(CMirelDoc& document) : m_document(document) {}
 
-CBackgroundDownloads& CMirelView::Downloads() {
+CFeedRefresher::~CFeedRefresher() = default;
+
+CBackgroundDownloads& CFeedRefresher::Downloads() {
     if (!m_pDownloads) {
         m_pDownloads = std::make_unique<CBackgroundDownloads>();
         m_pDownloads->SetIdleHandler([this](bool cancelled) { OnDownloadsIdle(cancelled); });
@@ -42,12 +34,30 @@ CBackgroundDownloads& CMirelView::Downloads() {
     return *m_pDownloads;
 }
 
-bool CMirelView::IsFeedDownloading(const CItemBase* feed) const {
-    return m_pDownloads && m_pDownloads->IsDownloading(feed);
+bool CFeedRefresher::IsDownloading(const CItemBase* item) const {
+    return m_pDownloads && m_pDownloads->IsDownloading(item);
 }
 
-void CMirelView::DownloadFeed(CItemRss* feed, FeedRefresh kind, CTime now) {
-    if (!feed || feed->GetReference().empty() || IsFeedDownloading(feed))
+bool CFeedRefresher::IsBusy() const {
+    return m_pDownloads && m_pDownloads->IsBusy();
+}
+
+bool CFeedRefresher::HoldsEntries(const CItemRss& feed) const {
+    const CDataArray* items = m_document.GetItems();
+    const int feedIndex = items ? items->IndexOf(&feed) : -1;
+    if (feedIndex < 0)
+        return false;
+    for (int i = 0; i < items->GetCount(); ++i) {
+        const CItemBase* item = items->GetItem(i);
+        if (item && item->GetType() == CItemBase::kRssContents &&
+            item->GetParentIndex() == feedIndex)
+            return true;
+    }
+    return false;
+}
+
+void CFeedRefresher::DownloadFeed(CItemRss* feed, Kind kind, CTime now) {
+    if (!feed || feed->GetReference().empty() || IsDownloading(feed))
         return;
     if (!m_pFetchCache) {
         // The tool may have written it since: each batch starts from the file.
@@ -60,40 +70,36 @@ void CMirelView::DownloadFeed(CItemRss* feed, FeedRefresh kind, CTime now) {
     m_feedRefreshTimes[feed] = now;
     // Validators would have a 304 stand for entries this document never got
     // (they came into an unsaved copy): a feed without entries asks in full.
-    const bool holdsAnswers = HasChildEntry(feed->GetTreeItem(), [](const CItemBase& child) {
-        return child.GetType() == CItemBase::kRssContents;
-    });
-    if (!PrepareFetch(*m_pFetchCache, address, *download, now, holdsAnswers)) {
+    if (!PrepareFetch(*m_pFetchCache, address, *download, now, HoldsEntries(*feed))) {
         // The server asked for a pause: nothing new until then, no failure.
         return;
     }
     // Several feeds at once cannot share the status bar's byte count; the
     // batch counts feeds instead.
-    const bool batch = kind == FeedRefresh::all || kind == FeedRefresh::due;
+    const bool batch = kind == Kind::all || kind == Kind::due;
     download->SetReportsProgress(!batch);
     if (batch)
         ++m_refreshCounts.total;
     Downloads().Start(feed, std::move(download),
                       [this, feed, kind, now](std::unique_ptr<CURLCtrl> finished, int fetched) {
-                          std::unique_ptr<CRssCtrl> fetcher(static_cast<CRssCtrl*>(finished.release()));
+                          std::unique_ptr<CRssCtrl> fetcher(
+                              static_cast<CRssCtrl*>(finished.release()));
                           OnFeedDownloaded(feed, std::move(fetcher), fetched, kind, now);
                       });
 }
 
-void CMirelView::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher, int fetched,
-                                  FeedRefresh kind, CTime started) {
-    const std::string address(feed->GetReference());
+void CFeedRefresher::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher,
+                                      int fetched, Kind kind, CTime started) {
     if (m_pFetchCache) {
         RememberAnswer(*m_pFetchCache, fetcher->GetURL(), *fetcher, fetched, started);
         m_bFetchCacheChanged = true;
     }
-    const bool batch = kind == FeedRefresh::all || kind == FeedRefresh::due;
+    const bool batch = kind == Kind::all || kind == Kind::due;
     if (batch) {
         ++m_refreshCounts.done;
         UIServices().ReportProgress(m_refreshCounts.done, m_refreshCounts.total);
     }
-    if (batch && (!fetched || (!fetcher->IsNotModified() &&
-                                                  !fetcher->GetFeed().isFeed))) {
+    if (batch && (!fetched || (!fetcher->IsNotModified() && !fetcher->GetFeed().isFeed))) {
         // A batch does not stop for a message per feed; its end says how
         // many failed.
         ++m_refreshCounts.failed;
@@ -103,35 +109,36 @@ void CMirelView::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetc
     if (fetched && fetcher->IsNotModified())
         return;
     const std::string nameBefore(feed->GetName());
-    const int countBefore = m_pDocument && m_pDocument->GetItems() ? m_pDocument->GetItems()->GetCount() : 0;
     feed->TakeDownload(std::move(fetcher), fetched);
     if (feed->GetName() != nameBefore) {
-        if (HTREEITEM feedRow = feed->GetTreeItem())
-            SetColumnText(feedRow, 0, feed->GetName());
-        MarkModified();
+        m_document.SetModifiedFlag(true);
+        m_document.UpdateAllViews(nullptr, HINT_ITEM_TEXTS, feed);
     }
-    if (kind == FeedRefresh::first) {
+    if (kind == Kind::first) {
         // The first download names a new feed; its entries wait.
-        m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+        m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
         return;
     }
+    const CDataArray* items = m_document.GetItems();
+    const int countBefore = items ? items->GetCount() : 0;
     // Only the feed the user executed takes the selection and opens.
-    AddFeedEntries(feed, kind == FeedRefresh::one);
-    if (m_pDocument && m_pDocument->GetItems())
-        m_refreshCounts.added += m_pDocument->GetItems()->GetCount() - countBefore;
+    m_document.UpdateAllViews(
+        nullptr, kind == Kind::one ? HINT_FEED_ENTRIES_SHOWN : HINT_FEED_ENTRIES, feed);
+    if (const CDataArray* after = m_document.GetItems(); after && after == items)
+        m_refreshCounts.added += after->GetCount() - countBefore;
 }
 
-void CMirelView::RefreshFeeds(FeedRefresh kind, CTime now) {
-    if (!m_pDocument || !m_pDocument->GetItems())
+void CFeedRefresher::RefreshFeeds(Kind kind, CTime now) {
+    if (!m_document.GetItems())
         return;
-    const CDataArray& items = *m_pDocument->GetItems();
+    const CDataArray& items = *m_document.GetItems();
     std::vector<CItemRss*> feeds;
     for (int i = 0; i < items.GetCount(); ++i) {
         CItemBase* item = items.GetItem(i);
         if (!item || item->GetType() != CItemBase::kRss || item->GetReference().empty() ||
-            m_pDocument->IsInTrash(*item) || IsFeedDownloading(item))
+            m_document.IsInTrash(*item) || IsDownloading(item))
             continue;
-        if (kind == FeedRefresh::due) {
+        if (kind == Kind::due) {
             const CAutoRefresh setting = GetAutoRefresh(*item);
             if (!setting.enabled)
                 continue;
@@ -145,21 +152,21 @@ void CMirelView::RefreshFeeds(FeedRefresh kind, CTime now) {
         feeds.push_back(static_cast<CItemRss*>(item));
     }
     if (feeds.empty()) {
-        if (kind == FeedRefresh::all)
+        if (kind == Kind::all)
             UIServices().ShowStatusText(Sjis("更新するフィードがありません"));
         return;
     }
-    if (!Downloads().IsBusy())
+    if (!IsBusy())
         m_refreshCounts = {};
     for (CItemRss* feed : feeds)
         DownloadFeed(feed, kind, now);
-    if (Downloads().IsBusy())
+    if (IsBusy())
         UIServices().ReportProgress(m_refreshCounts.done, m_refreshCounts.total);
     else
         OnDownloadsIdle(false);
 }
 
-void CMirelView::OnDownloadsIdle(bool cancelled) {
+void CFeedRefresher::OnDownloadsIdle(bool cancelled) {
     if (m_pFetchCache && m_bFetchCacheChanged) {
         (void)m_pFetchCache->Save(CFetchCache::DefaultPath());
         m_bFetchCacheChanged = false;
@@ -174,26 +181,12 @@ void CMirelView::OnDownloadsIdle(bool cancelled) {
     if (counts.total == 0 && counts.done == 0)
         return;
     UIServices().ShowStatusText(
-        counts.failed == 0
-            ? Format(Sjis("フィード更新終了(新着%d件)").c_str(), counts.added)
-            : Format(Sjis("フィード更新終了(新着%d件、失敗%d件)").c_str(), counts.added,
-                     counts.failed));
+        counts.failed == 0 ? Format(Sjis("フィード更新終了(新着%d件)").c_str(), counts.added)
+                           : Format(Sjis("フィード更新終了(新着%d件、失敗%d件)").c_str(),
+                                    counts.added, counts.failed));
 }
 
-void CMirelView::ForgetFeedDownloads(const std::unordered_set<CItemBase*>& items) {
-    if (m_pDownloads)
-        m_pDownloads->Forget(items);
-    for (CItemBase* item : items)
-        m_feedRefreshTimes.erase(item);
-}
-
-void CMirelView::ForgetAllFeedDownloads() {
-    if (m_pDownloads)
-        m_pDownloads->CancelAll();
-    m_feedRefreshTimes.clear();
-}
-
-void CMirelView::StartFirstDownload(CItemBase* item) {
+void CFeedRefresher::StartFirstDownload(CItemBase* item) {
     const int type = item ? item->GetType() : -1;
     if (type != CItemBase::kHtml && type != CItemBase::kRss)
         return;
@@ -201,37 +194,41 @@ void CMirelView::StartFirstDownload(CItemBase* item) {
     if (!page || !page->TakeFirstDownloadRequest())
         return;
     if (type == CItemBase::kRss) {
-        DownloadFeed(static_cast<CItemRss*>(page), FeedRefresh::first, TimeNow());
+        DownloadFeed(static_cast<CItemRss*>(page), Kind::first, TimeNow());
         return;
     }
     Downloads().Start(page, page->NewPageDownload(),
                       [this, page](std::unique_ptr<CURLCtrl> download, int fetched) {
                           std::string ignored;
                           page->TakePage(std::move(download), fetched, ignored);
-                          UpdateRowTexts(page->GetTreeItem(), page);
-                          if (m_pDocument)
-                              m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+                          m_document.UpdateAllViews(nullptr, HINT_ITEM_TEXTS, page);
+                          m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
                       });
 }
 
-void CMirelView::FetchItemPage(
-    CItemBase* item, std::string tag,
-    std::function<void(CItemBase& item, std::string& tag, std::vector<std::string>& anchors)> then) {
-    auto* page = dynamic_cast<CItemHTML*>(item);
-    if (!page) {
-        std::vector<std::string> anchors;
-        item->FetchPage(tag, anchors);
-        then(*item, tag, anchors);
-        return;
-    }
-    // One download per item at a time; asking again while it runs waits for it.
-    if (Downloads().IsDownloading(page))
+void CFeedRefresher::FetchPage(CItemHTML* page, std::string tag, PageDone done) {
+    if (!page || IsDownloading(page))
         return;
     Downloads().Start(page, page->NewPageDownload(),
-                      [page, tag = std::move(tag), then = std::move(then)](
+                      [page, tag = std::move(tag), done = std::move(done)](
                           std::unique_ptr<CURLCtrl> download, int fetched) mutable {
                           std::vector<std::string> anchors;
                           page->TakeFetchedPage(std::move(download), fetched, tag, anchors);
-                          then(*page, tag, anchors);
+                          done(*page, tag, anchors);
                       });
+}
+
+void CFeedRefresher::Forget(const std::unordered_set<CItemBase*>& items) {
+    if (m_pDownloads)
+        m_pDownloads->Forget(items);
+    for (CItemBase* item : items)
+        m_feedRefreshTimes.erase(item);
+}
+
+void CFeedRefresher::ForgetAll() {
+    // A cancellation: the batch's end tells the status bar that nothing of
+    // it will show.
+    if (m_pDownloads)
+        m_pDownloads->CancelAll();
+    m_feedRefreshTimes.clear();
 }
