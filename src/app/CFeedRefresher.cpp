@@ -108,6 +108,8 @@ void CFeedRefresher::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> 
     // Unchanged since the last answer: nothing new and nothing wrong.
     if (fetched && fetcher->IsNotModified())
         return;
+    // What lands is a step of its own, apart from memo typing going on.
+    m_document.EndTyping();
     const std::string nameBefore(feed->GetName());
     feed->TakeDownload(std::move(fetcher), fetched);
     if (feed->GetName() != nameBefore) {
@@ -200,6 +202,7 @@ void CFeedRefresher::StartFirstDownload(CItemBase* item) {
     Downloads().Start(page, page->NewPageDownload(),
                       [this, page](std::unique_ptr<CURLCtrl> download, int fetched) {
                           std::string ignored;
+                          m_document.EndTyping();
                           page->TakePage(std::move(download), fetched, ignored);
                           m_document.UpdateAllViews(nullptr, HINT_ITEM_TEXTS, page);
                           m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
@@ -210,8 +213,9 @@ void CFeedRefresher::FetchPage(CItemHTML* page, std::string tag, PageDone done) 
     if (!page || IsDownloading(page))
         return;
     Downloads().Start(page, page->NewPageDownload(),
-                      [page, tag = std::move(tag), done = std::move(done)](
+                      [this, page, tag = std::move(tag), done = std::move(done)](
                           std::unique_ptr<CURLCtrl> download, int fetched) mutable {
+                          m_document.EndTyping();
                           std::vector<std::string> anchors;
                           page->TakeFetchedPage(std::move(download), fetched, tag, anchors);
                           done(*page, tag, anchors);

@@ -25,7 +25,7 @@ class CRssCtrl;
 // arrives.
 //
 // Results land in the items on the user-interface thread; the views hear of
-// them through the document's update (the HINT_FEED_* and HINT_PAGE_*
+// them through the document's update (HINT_ITEM_TEXTS and the HINT_FEED_*
 // hints, the item as the hint object). A transfer ends without a result
 // when its item leaves the document (Forget), when the document's items are
 // replaced (new, open, undo: ForgetAll) or when the user cancels; an early

@@ -2,6 +2,8 @@
 
 #include "CHttpTestServer.h"
 #include "CItemFactory.h"
+#include "CFeedRefresher.h"
+#include "CItemRss.h"
 #include "CItemTodo.h"
 #include "CommandIds.h"
 #include "DocumentItemRows.h"
@@ -337,4 +339,28 @@ TEST_F(MirelViewUndoTest, ARunOfTypingIsOneStepAndEndsWithAnotherItemOrAnotherCh
         EXPECT_EQ(Named("Task")->GetMemo(), state.task);
         EXPECT_EQ(Named("Second")->GetMemo(), state.second);
     }
+}
+
+TEST_F(MirelViewUndoTest, AFeedLandingWhileTheUserTypesIsAStepApartFromTheTyping) {
+    CHttpTestServer server;
+    CHttpTestServer::CResponse feed;
+    feed.body = "<rss version=\"2.0\"><channel><title>News</title><item><title>One</title>"
+                "<link>http://example.com/1</link></item></channel></rss>";
+    auto endpoint = server.Serve("/feed", feed);
+    feedAddress = server.Url("/feed");
+    MakeDocument();
+    auto* feedItem = static_cast<CItemRss*>(Named("feed"));
+    doc.GetFeedRefresher().DownloadFeed(feedItem, CFeedRefresher::Kind::one, TimeNow());
+    // The user types while the transfer runs; what it brings lands while
+    // the run of typing is still open.
+    doc.SetTypedMemo(*Named("Task"), "typed");
+    ASSERT_TRUE(doc.IsTyping());
+    ui.RunPendingWork();
+    ASSERT_NE(Named("One"), nullptr) << "the entry landed";
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Named("One"), nullptr);
+    EXPECT_EQ(Named("Task")->GetMemo(), "typed") << "the typing is not taken back with the entry";
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Named("Task")->GetMemo(), "");
 }
