@@ -218,6 +218,9 @@ void CFeedRefresher::FetchPage(CItemHTML* page, std::string tag, PageDone done) 
                           m_document.EndTyping();
                           std::vector<std::string> anchors;
                           page->TakeFetchedPage(std::move(download), fetched, tag, anchors);
+                          // Whatever follows, the page's row and a memo pane
+                          // showing it show what came.
+                          m_document.UpdateAllViews(nullptr, HINT_ITEM_TEXTS, page);
                           done(*page, tag, anchors);
                       });
 }

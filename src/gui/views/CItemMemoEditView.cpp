@@ -22,7 +22,7 @@ const char* const kFallbackFamily = "Noto Sans Mono CJK JP";
 const char* const kNoItemReason = "メモを書くアイテムを選んでください";
 const char* const kNoMemoReason = "このアイテムにはメモを書けません";
 const char* const kPageTextReason =
-    "ダウンロードしたページの内容です。このアイテムのメモはファイルに保存されないため、"
+    "ダウンロードしたページの内容を表示します。このアイテムのメモはファイルに保存されないため、"
     "編集できません";
 const char* const kUnstorableReason =
     "Shift_JISで表せない文字は、保存すると「?」になります";

@@ -7,6 +7,8 @@
 #include "CItemFactory.h"
 #include "CItemMemoEditView.h"
 #include "CItemRssContents.h"
+#include "CLinkListDlg.h"
+#include "DialogTestSupport.h"
 #include "CMainFrame.h"
 #include "CMirelApp.h"
 #include "CMirelDoc.h"
@@ -342,26 +344,36 @@ TEST_F(MemoEditingTest, NoBandIsLeftAboveTheTextOnceTheReasonGoes) {
     EXPECT_EQ(Memo()->viewport()->geometry().top(), top);
 }
 
-TEST_F(MemoEditingTest, ADownloadedSourceShowsInThePaneThatShowsItsItem) {
+TEST_F(MemoEditingTest, ADownloadedPageShowsInThePaneThatShowsItsItem) {
     CHttpTestServer server;
     auto page = server.Serve("/page.html", CHttpTestServer::Page(
                                                "<html><head><title>Src</title></head>"
-                                               "<body>downloaded</body></html>"));
-    CItemBase* pageItem = Item("Page");
-    pageItem->SetReference(server.Url("/page.html"));
-    pageItem->SetMemo("old");
-    Select("Page");
+                                               "<body>downloaded <a href=\"x.html\">x</a></body></html>"));
+    const struct {
+        const char* name;
+        UINT command;
+    } cases[] = {{"source", ID_WEB_DOWNLOAD_SOURCE}, {"links, list cancelled", ID_WEB_ANALYZE_LINKS}};
     OpenMemo();
-    ASSERT_EQ(Memo()->toPlainText(), QStringLiteral("old"));
-    ASSERT_TRUE(frame->Router().Execute(ID_WEB_DOWNLOAD_SOURCE));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Memo()->toPlainText().contains("downloaded"); }));
-    EXPECT_NE(pageItem->GetMemo().find("downloaded"), std::string::npos)
-        << "the pane did not write its old text over the source";
-    EXPECT_EQ(pageItem->GetName(), "Src");
-    Select("T2");
-    Select("Src");
-    EXPECT_NE(pageItem->GetMemo().find("downloaded"), std::string::npos);
-    EXPECT_TRUE(Memo()->toPlainText().contains("downloaded"));
+    CItemBase* pageItem = Item("Page");
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        pageItem->SetReference(server.Url("/page.html"));
+        pageItem->SetMemo("old");
+        Select("T2");
+        MainView()->View().SelectRow(pageItem->GetTreeItem());
+        ASSERT_EQ(Memo()->toPlainText(), QStringLiteral("old"));
+        if (entry.command == ID_WEB_ANALYZE_LINKS)
+            WhenModalShows<CLinkListDlg>([](CLinkListDlg& dialog) { dialog.reject(); });
+        ASSERT_TRUE(frame->Router().Execute(entry.command));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Memo()->toPlainText().contains("downloaded"); }));
+        EXPECT_NE(pageItem->GetMemo().find("downloaded"), std::string::npos)
+            << "the pane did not write its old text over the source";
+        EXPECT_EQ(pageItem->GetName(), "Src");
+        Select("T2");
+        MainView()->View().SelectRow(pageItem->GetTreeItem());
+        EXPECT_NE(pageItem->GetMemo().find("downloaded"), std::string::npos);
+        EXPECT_TRUE(Memo()->toPlainText().contains("downloaded"));
+    }
 }
 
 TEST_F(MemoEditingTest, ARenameBeingTypedReachesTheDocumentBeforeAViewSwitchOrAQuestion) {
