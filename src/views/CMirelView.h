@@ -310,15 +310,18 @@ private:
     // The link list for the analysed item's anchors; the chosen links become
     // its last children (feeds download their names).
     void ChooseAnalyzedLinks(CItemBase& item, const std::vector<std::string>& anchors, bool feeds);
+    // What a page command does once the page is back, in the document's
+    // item view of that moment.
+    using PageShown = std::function<void(CMirelView& view, CItemBase& item, std::string& tag,
+                                         std::vector<std::string>& anchors)>;
     // Downloads the item's page (web items in the document's background
-    // transfers) and then runs `then` with the item and what FetchPage gives
-    // back; other items answer at once. Nothing runs when the item leaves
-    // meanwhile or the user cancels. `then` outlives the view that asked, so
-    // it finds the view it needs with ItemViewOf.
+    // transfers; other items answer at once), marks the document modified
+    // when the page changed what a save keeps, and then runs `then` in the
+    // document's item view, which need not be the view that asked. Without
+    // an item view the page stays in the item and the status bar says so.
+    // Nothing runs when the item leaves meanwhile or the user cancels.
     static void FetchItemPage(CMirelDoc& document, CItemBase* item, std::string tag,
-                              CFeedRefresher::PageDone then);
-    // A download kept in the item could not be shown: no item view is left.
-    static void ReportDownloadUnshown();
+                              PageShown then);
 
     CMirelDoc* m_pDocument = nullptr;
     IItemDialogs* m_pItemDialogs;

@@ -49,40 +49,39 @@ bool CMirelView::OnPageCommand(UINT id, CCmdUI* update) {
 }
 
 void CMirelView::FetchItemPage(CMirelDoc& document, CItemBase* item, std::string tag,
-                               CFeedRefresher::PageDone then) {
+                               PageShown then) {
+    CFeedRefresher::PageDone done = [&document, before = StoredPageState(*item),
+                                     then = std::move(then)](CItemBase& fetched, std::string& text,
+                                                             std::vector<std::string>& anchors) {
+        if (StoredPageState(fetched) != before)
+            document.SetModifiedFlag(true);
+        CMirelView* view = ItemViewOf(document);
+        if (!view) {
+            UIServices().ShowStatusText(Sjis("ダウンロードしたページはアイテムに保存しました"));
+            return;
+        }
+        then(*view, fetched, text, anchors);
+    };
     auto* page = dynamic_cast<CItemHTML*>(item);
     if (!page) {
         std::vector<std::string> anchors;
         item->FetchPage(tag, anchors);
-        then(*item, tag, anchors);
+        done(*item, tag, anchors);
         return;
     }
-    document.GetFeedRefresher().FetchPage(page, std::move(tag), std::move(then));
-}
-
-void CMirelView::ReportDownloadUnshown() {
-    UIServices().ShowStatusText(Sjis("ダウンロードしたページはアイテムに保存しました"));
+    document.GetFeedRefresher().FetchPage(page, std::move(tag), std::move(done));
 }
 
 void CMirelView::OnDownloadSource() {
     CItemBase* selected = GetSelectedItem();
     if (!selected || !m_pDocument)
         return;
-    CMirelDoc& document = *m_pDocument;
-    FetchItemPage(document, selected, std::string(),
-                  [&document, before = StoredPageState(*selected)](CItemBase& item, std::string&,
-                                                                   std::vector<std::string>&) {
-                      if (StoredPageState(item) != before)
-                          document.SetModifiedFlag(true);
-                      CMirelView* view = ItemViewOf(document);
-                      if (!view) {
-                          ReportDownloadUnshown();
-                          return;
-                      }
-                      view->UpdateRowTexts(item.GetTreeItem(), &item);
+    FetchItemPage(*m_pDocument, selected, std::string(),
+                  [](CMirelView& view, CItemBase& item, std::string&, std::vector<std::string>&) {
+                      view.UpdateRowTexts(item.GetTreeItem(), &item);
                       // The other views rebuild from the stored tree, so it is written first.
-                      document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
-                      document.UpdateAllViews(view, HINT_REBUILD_ROWS);
+                      view.m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+                      view.m_pDocument->UpdateAllViews(&view, HINT_REBUILD_ROWS);
                   });
 }
 
@@ -90,18 +89,10 @@ void CMirelView::OnAnalyzeLinks(bool feeds) {
     CItemBase* selected = GetSelectedItem();
     if (!selected || !m_pDocument)
         return;
-    CMirelDoc& document = *m_pDocument;
-    FetchItemPage(document, selected, "A HREF",
-                  [&document, feeds, before = StoredPageState(*selected)](
-                      CItemBase& item, std::string&, std::vector<std::string>& anchors) {
-                      if (StoredPageState(item) != before)
-                          document.SetModifiedFlag(true);
-                      CMirelView* view = ItemViewOf(document);
-                      if (!view) {
-                          ReportDownloadUnshown();
-                          return;
-                      }
-                      view->ChooseAnalyzedLinks(item, anchors, feeds);
+    FetchItemPage(*m_pDocument, selected, "A HREF",
+                  [feeds](CMirelView& view, CItemBase& item, std::string&,
+                          std::vector<std::string>& anchors) {
+                      view.ChooseAnalyzedLinks(item, anchors, feeds);
                   });
 }
 
@@ -137,17 +128,9 @@ void CMirelView::OnKeywordSearch() {
         GetItemDialogs().ShowKeywordText(std::string());
         return;
     }
-    CMirelDoc& document = *m_pDocument;
-    FetchItemPage(document, selected, std::string(),
-                  [&document, before = StoredPageState(*selected)](
-                      CItemBase& item, std::string& text, std::vector<std::string>&) {
-                      if (StoredPageState(item) != before)
-                          document.SetModifiedFlag(true);
-                      CMirelView* view = ItemViewOf(document);
-                      if (!view) {
-                          ReportDownloadUnshown();
-                          return;
-                      }
+    FetchItemPage(*m_pDocument, selected, std::string(),
+                  [](CMirelView& view, CItemBase& item, std::string& text,
+                     std::vector<std::string>&) {
                       // Web pages and feeds keep what they downloaded as their
                       // memo instead of handing it back; showing it makes the
                       // dialog useful for them too.
@@ -155,6 +138,6 @@ void CMirelView::OnKeywordSearch() {
                       std::string shown = text;
                       if (shown.empty() && (type == CItemBase::kHtml || type == CItemBase::kRss))
                           shown = item.GetMemo();
-                      view->GetItemDialogs().ShowKeywordText(shown);
+                      view.GetItemDialogs().ShowKeywordText(shown);
                   });
 }
