@@ -51,17 +51,22 @@ protected:
         ui.RunPendingWork();
     }
 
+    // The feed of one entry, "One", that the document's feed item names.
+    CHttpTestServer::CEndpoint ServeFeed(CHttpTestServer& server) {
+        CHttpTestServer::CResponse feed;
+        feed.body = "<rss version=\"2.0\"><channel><title>News</title><item><title>One</title>"
+                    "<link>http://example.com/1</link></item></channel></rss>";
+        feedAddress = server.Url("/feed");
+        return server.Serve("/feed", feed);
+    }
+
     CTempDir dir;
     std::string feedAddress;
 };
 
 TEST_F(MirelViewUndoTest, EveryKindOfEditIsOneStepUndoneAndRedoneToTheByte) {
     CHttpTestServer server;
-    CHttpTestServer::CResponse feed;
-    feed.body = "<rss version=\"2.0\"><channel><title>News</title><item><title>One</title>"
-                "<link>http://example.com/1</link></item></channel></rss>";
-    auto endpoint = server.Serve("/feed", feed);
-    feedAddress = server.Url("/feed");
+    auto endpoint = ServeFeed(server);
 
     const struct {
         const char* name;
@@ -343,11 +348,7 @@ TEST_F(MirelViewUndoTest, ARunOfTypingIsOneStepAndEndsWithAnotherItemOrAnotherCh
 
 TEST_F(MirelViewUndoTest, AFeedLandingWhileTheUserTypesIsAStepApartFromTheTyping) {
     CHttpTestServer server;
-    CHttpTestServer::CResponse feed;
-    feed.body = "<rss version=\"2.0\"><channel><title>News</title><item><title>One</title>"
-                "<link>http://example.com/1</link></item></channel></rss>";
-    auto endpoint = server.Serve("/feed", feed);
-    feedAddress = server.Url("/feed");
+    auto endpoint = ServeFeed(server);
     MakeDocument();
     auto* feedItem = static_cast<CItemRss*>(Named("feed"));
     doc.GetFeedRefresher().DownloadFeed(feedItem, CFeedRefresher::Kind::one, TimeNow());

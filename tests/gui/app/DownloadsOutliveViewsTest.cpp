@@ -6,6 +6,7 @@
 #include "CHttpTestServer.h"
 #include "CItemFactory.h"
 #include "CLinkListDlg.h"
+#include "ProgramTestSupport.h"
 #include "CMainFrame.h"
 #include "CMirelApp.h"
 #include "CMirelDoc.h"
@@ -93,31 +94,14 @@ protected:
     // Book[Task, "links" (a page of two links), "source" (a page), "feed"],
     // each address trickling in from the loopback server.
     void Open() {
-        CMirelDoc document;
-        document.OnNewDocument();
-        const struct {
-            int type;
-            const char* name;
-            std::string reference;
-        } items[] = {{CItemBase::kBook, "Book", ""},
-                     {CItemBase::kTodo, "Task", ""},
-                     {CItemBase::kHtml, "links", server.Url("/links")},
-                     {CItemBase::kHtml, "source", server.Url("/source")},
-                     {CItemBase::kRss, "feed", server.Url("/feed")}};
-        for (const auto& entry : items) {
-            CItemBase* item = document.CreateItem(entry.type);
-            item->SetName(entry.name);
-            item->SetReference(entry.reference);
-            if (entry.type != CItemBase::kBook)
-                item->SetParentIndex(0);
-        }
-        const std::string path = dir.File("downloads.tdt");
-        ASSERT_TRUE(document.OnSaveDocument(path));
-        ASSERT_TRUE(app.InitInstance({QString::fromStdString(path)}));
-        frame = app.GetMainFrame();
-        frame->resize(900, 500);
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        const std::string path = WriteSampleDocument(
+            dir.File("downloads.tdt"), {{CItemBase::kBook, "Book"},
+                                        {CItemBase::kTodo, "Task", 0},
+                                        {CItemBase::kHtml, "links", 0, "", server.Url("/links")},
+                                        {CItemBase::kHtml, "source", 0, "", server.Url("/source")},
+                                        {CItemBase::kRss, "feed", 0, "", server.Url("/feed")}});
+        frame = StartProgram(app, path, 900, 500);
+        ASSERT_NE(frame, nullptr);
     }
     void TearDown() override {
         if (app.GetDocument())

@@ -9,6 +9,7 @@
 #include "CItemTodo.h"
 #include "CMainFrame.h"
 #include "CMirelApp.h"
+#include "ProgramTestSupport.h"
 #include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CMirelViewWidget.h"
@@ -59,32 +60,15 @@ protected:
     // Book[Task, slow (server A), fast (server A), other (server B by the
     // name "localhost", another host)].
     void Open() {
-        CMirelDoc document;
-        document.OnNewDocument();
-        const struct {
-            int type;
-            const char* name;
-            std::string reference;
-        } items[] = {{CItemBase::kBook, "Book", ""},
-                     {CItemBase::kTodo, "Task", ""},
-                     {CItemBase::kRss, "slow", serverA.Url("/slow")},
-                     {CItemBase::kRss, "fast", serverA.Url("/fast")},
-                     {CItemBase::kRss, "other",
-                      "http://localhost:" + std::to_string(serverB.Port()) + "/other"}};
-        for (const auto& entry : items) {
-            CItemBase* item = document.CreateItem(entry.type);
-            item->SetName(entry.name);
-            item->SetReference(entry.reference);
-            if (entry.type != CItemBase::kBook)
-                item->SetParentIndex(0);
-        }
-        const std::string path = dir.File("feeds.tdt");
-        ASSERT_TRUE(document.OnSaveDocument(path));
-        ASSERT_TRUE(app.InitInstance({QString::fromStdString(path)}));
-        frame = app.GetMainFrame();
-        frame->resize(900, 500);
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        const std::string other = "http://localhost:" + std::to_string(serverB.Port()) + "/other";
+        const std::string path = WriteSampleDocument(
+            dir.File("feeds.tdt"), {{CItemBase::kBook, "Book"},
+                                    {CItemBase::kTodo, "Task", 0},
+                                    {CItemBase::kRss, "slow", 0, "", serverA.Url("/slow")},
+                                    {CItemBase::kRss, "fast", 0, "", serverA.Url("/fast")},
+                                    {CItemBase::kRss, "other", 0, "", other}});
+        frame = StartProgram(app, path, 900, 500);
+        ASSERT_NE(frame, nullptr);
         View().SelectRow(Item("Task")->GetTreeItem());
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 #include "CSubWindowManager.h"
 #include "CTempDir.h"
 #include "CommandIds.h"
+#include "ProgramTestSupport.h"
 #include "QtText.h"
 #include "TextUtil.h"
 
@@ -32,41 +33,18 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct CSampleItem {
-    int type;
-    const char* name;
-    int parent;
-    std::string memo;
-};
-
-// Book[T1 (two lines, CR LF), T2, Feed[Entry (markup)], Page, F], written by
-// the document itself.
+// Book[T1 (two lines, CR LF), T2, Feed[Entry (markup)], Page, F].
 const std::vector<CSampleItem>& SampleItems() {
     static const std::vector<CSampleItem> items = {
-        {CItemBase::kBook, "Book", -1, ""},
+        {CItemBase::kBook, "Book"},
         {CItemBase::kTodo, "T1", 0, Sjis("一行目") + "\r\n" + Sjis("二行目")},
-        {CItemBase::kTodo, "T2", 0, ""},
-        {CItemBase::kRss, "Feed", 0, ""},
+        {CItemBase::kTodo, "T2", 0},
+        {CItemBase::kRss, "Feed", 0},
         {CItemBase::kRssContents, "Entry", 3, "<p>" + Sjis("本文1") + "</p>"},
-        {CItemBase::kHtml, "Page", 0, ""},
-        {CItemBase::kFolder, "F", 0, ""},
+        {CItemBase::kHtml, "Page", 0},
+        {CItemBase::kFolder, "F", 0},
     };
     return items;
-}
-
-std::string WriteSample(const CTempDir& dir) {
-    CMirelDoc document;
-    document.OnNewDocument();
-    for (const CSampleItem& entry : SampleItems()) {
-        CItemBase* item = document.CreateItem(entry.type);
-        item->SetName(entry.name);
-        item->SetMemo(entry.memo);
-        if (entry.parent >= 0)
-            item->SetParentIndex(entry.parent);
-    }
-    const std::string path = Utf8ToCp932(dir.File("memo.tdt"));
-    EXPECT_TRUE(document.OnSaveDocument(path));
-    return path;
 }
 
 // The memo's bytes as the item keeps them (a feed entry's with its markup).
@@ -104,12 +82,9 @@ class MemoEditingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterStoredClasses();
-        path = WriteSample(dir);
-        ASSERT_TRUE(app.InitInstance({QString::fromStdString(Cp932ToUtf8(path))}));
-        frame = app.GetMainFrame();
-        frame->resize(1000, 600);
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        path = WriteSampleDocument(dir.File("memo.tdt"), SampleItems());
+        frame = StartProgram(app, path, 1000, 600);
+        ASSERT_NE(frame, nullptr);
     }
     void TearDown() override {
         if (app.GetDocument())

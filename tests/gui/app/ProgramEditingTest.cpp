@@ -19,6 +19,7 @@
 #include "CTempDir.h"
 #include "CommandIds.h"
 #include "FrameTestSupport.h"
+#include "ProgramTestSupport.h"
 #include "TextUtil.h"
 #include "TimeUtil.h"
 
@@ -35,29 +36,19 @@
 #include <filesystem>
 
 namespace {
-// Book[A, B[C], D], written by the document itself (the book then takes
-// the file's name, sample.tdt).
-std::string WriteSample(const CTempDir& dir) {
-    CMirelDoc document;
-    document.OnNewDocument();
-    const char* names[] = {"Book", "A", "B", "C", "D"};
-    const int parents[] = {-1, 0, 0, 2, 0};
-    for (int i = 0; i < 5; ++i) {
-        CItemBase* item = document.CreateItem(i == 0 ? CItemBase::kBook : CItemBase::kFolder);
-        item->SetName(names[i]);
-        if (parents[i] >= 0)
-            item->SetParentIndex(parents[i]);
-    }
-    const std::string path = Utf8ToCp932(dir.File("sample.tdt"));
-    EXPECT_TRUE(document.OnSaveDocument(path));
-    return path;
-}
+// Book[A, B[C], D] (the book takes the file's name, sample.tdt, when the
+// document writes it).
+const std::vector<CSampleItem> kSample = {{CItemBase::kBook, "Book"},
+                                          {CItemBase::kFolder, "A", 0},
+                                          {CItemBase::kFolder, "B", 0},
+                                          {CItemBase::kFolder, "C", 2},
+                                          {CItemBase::kFolder, "D", 0}};
 
 class ProgramEditingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterStoredClasses();
-        path = WriteSample(dir);
+        path = WriteSampleDocument(dir.File("sample.tdt"), kSample);
         ASSERT_TRUE(app.InitInstance({QString::fromStdString(Cp932ToUtf8(path))}));
         frame = app.GetMainFrame();
         view = qobject_cast<CMirelViewWidget*>(frame->GetMainView());
@@ -336,7 +327,7 @@ TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashA
 TEST(CrashRecoveryTest, ChangesOfAKilledProgramAreOfferedAtTheNextStart) {
     RegisterStoredClasses();
     CTempDir dir;
-    const std::string path = WriteSample(dir);
+    const std::string path = WriteSampleDocument(dir.File("sample.tdt"), kSample);
     const QString settings = QString::fromStdString(dir.File("tolvar2.ini"));
 
     QProcess program;

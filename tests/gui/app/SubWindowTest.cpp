@@ -19,6 +19,7 @@
 #include "CSubWindowManager.h"
 #include "CTempDir.h"
 #include "CommandIds.h"
+#include "ProgramTestSupport.h"
 #include "QtText.h"
 #include "TextUtil.h"
 
@@ -33,40 +34,19 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Book[T1 (memo "first"), T2, F], written by the document itself.
-std::string WriteSample(const CTempDir& dir) {
-    CMirelDoc document;
-    document.OnNewDocument();
-    CItemBase* book = document.CreateItem(CItemBase::kBook);
-    book->SetName("Book");
-    const struct {
-        int type;
-        const char* name;
-        const char* memo;
-    } items[] = {{CItemBase::kTodo, "T1", "first"},
-                 {CItemBase::kTodo, "T2", ""},
-                 {CItemBase::kFolder, "F", ""}};
-    for (const auto& entry : items) {
-        CItemBase* item = document.CreateItem(entry.type);
-        item->SetName(entry.name);
-        item->SetMemo(entry.memo);
-        item->SetParentIndex(0);
-    }
-    const std::string path = Utf8ToCp932(dir.File("memo.tdt"));
-    EXPECT_TRUE(document.OnSaveDocument(path));
-    return path;
-}
+// Book[T1 (memo "first"), T2, F].
+const std::vector<CSampleItem> kSample = {{CItemBase::kBook, "Book"},
+                                          {CItemBase::kTodo, "T1", 0, "first"},
+                                          {CItemBase::kTodo, "T2", 0},
+                                          {CItemBase::kFolder, "F", 0}};
 
 class SubWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterStoredClasses();
-        path = WriteSample(dir);
-        ASSERT_TRUE(app.InitInstance({QString::fromStdString(Cp932ToUtf8(path))}));
-        frame = app.GetMainFrame();
-        frame->resize(1000, 600);
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        path = WriteSampleDocument(dir.File("memo.tdt"), kSample);
+        frame = StartProgram(app, path, 1000, 600);
+        ASSERT_NE(frame, nullptr);
     }
     void TearDown() override { app.GetDocument()->SetModifiedFlag(false); }
 
