@@ -78,41 +78,10 @@ void Type(QWidget* widget, const QString& text) {
     }
 }
 
-class MemoEditingTest : public ::testing::Test {
+class MemoEditingTest : public CProgramTest {
 protected:
-    void SetUp() override {
-        RegisterStoredClasses();
-        path = WriteSampleDocument(dir.File("memo.tdt"), SampleItems());
-        frame = StartProgram(app, path, 1000, 600);
-        ASSERT_NE(frame, nullptr);
-    }
-    void TearDown() override {
-        if (app.GetDocument())
-            app.GetDocument()->SetModifiedFlag(false);
-    }
+    void SetUp() override { Start("memo.tdt", SampleItems()); }
 
-    CMirelDoc& Document() { return *app.GetDocument(); }
-    CMirelViewWidget* MainView() { return qobject_cast<CMirelViewWidget*>(frame->GetMainView()); }
-    CItemMemoEditView* Memo() {
-        return qobject_cast<CItemMemoEditView*>(frame->SubWindows().GetSubPane());
-    }
-    CItemBase* Item(const std::string& name) {
-        CDataArray& items = *Document().GetItems();
-        for (int i = 0; i < items.GetCount(); ++i) {
-            if (items.GetItem(i)->GetName() == name)
-                return items.GetItem(i);
-        }
-        return nullptr;
-    }
-    void Select(const std::string& name) {
-        CItemBase* item = Item(name);
-        ASSERT_NE(item, nullptr) << name;
-        MainView()->View().SelectRow(item->GetTreeItem());
-    }
-    void OpenMemo() {
-        QTest::keyClick(frame, Qt::Key_F11);
-        ASSERT_NE(Memo(), nullptr);
-    }
     // Types at the end of the memo, the editor having the focus.
     void TypeAtEnd(const QString& text) {
         Memo()->setFocus();
@@ -135,12 +104,6 @@ protected:
         return StoredMemos(reread);
     }
 
-    CTempDir dir;
-    CScopedIniPath ini{dir.File("tolvar2.ini")};
-    CMirelApp app;
-    CScriptedUIServices ui;
-    std::string path;
-    CMainFrame* frame = nullptr;
 };
 } // namespace
 

@@ -2,10 +2,19 @@
 
 // Starting the program on a document made for the test, as a user would
 // open it.
+#include "CDataArray.h"
 #include "CItemBase.h"
+#include "CItemFactory.h"
+#include "CItemMemoEditView.h"
 #include "CMainFrame.h"
 #include "CMirelApp.h"
 #include "CMirelDoc.h"
+#include "CMirelView.h"
+#include "CMirelViewWidget.h"
+#include "CScopedIniPath.h"
+#include "CScriptedUIServices.h"
+#include "CSubWindowManager.h"
+#include "CTempDir.h"
 #include "TextUtil.h"
 
 #include <QTest>
@@ -61,3 +70,54 @@ inline CMainFrame* StartProgram(CMirelApp& app, const std::string& path, int wid
     }
     return frame;
 }
+
+// The program started on a sample document, with its settings in a folder
+// of the test's and its dialogs answered by the test, and the tree and the
+// memo pane at hand by item names.
+class CProgramTest : public ::testing::Test {
+protected:
+    // Writes `items` as `fileName` and starts the program on it.
+    void Start(const std::string& fileName, const std::vector<CSampleItem>& items) {
+        RegisterStoredClasses();
+        path = WriteSampleDocument(dir.File(fileName), items);
+        frame = StartProgram(app, path, 1000, 600);
+        ASSERT_NE(frame, nullptr);
+    }
+    // What a test left unsaved asks nothing as the program goes.
+    void TearDown() override {
+        if (app.GetDocument())
+            app.GetDocument()->SetModifiedFlag(false);
+    }
+
+    CMirelDoc& Document() { return *app.GetDocument(); }
+    CMirelViewWidget* MainView() { return qobject_cast<CMirelViewWidget*>(frame->GetMainView()); }
+    CItemMemoEditView* Memo() {
+        return qobject_cast<CItemMemoEditView*>(frame->SubWindows().GetSubPane());
+    }
+    // The first item of that name, or null.
+    CItemBase* Item(const std::string& name) {
+        CDataArray& items = *Document().GetItems();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            if (items.GetItem(i)->GetName() == name)
+                return items.GetItem(i);
+        }
+        return nullptr;
+    }
+    void Select(const std::string& name) {
+        CItemBase* item = Item(name);
+        ASSERT_NE(item, nullptr) << name;
+        MainView()->View().SelectRow(item->GetTreeItem());
+    }
+    // F11, as the user opens the memo pane.
+    void OpenMemo() {
+        QTest::keyClick(frame, Qt::Key_F11);
+        ASSERT_NE(Memo(), nullptr);
+    }
+
+    CTempDir dir;
+    CScopedIniPath ini{dir.File("tolvar2.ini")};
+    CMirelApp app;
+    CScriptedUIServices ui;
+    std::string path;
+    CMainFrame* frame = nullptr;
+};

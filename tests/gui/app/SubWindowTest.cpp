@@ -40,40 +40,9 @@ const std::vector<CSampleItem> kSample = {{CItemBase::kBook, "Book"},
                                           {CItemBase::kTodo, "T2", 0},
                                           {CItemBase::kFolder, "F", 0}};
 
-class SubWindowTest : public ::testing::Test {
+class SubWindowTest : public CProgramTest {
 protected:
-    void SetUp() override {
-        RegisterStoredClasses();
-        path = WriteSampleDocument(dir.File("memo.tdt"), kSample);
-        frame = StartProgram(app, path, 1000, 600);
-        ASSERT_NE(frame, nullptr);
-    }
-    void TearDown() override { app.GetDocument()->SetModifiedFlag(false); }
-
-    CMirelViewWidget* MainView() { return qobject_cast<CMirelViewWidget*>(frame->GetMainView()); }
-    CItemMemoEditView* Memo() {
-        return qobject_cast<CItemMemoEditView*>(frame->SubWindows().GetSubPane());
-    }
-    CItemBase* Item(const char* name) {
-        CDataArray& items = *app.GetDocument()->GetItems();
-        for (int i = 0; i < items.GetCount(); ++i) {
-            if (items.GetItem(i)->GetName() == name)
-                return items.GetItem(i);
-        }
-        return nullptr;
-    }
-    void Select(const char* name) { MainView()->View().SelectRow(Item(name)->GetTreeItem()); }
-    void OpenMemo() {
-        QTest::keyClick(frame, Qt::Key_F11);
-        ASSERT_NE(Memo(), nullptr);
-    }
-
-    CTempDir dir;
-    CScopedIniPath ini{dir.File("tolvar2.ini")};
-    CMirelApp app;
-    CScriptedUIServices ui;
-    std::string path;
-    CMainFrame* frame = nullptr;
+    void SetUp() override { Start("memo.tdt", kSample); }
 };
 } // namespace
 
