@@ -109,8 +109,8 @@ void CBackgroundDownloads::CState::Drop(const std::function<bool(const CJob&)>& 
 void CBackgroundDownloads::CState::CheckIdle() {
     if (starting)
         return;
-    const bool busy = std::any_of(jobs.begin(), jobs.end(),
-                                  [](const auto& job) { return !job->dropped; });
+    const bool busy =
+        std::any_of(jobs.begin(), jobs.end(), [](const auto& job) { return !job->dropped; });
     if (busy && !reportedBusy) {
         reportedBusy = true;
         const std::weak_ptr<CState> self = weak_from_this();
@@ -154,9 +154,8 @@ void CBackgroundDownloads::Start(CItemBase* item, std::unique_ptr<CURLCtrl> down
 }
 
 bool CBackgroundDownloads::IsDownloading(const CItemBase* item) const {
-    return std::any_of(m_state->jobs.begin(), m_state->jobs.end(), [item](const auto& job) {
-        return job->item == item && !job->dropped;
-    });
+    return std::any_of(m_state->jobs.begin(), m_state->jobs.end(),
+                       [item](const auto& job) { return job->item == item && !job->dropped; });
 }
 
 bool CBackgroundDownloads::IsBusy() const {

@@ -128,16 +128,16 @@ void CMirelView::OnKeywordSearch() {
         GetItemDialogs().ShowKeywordText(std::string());
         return;
     }
-    FetchItemPage(*m_pDocument, selected, std::string(),
-                  [](CMirelView& view, CItemBase& item, std::string& text,
-                     std::vector<std::string>&) {
-                      // Web pages and feeds keep what they downloaded as their
-                      // memo instead of handing it back; showing it makes the
-                      // dialog useful for them too.
-                      const int type = item.GetType();
-                      std::string shown = text;
-                      if (shown.empty() && (type == CItemBase::kHtml || type == CItemBase::kRss))
-                          shown = item.GetMemo();
-                      view.GetItemDialogs().ShowKeywordText(shown);
-                  });
+    FetchItemPage(
+        *m_pDocument, selected, std::string(),
+        [](CMirelView& view, CItemBase& item, std::string& text, std::vector<std::string>&) {
+            // Web pages and feeds keep what they downloaded as their
+            // memo instead of handing it back; showing it makes the
+            // dialog useful for them too.
+            const int type = item.GetType();
+            std::string shown = text;
+            if (shown.empty() && (type == CItemBase::kHtml || type == CItemBase::kRss))
+                shown = item.GetMemo();
+            view.GetItemDialogs().ShowKeywordText(shown);
+        });
 }

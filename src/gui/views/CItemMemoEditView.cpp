@@ -24,8 +24,7 @@ const char* const kNoMemoReason = "このアイテムにはメモを書けませ
 const char* const kPageTextReason =
     "ダウンロードしたページの内容を表示します。このアイテムのメモはファイルに保存されないため、"
     "編集できません";
-const char* const kUnstorableReason =
-    "Shift_JISで表せない文字は、保存すると「?」になります";
+const char* const kUnstorableReason = "Shift_JISで表せない文字は、保存すると「?」になります";
 } // namespace
 
 CItemMemoEditView::CItemMemoEditView(CMirelDoc& document, QWidget* parent)
@@ -169,9 +168,9 @@ void CItemMemoEditView::ShowItem(CItemBase* item) {
         LoadText({});
     }
     setReadOnly(!editable);
-    ShowReason(editable             ? QString()
-               : ShowsMemo(item)    ? QString::fromUtf8(kPageTextReason)
-                                    : QString::fromUtf8(kNoMemoReason));
+    ShowReason(editable          ? QString()
+               : ShowsMemo(item) ? QString::fromUtf8(kPageTextReason)
+                                 : QString::fromUtf8(kNoMemoReason));
 }
 
 void CItemMemoEditView::LoadText(const std::string& memo) {
@@ -212,8 +211,7 @@ void CItemMemoEditView::LayoutReason() {
         setViewportMargins(kLeftMargin, 0, kRightMargin, 0);
         return;
     }
-    const int lineWidth =
-        std::max(1, width() - kLeftMargin - kRightMargin - 2 * frameWidth());
+    const int lineWidth = std::max(1, width() - kLeftMargin - kRightMargin - 2 * frameWidth());
     const int lineHeight = m_pReason->heightForWidth(lineWidth);
     m_pReason->setGeometry(kLeftMargin + frameWidth(), frameWidth() + 2, lineWidth, lineHeight);
     setViewportMargins(kLeftMargin, lineHeight + 4, kRightMargin, 0);

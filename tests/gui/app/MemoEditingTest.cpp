@@ -59,8 +59,7 @@ std::map<std::string, std::string> StoredMemos(CMirelDoc& document) {
     std::map<std::string, std::string> memos;
     const CDataArray& items = *document.GetItems();
     for (int i = 0; i < items.GetCount(); ++i)
-        memos[std::string(items.GetItem(i)->GetName())] =
-            RawMemo(*items.GetItem(i));
+        memos[std::string(items.GetItem(i)->GetName())] = RawMemo(*items.GetItem(i));
     return memos;
 }
 
@@ -103,7 +102,6 @@ protected:
         EXPECT_TRUE(reread.OnOpenDocument(path));
         return StoredMemos(reread);
     }
-
 };
 } // namespace
 
@@ -115,7 +113,8 @@ TEST_F(MemoEditingTest, MemosOnlyLookedAtKeepTheirBytesAndTheDocumentStaysUnmodi
     EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("一行目\n二行目"));
     for (const char* name : {"T2", "Entry", "Page", "F", "T1", "Entry"})
         Select(name);
-    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("\n本文1\n")) << "the entry's text, readable";
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("\n本文1\n"))
+        << "the entry's text, readable";
     QTest::keyClick(frame, Qt::Key_F8);
     QTest::keyClick(frame, Qt::Key_F7);
     OpenMemo();
@@ -284,13 +283,15 @@ TEST_F(MemoEditingTest, NoBandIsLeftAboveTheTextOnceTheReasonGoes) {
 
 TEST_F(MemoEditingTest, ADownloadedPageShowsInThePaneThatShowsItsItem) {
     CHttpTestServer server;
-    auto page = server.Serve("/page.html", CHttpTestServer::Page(
-                                               "<html><head><title>Src</title></head>"
-                                               "<body>downloaded <a href=\"x.html\">x</a></body></html>"));
+    auto page =
+        server.Serve("/page.html", CHttpTestServer::Page(
+                                       "<html><head><title>Src</title></head>"
+                                       "<body>downloaded <a href=\"x.html\">x</a></body></html>"));
     const struct {
         const char* name;
         UINT command;
-    } cases[] = {{"source", ID_WEB_DOWNLOAD_SOURCE}, {"links, list cancelled", ID_WEB_ANALYZE_LINKS}};
+    } cases[] = {{"source", ID_WEB_DOWNLOAD_SOURCE},
+                 {"links, list cancelled", ID_WEB_ANALYZE_LINKS}};
     OpenMemo();
     CItemBase* pageItem = Item("Page");
     for (const auto& entry : cases) {
