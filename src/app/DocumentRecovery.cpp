@@ -171,11 +171,12 @@ void CRecoveryFiles::Discard(const CRecoveryCopy& copy) {
 
 CDocumentRecovery::CDocumentRecovery(CMirelDoc& document, CRecoveryFiles files)
     : m_document(document), m_files(std::move(files)) {
-    m_document.SetModifiedListener([this](bool modified) { OnModifiedChanged(modified); });
+    m_nModifiedListener =
+        m_document.AddModifiedListener([this](bool modified) { OnModifiedChanged(modified); });
 }
 
 CDocumentRecovery::~CDocumentRecovery() {
-    m_document.SetModifiedListener({});
+    m_document.RemoveModifiedListener(m_nModifiedListener);
 }
 
 void CDocumentRecovery::OnModifiedChanged(bool modified) {

@@ -82,6 +82,7 @@ private:
 
     CMirelDoc& m_document;
     CRecoveryFiles m_files;
+    int m_nModifiedListener = 0;
     unsigned long long m_writtenChange = 0;
     bool m_bWriteFailed = false;
 };

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -44,8 +45,10 @@ public:
             ++m_nChangeCount;
             OnChanged();
         }
-        if (was != modified && m_modifiedListener)
-            m_modifiedListener(modified);
+        if (was != modified) {
+            for (const auto& listener : std::vector(m_modifiedListeners))
+                listener.second(modified);
+        }
     }
     // Grows with every change (every SetModifiedFlag(true)), so a reader can
     // tell whether anything changed since it last looked.
@@ -68,9 +71,15 @@ public:
     void SetTitleListener(std::function<void(const std::string&)> listener) {
         m_titleListener = std::move(listener);
     }
-    // Called when the document becomes modified or unmodified.
-    void SetModifiedListener(std::function<void(bool)> listener) {
-        m_modifiedListener = std::move(listener);
+    // `listener` is called whenever the document becomes modified or
+    // unmodified, until the number that comes back is removed.
+    int AddModifiedListener(std::function<void(bool)> listener) {
+        m_modifiedListeners.emplace_back(++m_nLastListener, std::move(listener));
+        return m_nLastListener;
+    }
+    void RemoveModifiedListener(int listener) {
+        std::erase_if(m_modifiedListeners,
+                      [listener](const auto& entry) { return entry.first == listener; });
     }
 
 protected:
@@ -87,5 +96,6 @@ private:
     bool m_bPassingSelection = false;
     std::vector<IDocumentView*> m_views;
     std::function<void(const std::string&)> m_titleListener;
-    std::function<void(bool)> m_modifiedListener;
+    std::vector<std::pair<int, std::function<void(bool)>>> m_modifiedListeners;
+    int m_nLastListener = 0;
 };

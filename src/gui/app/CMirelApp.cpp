@@ -110,8 +110,10 @@ CMirelApp::~CMirelApp() {
     if (m_pRecovery)
         m_pRecovery->Close();
     m_pRecovery.reset();
-    if (m_pDocument)
+    if (m_pDocument) {
         m_pDocument->SetTitleListener({});
+        m_pDocument->RemoveModifiedListener(m_nModifiedListener);
+    }
     m_pMainFrame.reset();
     m_pDocument.reset();
     delete m_pTranslator;
@@ -135,7 +137,8 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     m_pMainFrame->SetApplicationTarget(this);
     m_pMainFrame->AttachUIServices(&m_services);
     m_services.SetAddressPrompt(CAddUrlDlg::Prompt(m_pMainFrame.get()));
-    m_pDocument->SetTitleListener([this](const std::string& title) { ShowTitle(title); });
+    m_pDocument->SetTitleListener([this](const std::string&) { ShowTitle(); });
+    m_nModifiedListener = m_pDocument->AddModifiedListener([this](bool) { ShowTitle(); });
 
     const QString path = DocumentArgument(arguments);
     if (path.isEmpty()) {
@@ -143,7 +146,7 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     } else if (!m_pDocument->OnOpenDocument(Cp932FromQtText(QFileInfo(path).absoluteFilePath()))) {
         return false;
     }
-    ShowTitle(m_pDocument->GetTitle());
+    ShowTitle();
     m_pRecovery = std::make_unique<CDocumentRecovery>(
         *m_pDocument, CRecoveryFiles(CRecoveryFiles::DefaultFolder(), static_cast<long>(::getpid())));
     m_pRecoveryTimer = std::make_unique<QTimer>();
@@ -173,13 +176,14 @@ void CMirelApp::SetRecoveryInterval(std::chrono::milliseconds interval) {
         m_pRecoveryTimer->setInterval(interval);
 }
 
-QString CMirelApp::Caption(const std::string& title) {
-    return QtTextFromCp932(title) + QStringLiteral(" - ") + QString::fromLatin1(kProgramTitle);
+QString CMirelApp::Caption(const std::string& title, bool modified) {
+    return (modified ? QStringLiteral("*") : QString()) + QtTextFromCp932(title) +
+           QStringLiteral(" - ") + QString::fromLatin1(kProgramTitle);
 }
 
-void CMirelApp::ShowTitle(const std::string& title) {
-    if (m_pMainFrame)
-        m_pMainFrame->setWindowTitle(Caption(title));
+void CMirelApp::ShowTitle() {
+    if (m_pMainFrame && m_pDocument)
+        m_pMainFrame->setWindowTitle(Caption(m_pDocument->GetTitle(), m_pDocument->IsModified()));
 }
 
 bool CMirelApp::OnCmdMsg(UINT id, CCmdUI* update) {

@@ -65,11 +65,12 @@ public:
     void SetRecoveryInterval(std::chrono::milliseconds interval);
     [[nodiscard]] CDocumentRecovery* Recovery() const { return m_pRecovery.get(); }
 
-    // The main window's caption for a document title: "<title> - Tolvar2".
-    [[nodiscard]] static QString Caption(const std::string& title);
+    // The main window's caption for a document title: "<title> - Tolvar2",
+    // with a "*" in front while the document has unsaved changes.
+    [[nodiscard]] static QString Caption(const std::string& title, bool modified = false);
 
 private:
-    void ShowTitle(const std::string& title);
+    void ShowTitle();
     // The main view for ID_VIEW_TREE or ID_VIEW_CHART, wired to the frame.
     [[nodiscard]] CMainFrame::CViewParts MakeMainView(UINT viewCommand);
     // The sub window of a kind (the memo editor; the web viewers when built).
@@ -79,6 +80,7 @@ private:
 
     CQtUIServices m_services;
     QTranslator* m_pTranslator = nullptr;
+    int m_nModifiedListener = 0;
     std::unique_ptr<CPrinterSetup> m_pPrinterSetup;
     std::unique_ptr<CMirelDoc> m_pDocument;
     std::unique_ptr<CDocumentRecovery> m_pRecovery;

@@ -129,19 +129,42 @@ TEST_F(MemoEditingTest, MemosOnlyLookedAtKeepTheirBytesAndTheDocumentStaysUnmodi
 TEST_F(MemoEditingTest, TypingMarksTheDocumentAtOnceAndStoresLineBreaksAsCrLf) {
     Select("T2");
     OpenMemo();
+    const QString caption = frame->windowTitle();
+    EXPECT_FALSE(caption.startsWith(u'*'));
     TypeAtEnd(QStringLiteral("a"));
     EXPECT_TRUE(Document().IsModified()) << "from the first keystroke";
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("*") + caption) << "the title bar says so";
     EXPECT_EQ(Item("T2")->GetMemo(), "a") << "the item holds it at once";
     QTest::keyClick(Memo(), Qt::Key_Return);
     Type(Memo(), QString::fromUtf8("二"));
     QTest::keyClick(Memo(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(Memo(), QStringLiteral("c"));
     EXPECT_EQ(Item("T2")->GetMemo(), "a\r\n" + Sjis("二") + "\r\nc");
+    ASSERT_TRUE(frame->Router().Execute(ID_FILE_SAVE));
+    EXPECT_EQ(frame->windowTitle(), caption);
+    EXPECT_EQ(SavedMemos()["T2"], "a\r\n" + Sjis("二") + "\r\nc");
 
     // The entry keeps what the user made of its readable text.
     Select("Entry");
     TypeAtEnd(QStringLiteral("x"));
     EXPECT_EQ(RawMemo(*Item("Entry")), "\r\n" + Sjis("本文1") + "\r\nx");
+}
+
+TEST_F(MemoEditingTest, ACharacterTheFileCannotKeepIsSaidWhileItIsThere) {
+    Select("T2");
+    OpenMemo();
+    TypeAtEnd(QStringLiteral("ok"));
+    EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
+    // An emoji commits as one string, the way input methods send it.
+    QInputMethodEvent emoji;
+    emoji.setCommitString(QString::fromUtf8("😀"));
+    QApplication::sendEvent(Memo(), &emoji);
+    EXPECT_TRUE(Memo()->ReasonLabel().isVisibleTo(Memo()));
+    EXPECT_TRUE(Memo()->ReasonLabel().text().contains(u'?'));
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("ok😀")) << "the editor keeps what was typed";
+    QTest::keyClick(Memo(), Qt::Key_Backspace);
+    EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
+    EXPECT_EQ(Item("T2")->GetMemo(), "ok");
 }
 
 namespace {
