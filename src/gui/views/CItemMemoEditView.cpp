@@ -25,6 +25,8 @@ const char* const kPageTextReason =
     "ダウンロードしたページの内容を表示します。このアイテムのメモはファイルに保存されないため、"
     "編集できません";
 const char* const kUnstorableReason = "Shift_JISで表せない文字は、保存すると「?」になります";
+const char* const kMarkupReason =
+    "「<」から「>」までは記事のタグとして扱われ、次に表示するときには改行になります";
 } // namespace
 
 CItemMemoEditView::CItemMemoEditView(CMirelDoc& document, QWidget* parent)
@@ -142,11 +144,17 @@ void CItemMemoEditView::OnTextEdited() {
     const std::string stored = StoredText(text);
     m_document.SetTypedMemo(*m_pShownItem, stored, this);
     m_strShownMemo = m_pShownItem->GetMemo();
-    // Said while it holds, so the user is not surprised at the next open.
+    // What the editor will show the next time differs from what was typed:
+    // said while it holds, so the user is not surprised then.
     QString typed = text;
     typed.replace(QChar::ParagraphSeparator, u'\n');
     typed.replace(QChar::LineSeparator, u'\n');
-    ShowReason(DisplayText(stored) == typed ? QString() : QString::fromUtf8(kUnstorableReason));
+    if (DisplayText(stored) != typed)
+        ShowReason(QString::fromUtf8(kUnstorableReason));
+    else if (DisplayText(m_strShownMemo) != typed)
+        ShowReason(QString::fromUtf8(kMarkupReason));
+    else
+        ShowReason(QString());
 }
 
 void CItemMemoEditView::ShowItem(CItemBase* item) {

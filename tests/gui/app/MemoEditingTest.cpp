@@ -150,7 +150,7 @@ TEST_F(MemoEditingTest, TypingMarksTheDocumentAtOnceAndStoresLineBreaksAsCrLf) {
     EXPECT_EQ(RawMemo(*Item("Entry")), "\r\n" + Sjis("本文1") + "\r\nx");
 }
 
-TEST_F(MemoEditingTest, ACharacterTheFileCannotKeepIsSaidWhileItIsThere) {
+TEST_F(MemoEditingTest, TextThatWouldComeBackOtherwiseIsSaidWhileItIsThere) {
     Select("T2");
     OpenMemo();
     TypeAtEnd(QStringLiteral("ok"));
@@ -165,6 +165,16 @@ TEST_F(MemoEditingTest, ACharacterTheFileCannotKeepIsSaidWhileItIsThere) {
     QTest::keyClick(Memo(), Qt::Key_Backspace);
     EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
     EXPECT_EQ(Item("T2")->GetMemo(), "ok");
+
+    // A feed entry's text is read as markup: a tag typed there will show as
+    // a line break.
+    Select("Entry");
+    TypeAtEnd(QStringLiteral("<b>"));
+    EXPECT_TRUE(Memo()->ReasonLabel().isVisibleTo(Memo()));
+    EXPECT_TRUE(Memo()->ReasonLabel().text().contains(u'<'));
+    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("\n本文1\n<b>"));
+    QTest::keyClick(Memo(), Qt::Key_Backspace);
+    EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
 }
 
 namespace {
