@@ -501,8 +501,13 @@ void CColumnTreeView::OnTreeRowDeleted(HTREEITEM row, CObject* data) {
     if (row == m_hDropTarget)
         m_hDropTarget = nullptr;
     OnRowDeleted(row);
+    auto* item = dynamic_cast<CItemBase*>(data);
+    if (item && item->GetTreeItem() == row && item->IsTransient())
+        OnTransientItemGoing(*item);
     ReleaseRowItem(row, data);
 }
+
+void CColumnTreeView::OnTransientItemGoing(CItemBase&) {}
 
 void CColumnTreeView::ReleaseRowItem(HTREEITEM row, CObject* data) {
     auto* item = dynamic_cast<CItemBase*>(data);

@@ -201,6 +201,8 @@ protected:
     virtual void OnDragEndedWithoutDrop();
     // A row is being deleted (its item is still there).
     virtual void OnRowDeleted(HTREEITEM row);
+    // An item that lives only on screen goes with its row, right after this.
+    virtual void OnTransientItemGoing(CItemBase& item);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -412,6 +412,15 @@ void CMirelView::OnRowDeleted(HTREEITEM row) {
         m_liftedItems.erase(ItemOf(row));
 }
 
+void CMirelView::OnTransientItemGoing(CItemBase& item) {
+    if (!m_pDocument)
+        return;
+    // The document and the other views may show it: a listed entry selected.
+    if (m_pDocument->GetCurrentItem() == &item)
+        m_pDocument->SetCurrentItem(nullptr);
+    m_pDocument->ObjectGoing(item);
+}
+
 void CMirelView::OnLabelEdited(HTREEITEM) {
     MarkModified();
 }

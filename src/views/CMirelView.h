@@ -199,6 +199,7 @@ protected:
     void OnLabelEdited(HTREEITEM row) override;
     void OnDragEndedWithoutDrop() override;
     void OnRowDeleted(HTREEITEM row) override;
+    void OnTransientItemGoing(CItemBase& item) override;
 
     // The tree changed in a way the next save keeps.
     void MarkModified();

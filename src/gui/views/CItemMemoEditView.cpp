@@ -125,8 +125,16 @@ void CItemMemoEditView::OnReleaseItems() {
     // The items are about to go; what was typed is in them already, and the
     // update after the change shows the item that is current then.
     m_shownIdentity = m_document.IdentityOf(m_pShownItem);
+    ForgetShownItem();
+}
+
+void CItemMemoEditView::OnObjectGoing(const CObject& object) {
+    if (&object == m_pShownItem)
+        ForgetShownItem();
+}
+
+void CItemMemoEditView::ForgetShownItem() {
     m_pShownItem = nullptr;
-    m_strShownMemo.clear();
     LoadText({});
     setReadOnly(true);
     ShowReason(QString::fromUtf8(kNoItemReason));
@@ -160,21 +168,13 @@ void CItemMemoEditView::OnTextEdited() {
 void CItemMemoEditView::ShowItem(CItemBase* item) {
     if (item != m_pShownItem)
         m_document.EndTyping();
-    m_pShownItem = item;
     if (!item) {
-        m_strShownMemo.clear();
-        LoadText({});
-        setReadOnly(true);
-        ShowReason(QString::fromUtf8(kNoItemReason));
+        ForgetShownItem();
         return;
     }
+    m_pShownItem = item;
     const bool editable = KeepsMemo(item);
-    if (ShowsMemo(item)) {
-        LoadText(item->GetMemo());
-    } else {
-        m_strShownMemo.clear();
-        LoadText({});
-    }
+    LoadText(ShowsMemo(item) ? item->GetMemo() : std::string());
     setReadOnly(!editable);
     ShowReason(editable          ? QString()
                : ShowsMemo(item) ? QString::fromUtf8(kPageTextReason)

@@ -45,6 +45,7 @@ public:
 
     void OnUpdate(IDocumentView* sender, int hint, CObject* hintObject) override;
     void OnReleaseItems() override;
+    void OnObjectGoing(const CObject& object) override;
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 
     [[nodiscard]] CItemBase* GetShownItem() const { return m_pShownItem; }
@@ -70,6 +71,8 @@ protected:
 private:
     void OnTextEdited();
     void ShowItem(CItemBase* item);
+    // Shows no item: the one shown went.
+    void ForgetShownItem();
     // Loads the item's memo into the editor without it counting as an edit.
     void LoadText(const std::string& memo);
     void ShowReason(const QString& reason);

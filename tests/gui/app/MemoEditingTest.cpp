@@ -19,11 +19,14 @@
 #include "CSubWindowManager.h"
 #include "CTempDir.h"
 #include "CommandIds.h"
+#include "Messages.h"
 #include "ProgramTestSupport.h"
 #include "QtText.h"
 #include "TextUtil.h"
 
 #include <QDir>
+#include <filesystem>
+#include <fstream>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -369,4 +372,34 @@ TEST_F(MemoEditingTest, ARenameBeingTypedReachesTheDocumentBeforeAViewSwitchOrAQ
     EXPECT_TRUE(frame->close());
     EXPECT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(SavedMemos().count("again"), 1u);
+}
+
+TEST_F(MemoEditingTest, AListedFileShownInThePaneMayGoWithItsListing) {
+    // A directory's entries live only on screen: listing it again makes
+    // them anew, and the old ones go while the pane may still show one.
+    const std::string folder = dir.File("listed");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.txt", "b.txt"})
+        std::ofstream(folder + "/" + name) << "x";
+    OpenMemo();
+    CItemBase* directory = Document().CreateItem(CItemBase::kDirectory);
+    directory->SetName("Listed");
+    directory->SetReference(Utf8ToCp932(folder));
+    MainView()->View().InsertItemRow(directory, nullptr, TVI_LAST);
+    MainView()->View().SelectRow(directory->GetTreeItem());
+    ASSERT_TRUE(frame->Router().Execute(ID_ITEM_EXECUTE));
+    CTreeCtrl& tree = MainView()->View().GetTreeCtrl();
+    HTREEITEM listed = tree.GetChildItem(directory->GetTreeItem());
+    ASSERT_NE(listed, nullptr);
+    MainView()->View().SelectRow(listed);
+    ASSERT_EQ(Memo()->GetShownItem(), ItemOfRow(tree, listed));
+
+    // The rows below the directory are made anew with the entry's row
+    // selected; the entry goes with its row.
+    ASSERT_TRUE(frame->Router().Execute(ID_VIEW_REFRESH_BELOW));
+    EXPECT_NE(Memo()->GetShownItem(), nullptr);
+    MainView()->View().SelectRow(nullptr);
+    Document().UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    Select("T1");
+    EXPECT_EQ(Memo()->GetShownItem(), Item("T1"));
 }
