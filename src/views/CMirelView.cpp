@@ -167,6 +167,10 @@ void CMirelView::OnUpdate(IDocumentView*, int hint, CObject* hintObject) {
         AddFeedEntries(dynamic_cast<CItemRss*>(item), hint == HINT_FEED_ENTRIES_SHOWN);
 }
 
+IItemTree* ItemTreeOf(const CMirelDoc& document) {
+    return CMirelView::ItemViewOf(document);
+}
+
 CMirelView* CMirelView::ItemViewOf(const CMirelDoc& document) {
     for (IDocumentView* view : document.GetViews()) {
         auto* itemView = dynamic_cast<CMirelView*>(view);
@@ -179,8 +183,7 @@ CMirelView* CMirelView::ItemViewOf(const CMirelDoc& document) {
 void CMirelView::OnReleaseItems() {
     // The popup shows items that are about to go.
     CloseReminder();
-    m_pFindPosition = nullptr;
-    m_pFindSelection = nullptr;
+    m_finder.Forget();
     CancelDrag();
     CTreeCtrl& tree = GetTreeCtrl();
     tree.BeginUpdate();
@@ -252,6 +255,25 @@ void CMirelView::UpdateRowTexts(HTREEITEM row, CItemBase* item) {
     SetColumnText(row, 4,
                   m_nReferenceMode == ID_SHOW_MEMO ? item->GetMemo()
                                                    : std::string(item->GetReference()));
+}
+
+void CMirelView::RevealRow(HTREEITEM row) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    for (HTREEITEM parent = tree.GetParentItem(row); parent; parent = tree.GetParentItem(parent))
+        tree.Expand(parent, true);
+    SelectRow(row);
+}
+
+void CMirelView::RebuildOtherViews() {
+    if (!m_pDocument)
+        return;
+    // The other views rebuild from the stored tree, so it is written first.
+    m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    m_pDocument->UpdateAllViews(this, HINT_REBUILD_ROWS);
+}
+
+void CMirelView::RunCommand(UINT id) {
+    SendMessage(WM_COMMAND, id, 0);
 }
 
 void CMirelView::SelectRow(HTREEITEM row) {
@@ -473,7 +495,8 @@ bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
     if (!update)
         EndTyping();
     if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) ||
-        OnFeedRefreshCommand(id, update) || OnAddCommand(id, update) || OnPageCommand(id, update) ||
+        OnFeedRefreshCommand(id, update) || OnAddCommand(id, update) ||
+        m_pageAnalysis.OnCmdMsg(id, update) ||
         OnDisplayCommand(id, update) || OnReminderCommand(id, update))
         return true;
     return m_pDocument ? m_pDocument->OnCmdMsg(id, update) : false;

@@ -2,6 +2,9 @@
 
 #include "CColumnTreeView.h"
 #include "CDocument.h"
+#include "CItemFinder.h"
+#include "CPageAnalysis.h"
+#include "IItemTree.h"
 #include "CFeedRefresher.h"
 #include "TimeUtil.h"
 
@@ -39,7 +42,7 @@ class IItemDialogs;
 // Downloads belong to the document's feed refresher, since the view is
 // remade at every view switch and pane; the view shows what they bring
 // (HINT_ITEM_TEXTS, HINT_FEED_ENTRIES, HINT_FEED_ENTRIES_SHOWN).
-class CMirelView : public CColumnTreeView, public IDocumentView {
+class CMirelView : public CColumnTreeView, public IDocumentView, public IItemTree {
 public:
     static constexpr int kColumnCount = 5;
     static constexpr UINT kItemMenu = 158;
@@ -53,7 +56,7 @@ public:
 
     // Leaves the previous document's views and joins the new one's.
     void SetDocument(CMirelDoc* document);
-    [[nodiscard]] CMirelDoc* GetDocument() const { return m_pDocument; }
+    [[nodiscard]] CMirelDoc* GetDocument() const override { return m_pDocument; }
 
     void OnInitialUpdate(int fontHeight) override;
     // The view became the active one: the tree takes the focus.
@@ -70,20 +73,22 @@ public:
     // Inserts the item's row under `parent` (null: top level) after `after`
     // (TVI_FIRST, TVI_LAST or a sibling), applying the filter and the hidden
     // rule. Null when the item gets no row.
-    HTREEITEM InsertItemRow(CItemBase* item, HTREEITEM parent, HTREEITEM after);
+    HTREEITEM InsertItemRow(CItemBase* item, HTREEITEM parent, HTREEITEM after) override;
     // Moves the row and its subtree under `newParent` after `after` (null:
     // first). Refuses, with a message, a move into the row's own subtree; a
     // row that could not be placed stays where it was. Returns the new row or null.
     HTREEITEM MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM after);
     // Moves the caret to the row (null: none); the document's current item
     // follows and the other views are told.
-    void SelectRow(HTREEITEM row);
-    [[nodiscard]] CItemBase* GetSelectedItem() const;
+    void SelectRow(HTREEITEM row) override;
+    // Opens the row's ancestors and selects it.
+    void RevealRow(HTREEITEM row) override;
+    [[nodiscard]] CItemBase* GetSelectedItem() const override;
 
     // The dialogs the commands open (not owned; null restores the silent
     // ones, which cancel everything).
     void SetItemDialogs(IItemDialogs* dialogs);
-    [[nodiscard]] IItemDialogs& GetItemDialogs() const { return *m_pItemDialogs; }
+    [[nodiscard]] IItemDialogs& GetItemDialogs() const override { return *m_pItemDialogs; }
 
     // A new item of the type code in the document's list (a code outside 0
     // to 9 gives a plain item), its activity begun and ended, its defaults
@@ -100,7 +105,7 @@ public:
     // parent row is selected again and the structure written back. Null when
     // no item could be made.
     CItemBase* AddItem(int type, const std::string& name, const std::string& reference,
-                       HTREEITEM parent = nullptr, HTREEITEM after = nullptr);
+                       HTREEITEM parent = nullptr, HTREEITEM after = nullptr) override;
 
     // Files and folders dropped from the desktop (`paths`: file-system paths,
     // UTF-8, in drop order): after the drop confirmation, the files marked
@@ -125,22 +130,11 @@ public:
     // that started it may have been remade since.
     [[nodiscard]] static CMirelView* ItemViewOf(const CMirelDoc& document);
 
-    // What a find came to: the item found (null: none), whether it has no row
-    // (the filter hides it), its place among the matches (from 1) and how
-    // many items match.
-    struct CFindResult {
-        CItemBase* item = nullptr;
-        bool hidden = false;
-        int ordinal = 0;
-        int count = 0;
-    };
-    // Looks for `text` (CP932, folded as FoldForFind does) in every item's
-    // name, reference and memo, in the document's order: the next match
-    // after the selected item (`forward`) or the one before it, wrapping at
-    // the ends; `includeSelected` lets the selected item itself count going
-    // forward (the text was just typed). A match with a row is selected, its
-    // parents opened; one without keeps the selection where it was.
-    CFindResult FindItem(const std::string& text, bool forward, bool includeSelected);
+    // The find bar's find (CItemFinder::Find) in this view's tree.
+    using CFindResult = CItemFinder::CResult;
+    CFindResult FindItem(const std::string& text, bool forward, bool includeSelected) {
+        return m_finder.Find(*this, text, forward, includeSelected);
+    }
     // 0 when a child of the feed whose row is `feedRow` already points at
     // `link` (byte for byte), 1 otherwise. Children are the rows below
     // `feedRow` and the stored children without a row (read entries while
@@ -149,7 +143,9 @@ public:
 
     // Virtual operations shared with the chart view.
     virtual void SortChildren(UINT id, HTREEITEM row);
-    virtual void UpdateRowTexts(HTREEITEM row, CItemBase* item);
+    void UpdateRowTexts(HTREEITEM row, CItemBase* item) override;
+    void RebuildOtherViews() override;
+    void RunCommand(UINT id) override;
     virtual void OnDateBarChanged(CTime time);
     // The label of an item's row, made when the row is first shown or read.
     [[nodiscard]] virtual std::string MakeRowLabel(CItemBase& item);
@@ -202,7 +198,7 @@ protected:
     void OnTransientItemGoing(CItemBase& item) override;
 
     // The tree changed in a way the next save keeps.
-    void MarkModified();
+    void MarkModified() override;
     // A run of memo typing ends before the user's next action here, so that
     // the two are separate steps to undo.
     void EndTyping();
@@ -250,9 +246,6 @@ private:
     [[nodiscard]] bool HasItem(const CItemBase* item) const;
     // The item's row shows its present texts, and its bar is redrawn.
     void RefreshItemRow(CItemBase* item);
-    // Page analysis: download the source, link analysis, keyword search,
-    // feed extraction.
-    bool OnPageCommand(UINT id, CCmdUI* update);
     // Date and reference columns, filter, refresh and sort.
     bool OnDisplayCommand(UINT id, CCmdUI* update);
 
@@ -283,11 +276,6 @@ private:
     void OnShowRead();
     void OnDeleteEntries(bool all);
 
-    // Page analysis commands.
-    void OnDownloadSource();
-    void OnAnalyzeLinks(bool feeds);
-    void OnKeywordSearch();
-
     // Add commands. No `parent` means the selected row; a null row means
     // the top level.
     CItemBase* AddItemAt(int type, const std::string& name, const std::string& reference,
@@ -308,28 +296,10 @@ private:
     void OnRefreshBelow();
     [[nodiscard]] std::string ColumnText(CItemBase* item, int column) const;
 
-    // The link list for the analysed item's anchors; the chosen links become
-    // its last children (feeds download their names).
-    void ChooseAnalyzedLinks(CItemBase& item, const std::vector<std::string>& anchors, bool feeds);
-    // What a page command does once the page is back, in the document's
-    // item view of that moment.
-    using PageShown = std::function<void(CMirelView& view, CItemBase& item, std::string& tag,
-                                         std::vector<std::string>& anchors)>;
-    // Downloads the item's page (web items in the document's background
-    // transfers; other items answer at once), marks the document modified
-    // when the page changed what a save keeps, and then runs `then` in the
-    // document's item view, which need not be the view that asked. Without
-    // an item view the page stays in the item and the status bar says so.
-    // Nothing runs when the item leaves meanwhile or the user cancels.
-    static void FetchItemPage(CMirelDoc& document, CItemBase* item, std::string tag,
-                              PageShown then);
-
     CMirelDoc* m_pDocument = nullptr;
     IItemDialogs* m_pItemDialogs;
-    // A match without a row the find went to, and the selection then; the
-    // next find goes on from it while the selection stays.
-    CItemBase* m_pFindPosition = nullptr;
-    CItemBase* m_pFindSelection = nullptr;
+    CItemFinder m_finder;
+    CPageAnalysis m_pageAnalysis{*this};
     bool m_bDestroyed = false;
     // Items a rebuild placed under an ancestor because their own parent got no
     // row; the write-back returns them to that parent (CRowBuilder, CRowWriter).

@@ -304,8 +304,7 @@ void CMirelView::OnEmptyTrash() {
 
 void CMirelView::DestroyItems(const std::unordered_set<CItemBase*>& doomed) {
     m_pDocument->GetFeedRefresher().Forget(doomed);
-    m_pFindPosition = nullptr;
-    m_pFindSelection = nullptr;
+    m_finder.Forget();
     // First the rows here: deleting them moves the selection, which the
     // other views hear about while the items still exist.
     CTreeCtrl& tree = GetTreeCtrl();

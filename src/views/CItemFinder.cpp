@@ -1,12 +1,12 @@
-// The item view's find: names, references and memos, in the document's
-// order, with full-width and half-width forms and Latin case alike.
-
-#include "CMirelView.h"
+#include "CItemFinder.h"
 
 #include "CDataArray.h"
 #include "CItemBase.h"
 #include "CMirelDoc.h"
 #include "FindText.h"
+#include "IItemTree.h"
+
+#include <vector>
 
 namespace {
 bool ItemMatches(CItemBase& item, std::string_view needle, std::string& buffer) {
@@ -21,12 +21,13 @@ bool ItemMatches(CItemBase& item, std::string_view needle, std::string& buffer) 
 }
 } // namespace
 
-CMirelView::CFindResult CMirelView::FindItem(const std::string& text, bool forward,
-                                             bool includeSelected) {
-    CFindResult result;
-    if (!m_pDocument || !m_pDocument->GetItems() || text.empty())
+CItemFinder::CResult CItemFinder::Find(IItemTree& tree, const std::string& text, bool forward,
+                                       bool includeSelected) {
+    CResult result;
+    CMirelDoc* document = tree.GetDocument();
+    if (!document || !document->GetItems() || text.empty())
         return result;
-    const CDataArray& items = *m_pDocument->GetItems();
+    const CDataArray& items = *document->GetItems();
     const int count = items.GetCount();
     const std::string needle = FoldForFind(text);
     std::string buffer;
@@ -43,10 +44,9 @@ CMirelView::CFindResult CMirelView::FindItem(const std::string& text, bool forwa
 
     // From the selected item on, around the end to the start and on; after
     // a match without a row, from that match while the selection stays.
-    CItemBase* selected = GetSelectedItem();
-    CItemBase* position =
-        m_pFindPosition && selected == m_pFindSelection ? m_pFindPosition : selected;
-    m_pFindPosition = nullptr;
+    CItemBase* selected = tree.GetSelectedItem();
+    CItemBase* position = m_pPosition && selected == m_pSelection ? m_pPosition : selected;
+    m_pPosition = nullptr;
     const int here = position ? items.IndexOf(position) : -1;
     int chosen = -1;
     if (forward) {
@@ -72,13 +72,15 @@ CMirelView::CFindResult CMirelView::FindItem(const std::string& text, bool forwa
         // The filter or hidden read entries keep it out of the tree; the
         // selection stays where it was.
         result.hidden = true;
-        m_pFindPosition = result.item;
-        m_pFindSelection = selected;
+        m_pPosition = result.item;
+        m_pSelection = selected;
         return result;
     }
-    CTreeCtrl& tree = GetTreeCtrl();
-    for (HTREEITEM parent = tree.GetParentItem(row); parent; parent = tree.GetParentItem(parent))
-        tree.Expand(parent, true);
-    SelectRow(row);
+    tree.RevealRow(row);
     return result;
+}
+
+void CItemFinder::Forget() {
+    m_pPosition = nullptr;
+    m_pSelection = nullptr;
 }
