@@ -496,8 +496,8 @@ bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
         EndTyping();
     if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) ||
         OnFeedRefreshCommand(id, update) || OnAddCommand(id, update) ||
-        m_pageAnalysis.OnCmdMsg(id, update) ||
-        OnDisplayCommand(id, update) || OnReminderCommand(id, update))
+        m_pageAnalysis.OnCmdMsg(id, update) || OnDisplayCommand(id, update) ||
+        OnReminderCommand(id, update))
         return true;
     return m_pDocument ? m_pDocument->OnCmdMsg(id, update) : false;
 }

@@ -80,11 +80,11 @@ void CPageAnalysis::AnalyzeLinks(bool feeds) {
     CMirelDoc* document = m_tree.GetDocument();
     if (!selected || !document)
         return;
-    FetchItemPage(*document, selected, "A HREF",
-                  [feeds](IItemTree& tree, CItemBase& item, std::string&,
-                          std::vector<std::string>& anchors) {
-                      ChooseLinks(tree, item, anchors, feeds);
-                  });
+    FetchItemPage(
+        *document, selected, "A HREF",
+        [feeds](IItemTree& tree, CItemBase& item, std::string&, std::vector<std::string>& anchors) {
+            ChooseLinks(tree, item, anchors, feeds);
+        });
 }
 
 void CPageAnalysis::ChooseLinks(IItemTree& tree, CItemBase& item,
@@ -121,16 +121,16 @@ void CPageAnalysis::KeywordSearch() {
         m_tree.GetItemDialogs().ShowKeywordText(std::string());
         return;
     }
-    FetchItemPage(*document, selected, std::string(),
-                  [](IItemTree& tree, CItemBase& item, std::string& text,
-                     std::vector<std::string>&) {
-                      // Web pages and feeds keep what they downloaded as their
-                      // memo instead of handing it back; showing it makes the
-                      // dialog useful for them too.
-                      const int type = item.GetType();
-                      std::string shown = text;
-                      if (shown.empty() && (type == CItemBase::kHtml || type == CItemBase::kRss))
-                          shown = item.GetMemo();
-                      tree.GetItemDialogs().ShowKeywordText(shown);
-                  });
+    FetchItemPage(
+        *document, selected, std::string(),
+        [](IItemTree& tree, CItemBase& item, std::string& text, std::vector<std::string>&) {
+            // Web pages and feeds keep what they downloaded as their
+            // memo instead of handing it back; showing it makes the
+            // dialog useful for them too.
+            const int type = item.GetType();
+            std::string shown = text;
+            if (shown.empty() && (type == CItemBase::kHtml || type == CItemBase::kRss))
+                shown = item.GetMemo();
+            tree.GetItemDialogs().ShowKeywordText(shown);
+        });
 }
