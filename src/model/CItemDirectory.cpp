@@ -1,5 +1,7 @@
 #include "CItemDirectory.h"
 
+#include "CChildRowOffer.h"
+
 #include "CFolderBrowser.h"
 #include "CItemFile.h"
 #include "CWnd.h"
@@ -96,7 +98,7 @@ int CItemDirectory::Execute(CWnd* view) {
         file->SetName(title);
         file->SetReference(path);
         // The row the view makes for it owns the item from here on.
-        view->SendMessage(UM_ADD_CHILD_ROW, reinterpret_cast<WPARAM>(file.release()), row);
+        CChildRowOffer::Send(*view, std::move(file), m_hTreeItem);
     }
     view->SendMessage(UM_SCAN_DONE, 0, 0);
     return 0;

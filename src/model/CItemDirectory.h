@@ -14,7 +14,8 @@ public:
     // folder when the reference is empty.
     int OnInserted(CTreeCtrl& tree) override;
     // Lists the directory through UM_CLEAR_CHILD_ROWS, UM_ADD_CHILD_ROW (one
-    // transient CItemFile each, owned by the row the view makes for it) and
+    // transient CItemFile each in a CChildRowOffer, owned by the row the
+    // view makes for it) and
     // UM_SCAN_DONE to `view`. A directory that cannot be read sends nothing.
     int Execute(CWnd* view) override;
 };

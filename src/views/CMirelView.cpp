@@ -1,5 +1,7 @@
 #include "CMirelView.h"
 
+#include "CChildRowOffer.h"
+
 #include "CDataArray.h"
 #include "CFilterBase.h"
 #include "CIniList.h"
@@ -378,7 +380,8 @@ LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             GetTreeCtrl().DeleteChildren(reinterpret_cast<HTREEITEM>(lParam));
         return 0;
     case UM_ADD_CHILD_ROW:
-        OnAddChildRow(reinterpret_cast<CItemBase*>(wParam), reinterpret_cast<HTREEITEM>(lParam));
+        if (CChildRowOffer* offer = CChildRowOffer::Of(wParam))
+            OnAddChildRow(*offer, reinterpret_cast<HTREEITEM>(lParam));
         return 0;
     case UM_REMINDER_CLOSED:
         if (m_pReminderDlg && reinterpret_cast<CReminderDlg*>(lParam) == m_pReminderDlg.get())
@@ -412,13 +415,12 @@ void CMirelView::OnTreeDrop(HTREEITEM target) {
     m_hDropTarget = nullptr;
 }
 
-void CMirelView::OnAddChildRow(CItemBase* item, HTREEITEM parent) {
-    if (!item)
+void CMirelView::OnAddChildRow(CChildRowOffer& offer, HTREEITEM parent) {
+    CItemBase* item = offer.Peek();
+    // Without a row the offer keeps the item and destroys it.
+    if (!item || !parent || !InsertItemRow(item, parent, TVI_LAST))
         return;
-    HTREEITEM row = parent ? InsertItemRow(item, parent, TVI_LAST) : nullptr;
-    // The row would have owned a listed entry; without one nobody does.
-    if (!row && item->IsTransient())
-        delete item;
+    (void)offer.Take().release(); // the row owns it now
 }
 
 void CMirelView::OnDragEndedWithoutDrop() {

@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+class CChildRowOffer;
 class CDataArray;
 class CItemBase;
 class CItemRss;
@@ -288,7 +289,7 @@ private:
     void WriteBackRows();
     void OnTreeSelChanged(CItemBase* item);
     void OnTreeDrop(HTREEITEM target);
-    void OnAddChildRow(CItemBase* item, HTREEITEM parent);
+    void OnAddChildRow(CChildRowOffer& offer, HTREEITEM parent);
     // Sorts the selected row's children by `column`, inverting its direction.
     void SortByColumn(int column);
     void SetDateMode(UINT id);

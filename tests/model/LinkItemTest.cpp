@@ -1,3 +1,4 @@
+#include "CChildRowOffer.h"
 #include "CItemDirectory.h"
 #include "CItemFile.h"
 #include "CItemFolder.h"
@@ -126,7 +127,7 @@ ScanResult Scan(CItemDirectory& directory) {
     view.handler = [&](const CRecordingWnd::Message& message) -> LRESULT {
         result.messages.push_back(message.message);
         if (message.message == UM_ADD_CHILD_ROW)
-            result.rows.emplace_back(reinterpret_cast<CItemBase*>(message.wParam));
+            result.rows.push_back(CChildRowOffer::Of(message.wParam)->Take());
         return 0;
     };
     directory.Execute(&view);
@@ -248,4 +249,36 @@ TEST(CItemHTMLTest, ExecuteOpensTheAddressWithTheNameFilledIn) {
     EXPECT_NE(written.find("[HTMLAction]"), std::string::npos) << written;
     EXPECT_NE(written.find("mode="), std::string::npos) << written;
     EXPECT_NE(written.find("path_0="), std::string::npos) << written;
+}
+
+namespace {
+// A listed entry that says when it goes.
+class CWatchedFile final : public CItemBase {
+public:
+    explicit CWatchedFile(int& gone) : m_gone(gone) { SetTransient(); }
+    ~CWatchedFile() override { ++m_gone; }
+
+private:
+    int& m_gone;
+};
+} // namespace
+
+TEST(CChildRowOfferTest, WhatNoWindowTakesGoesWithTheOfferAndWhatIsTakenStays) {
+    int gone = 0;
+    CRecordingWnd ignoring; // answers every message without looking
+    CChildRowOffer::Send(ignoring, std::make_unique<CWatchedFile>(gone), nullptr);
+    ASSERT_EQ(ignoring.messages.size(), 1u);
+    EXPECT_EQ(ignoring.messages[0].message, UM_ADD_CHILD_ROW);
+    EXPECT_EQ(gone, 1) << "the item nobody took is destroyed, not leaked";
+
+    std::unique_ptr<CItemBase> taken;
+    CRecordingWnd taking;
+    taking.handler = [&](const CRecordingWnd::Message& message) -> LRESULT {
+        taken = CChildRowOffer::Of(message.wParam)->Take();
+        return 0;
+    };
+    CChildRowOffer::Send(taking, std::make_unique<CWatchedFile>(gone), nullptr);
+    EXPECT_EQ(gone, 1) << "a taken item lives on with its new owner";
+    taken.reset();
+    EXPECT_EQ(gone, 2);
 }

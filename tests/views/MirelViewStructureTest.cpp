@@ -1,3 +1,4 @@
+#include "CChildRowOffer.h"
 #include "MirelViewTestFixture.h"
 
 #include "CItemFile.h"
@@ -317,14 +318,14 @@ TEST_F(MirelViewTest, DirectoryListingsAddAndClearRowsThatOwnTheirItems) {
     HTREEITEM dirRow = dir->GetTreeItem();
 
     auto listed = [](const std::string& name) {
-        auto* file = new CItemFile;
+        auto file = std::make_unique<CItemFile>();
         file->SetTransient();
         file->SetName(name);
         file->SetReference("/nonexistent/" + name);
-        return reinterpret_cast<WPARAM>(static_cast<CItemBase*>(file));
+        return std::unique_ptr<CItemBase>(std::move(file));
     };
-    view->SendMessage(UM_ADD_CHILD_ROW, listed("one"), reinterpret_cast<LPARAM>(dirRow));
-    view->SendMessage(UM_ADD_CHILD_ROW, listed("two"), reinterpret_cast<LPARAM>(dirRow));
+    CChildRowOffer::Send(*view, listed("one"), dirRow);
+    CChildRowOffer::Send(*view, listed("two"), dirRow);
     EXPECT_EQ(Outline(), "Book[Dir[one,two]]");
     StoreRows();
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "Dir<Book"}))
@@ -335,10 +336,10 @@ TEST_F(MirelViewTest, DirectoryListingsAddAndClearRowsThatOwnTheirItems) {
     view->SendMessage(UM_CLEAR_CHILD_ROWS, 0, reinterpret_cast<LPARAM>(dirRow));
     EXPECT_EQ(Outline(), "Book[Dir]");
     // A listed item with no row to go to is not left behind (the leak checker watches).
-    view->SendMessage(UM_ADD_CHILD_ROW, listed("lost"), 0);
+    CChildRowOffer::Send(*view, listed("lost"), nullptr);
     EXPECT_EQ(Outline(), "Book[Dir]");
     // Moving a listed row keeps its item alive for the new row.
-    view->SendMessage(UM_ADD_CHILD_ROW, listed("moved"), reinterpret_cast<LPARAM>(dirRow));
+    CChildRowOffer::Send(*view, listed("moved"), dirRow);
     HTREEITEM moved = view->MoveRow(Tree().GetChildItem(dirRow),
                                     doc.GetItems()->GetItem(0)->GetTreeItem(), nullptr);
     ASSERT_NE(moved, nullptr);
