@@ -25,6 +25,7 @@
 #include "TextUtil.h"
 
 #include <algorithm>
+#include <memory>
 #include <array>
 #include <unordered_map>
 
@@ -192,7 +193,7 @@ void CMirelView::OnReleaseItems() {
     tree.DeleteAllItems();
     tree.EndUpdate();
     m_liftedItems.clear();
-    m_hCutRow = nullptr;
+    m_itemCommands.SetCutRow(nullptr);
     m_hDragSource = nullptr;
     m_hDropTarget = nullptr;
 }
@@ -430,8 +431,7 @@ void CMirelView::OnDragEndedWithoutDrop() {
 }
 
 void CMirelView::OnRowDeleted(HTREEITEM row) {
-    if (row == m_hCutRow)
-        m_hCutRow = nullptr;
+    m_itemCommands.OnRowDeleted(row);
     if (!m_liftedItems.empty())
         m_liftedItems.erase(ItemOf(row));
 }
@@ -496,7 +496,7 @@ bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
     // A command run here is a step of its own, apart from memo typing.
     if (!update)
         EndTyping();
-    if (OnItemCommand(id, update) || OnFeedEntryCommand(id, update) ||
+    if (m_itemCommands.OnCmdMsg(id, update) || OnFeedEntryCommand(id, update) ||
         OnFeedRefreshCommand(id, update) || OnAddCommand(id, update) ||
         m_pageAnalysis.OnCmdMsg(id, update) || OnDisplayCommand(id, update) ||
         OnReminderCommand(id, update))
@@ -724,4 +724,66 @@ void CMirelView::OnDropText(int, const std::string& text) {
         item->SetParentIndex(parentItem->GetIndex());
     InsertItemRow(item, parent, TVI_LAST);
     MarkModified();
+}
+
+// ---------------------------------------------------------------- items going
+
+void CMirelView::DestroyItems(const std::unordered_set<CItemBase*>& doomed) {
+    m_pDocument->GetFeedRefresher().Forget(doomed);
+    m_finder.Forget();
+    // First the rows here: deleting them moves the selection, which the
+    // other views hear about while the items still exist.
+    CTreeCtrl& tree = GetTreeCtrl();
+    if (CItemBase* trash = m_pDocument->GetTrash(); trash && trash->GetTreeItem())
+        tree.DeleteChildren(trash->GetTreeItem());
+    for (CItemBase* item : doomed) {
+        // A row deleted with an ancestor's has let go of its item already.
+        if (HTREEITEM row = item->GetTreeItem())
+            tree.DeleteItem(row);
+    }
+
+    // Then out of the list. The survivors keep their order; positions are
+    // renumbered and parent positions follow, so no stored item points past
+    // the list.
+    CDataArray& items = *m_pDocument->GetItems();
+    const int count = items.GetCount();
+    std::vector<int> newIndex(static_cast<size_t>(count), -1);
+    std::vector<CItemBase*> kept;
+    std::vector<std::unique_ptr<CItemBase>> destroyed;
+    for (int i = 0; i < count; ++i) {
+        CItemBase* item = items.GetItem(i);
+        if (!item)
+            continue;
+        if (doomed.count(item)) {
+            destroyed.emplace_back(item);
+            continue;
+        }
+        newIndex[static_cast<size_t>(i)] = static_cast<int>(kept.size());
+        kept.push_back(item);
+    }
+    items.RemoveAll();
+    for (CItemBase* item : kept) {
+        const int parent = item->GetParentIndex();
+        items.AppendItem(item);
+        if (parent >= 0 && parent < count && newIndex[static_cast<size_t>(parent)] >= 0)
+            item->SetParentIndex(newIndex[static_cast<size_t>(parent)]);
+        else
+            item->ClearParentIndex();
+    }
+    if (doomed.count(m_pDocument->GetCurrentItem()))
+        m_pDocument->SetCurrentItem(nullptr);
+
+    // Other views may still point at the items: they let go before the items
+    // are destroyed and rebuild from what is left.
+    for (IDocumentView* view : std::vector<IDocumentView*>(m_pDocument->GetViews())) {
+        if (view != this)
+            view->OnReleaseItems();
+    }
+    destroyed.clear();
+    m_pDocument->UpdateAllViews(this, HINT_REBUILD_ROWS);
+}
+
+void CMirelView::EditLabel(HTREEITEM row) {
+    if (GetHost())
+        GetHost()->EditLabel(row);
 }

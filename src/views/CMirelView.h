@@ -2,6 +2,7 @@
 
 #include "CColumnTreeView.h"
 #include "CDocument.h"
+#include "CItemCommands.h"
 #include "CItemFinder.h"
 #include "CPageAnalysis.h"
 #include "IItemTree.h"
@@ -78,7 +79,7 @@ public:
     // Moves the row and its subtree under `newParent` after `after` (null:
     // first). Refuses, with a message, a move into the row's own subtree; a
     // row that could not be placed stays where it was. Returns the new row or null.
-    HTREEITEM MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM after);
+    HTREEITEM MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM after) override;
     // Moves the caret to the row (null: none); the document's current item
     // follows and the other views are told.
     void SelectRow(HTREEITEM row) override;
@@ -122,7 +123,7 @@ public:
     // selects and expands that row, and writes the structure back. An entry
     // without a link is new unless a child without a link has its name. Never
     // asks the user.
-    void AddFeedEntries(CItemRss* feed, bool select = true);
+    void AddFeedEntries(CItemRss* feed, bool select = true) override;
 
     // Why feeds are downloaded (the document's feed refresher runs them).
     using FeedRefresh = CFeedRefresher::Kind;
@@ -162,8 +163,24 @@ public:
     [[nodiscard]] UINT GetReferenceMode() const { return m_nReferenceMode; }
     [[nodiscard]] HTREEITEM GetDragSource() const { return m_hDragSource; }
     [[nodiscard]] HTREEITEM GetDropTarget() const { return m_hDropTarget; }
-    [[nodiscard]] HTREEITEM GetCutRow() const { return m_hCutRow; }
-    void SetCutRow(HTREEITEM row) { m_hCutRow = row; }
+    [[nodiscard]] HTREEITEM GetCutRow() const { return m_itemCommands.GetCutRow(); }
+    void SetCutRow(HTREEITEM row) { m_itemCommands.SetCutRow(row); }
+
+    // IItemTree, for the command groups.
+    [[nodiscard]] CTreeCtrl& Rows() override { return GetTreeCtrl(); }
+    [[nodiscard]] CItemBase* ItemAt(HTREEITEM row) const override { return ItemOf(row); }
+    [[nodiscard]] CWnd& Window() override { return *this; }
+    int SetColumnText(HTREEITEM row, int column, std::string_view text) override {
+        return CColumnTreeView::SetColumnText(row, column, text);
+    }
+    void EditLabel(HTREEITEM row) override;
+    void MarkSelectedEntry(bool read) override { OnMarkEntry(read); }
+    // Removes `items` (whole subtrees of the stored tree) from the document
+    // and destroys them, after every row that shows them is gone.
+    void DestroyItems(const std::unordered_set<CItemBase*>& items) override;
+    // Every view rebuilds (below `item` when given) after the tree was
+    // written back, so that no change made in the tree is lost.
+    void RebuildAllViews(CItemBase* item) override;
     // The open reminder popup, or null.
     [[nodiscard]] CReminderDlg* GetReminderDialog() const { return m_pReminderDlg.get(); }
 
@@ -204,11 +221,7 @@ protected:
     // the two are separate steps to undo.
     void EndTyping();
     [[nodiscard]] static bool IsUserInput(UINT message);
-    // Every view rebuilds (below `item` when given) after the tree was
-    // written back, so that no change made in the tree is lost.
-    void RebuildAllViews(CItemBase* item);
 
-    HTREEITEM m_hCutRow = nullptr;
     int m_bFilterOn = 0;
     int m_bColumnsInserted = 0;
     int m_nSortColumn = 0;
@@ -233,7 +246,6 @@ private:
                                      const std::function<bool(const CItemBase&)>& matches) const;
 
     // Command groups; each answers whether it handles the id.
-    bool OnItemCommand(UINT id, CCmdUI* update);
     bool OnFeedEntryCommand(UINT id, CCmdUI* update);
     bool OnFeedRefreshCommand(UINT id, CCmdUI* update);
     bool OnAddCommand(UINT id, CCmdUI* update);
@@ -250,27 +262,9 @@ private:
     // Date and reference columns, filter, refresh and sort.
     bool OnDisplayCommand(UINT id, CCmdUI* update);
 
-    // Item commands.
-    void OnExecute();
-    void StartRename(HTREEITEM row);
-    void OnDelete();
-    void EditSelected(int page);
-    void OnMove(UINT id);
-    void OnSetState(UINT id);
-    void OnEmptyTrash();
-    void OnPaste();
-    void OnExport();
-    void OnImport();
-    // The trash's row, the trash being created (and every view rebuilt after
-    // a write-back) when the document has none yet. Null when the trash has
-    // no row (the filter drops it).
-    HTREEITEM TrashRow();
-    // Marks the row's item deleted and moves its row to the first place
-    // below the trash.
-    void MoveToTrash(HTREEITEM row);
-    // Removes `items` (whole subtrees of the stored tree) from the document
-    // and destroys them, after every row that shows them is gone.
-    void DestroyItems(const std::unordered_set<CItemBase*>& items);
+    // Delete into the trash, for the feed entry commands too.
+    HTREEITEM TrashRow() { return m_itemCommands.TrashRow(); }
+    void MoveToTrash(HTREEITEM row) { m_itemCommands.MoveToTrash(row); }
 
     // Feed entry commands.
     void OnMarkEntry(bool read);
@@ -300,6 +294,7 @@ private:
     CMirelDoc* m_pDocument = nullptr;
     IItemDialogs* m_pItemDialogs;
     CItemFinder m_finder;
+    CItemCommands m_itemCommands{*this};
     CPageAnalysis m_pageAnalysis{*this};
     bool m_bDestroyed = false;
     // Items a rebuild placed under an ancestor because their own parent got no

@@ -110,7 +110,7 @@ CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::s
     // does not end it.
     SelectRow(parentRow);
     if (rename)
-        StartRename(item->GetTreeItem());
+        m_itemCommands.StartRename(item->GetTreeItem());
     m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
     return item;
 }
