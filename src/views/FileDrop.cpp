@@ -57,9 +57,10 @@ std::optional<CDropCopyFailure> CopyWithoutOverwrite(const std::string& source,
         CopyFileWithoutOverwrite(FileSystemPath(source), FileSystemPath(target));
         return std::nullopt;
     } catch (const CFileException& failure) {
-        return CDropCopyFailure{source, failure.GetOsError() == EEXIST
-                                            ? Sjis("コピー先に同じ名前のファイルがあります: ") + target
-                                            : failure.GetUserMessage()};
+        return CDropCopyFailure{source,
+                                failure.GetOsError() == EEXIST
+                                    ? Sjis("コピー先に同じ名前のファイルがあります: ") + target
+                                    : failure.GetUserMessage()};
     }
 }
 
@@ -112,7 +113,8 @@ std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
         const auto linked = linkedCopies.find(target);
         if (linked != linkedCopies.end() && linked->second != paths[i]) {
             target = CopyUnderFreeName(paths[i], target, failures);
-        } else if (std::optional<CDropCopyFailure> failure = CopyWithoutOverwrite(paths[i], target)) {
+        } else if (std::optional<CDropCopyFailure> failure =
+                       CopyWithoutOverwrite(paths[i], target)) {
             // An existing copy of the same name is linked, as for a file dropped again.
             failures.push_back(std::move(*failure));
         }

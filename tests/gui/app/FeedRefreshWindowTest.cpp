@@ -128,9 +128,9 @@ TEST_F(FeedRefreshWindowTest, ASlowServerNeverHoldsTheWindowAndEscOrTheButtonCan
         ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 10; }));
         EXPECT_TRUE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
         // Feeds counted: the other host's is back, the slow one still running.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return Message() == QString::fromUtf8("ダウンロード中(1/3)"); }))
-            << Message().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return Message() == QString::fromUtf8("ダウンロード中(1/3)");
+        })) << Message().toStdString();
         EXPECT_TRUE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
 
         if (byButton)
@@ -139,11 +139,11 @@ TEST_F(FeedRefreshWindowTest, ASlowServerNeverHoldsTheWindowAndEscOrTheButtonCan
             QTest::keyClick(frame, Qt::Key_Escape);
         EXPECT_FALSE(CancelButton().isVisible());
         EXPECT_FALSE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
-        // How soon the transfer itself ends is measured by feed_refresh_bench.
+        // The cancelled transfer's thread lets go before the message shows.
         app.Services().WaitForBackgroundWork();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return Message() == QString::fromUtf8("ダウンロードを中止しました"); }))
-            << Message().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return Message() == QString::fromUtf8("ダウンロードを中止しました");
+        })) << Message().toStdString();
         EXPECT_EQ(ChildCount("slow"), 0) << "a cancelled feed gets nothing";
     }
 }

@@ -476,11 +476,10 @@ TEST_F(ViewWidgetTest, AFileDropTellsTheSourceCopyWhenLinkedAndNothingWhenCancel
 
 TEST_F(ViewWidgetTest, DroppedTextBecomesATodoBelowTheSelectedRow) {
     std::vector<std::vector<std::string>> droppedFiles;
-    widget->SetFileDropHandler(
-        [&](const std::vector<std::string>& paths) {
-            droppedFiles.push_back(paths);
-            return false;
-        });
+    widget->SetFileDropHandler([&](const std::vector<std::string>& paths) {
+        droppedFiles.push_back(paths);
+        return false;
+    });
     ShowSample();
     SelectRowOf("趣味");
     const QPoint point = Viewport()->mapTo(widget, NamePoint(RowOf("仕事")));
