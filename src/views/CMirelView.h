@@ -115,8 +115,9 @@ public:
     // and every path that is still there becomes a file or directory link,
     // in drop order, as the last children of the selected row. Does nothing
     // without a selected row. Paths that have no CP932 form are left out and
-    // the user is told; so are the copies that failed, after OK.
-    void OnDropFiles(const std::vector<std::string>& paths);
+    // the user is told; so are the copies that failed, after OK. Returns
+    // whether a link was added.
+    bool OnDropFiles(const std::vector<std::string>& paths);
 
     // Turns the feed's downloaded entries whose links are new into feed
     // entries below the feed's row, in feed order, then (when `select`)

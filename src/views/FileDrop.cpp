@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -38,10 +40,61 @@ std::string DropCopyTarget(const std::string& copyFolder, const std::string& pat
     return copyFolder + "/" + TextAfterLast(path, '/');
 }
 
+std::string NumberedDropCopyTarget(const std::string& target, int number) {
+    const std::size_t nameStart = target.rfind('/') + 1;
+    std::size_t dot = target.rfind('.');
+    // A name that starts with its only dot has no extension to keep apart.
+    if (dot == std::string::npos || dot <= nameStart)
+        dot = target.size();
+    return target.substr(0, dot) + " (" + std::to_string(number) + ")" + target.substr(dot);
+}
+
+namespace {
+// Copies `source` to `target`; returns the failure to report, if any.
+std::optional<CDropCopyFailure> CopyWithoutOverwrite(const std::string& source,
+                                                     const std::string& target) {
+    try {
+        CopyFileWithoutOverwrite(FileSystemPath(source), FileSystemPath(target));
+        return std::nullopt;
+    } catch (const CFileException& failure) {
+        return CDropCopyFailure{source,
+                                failure.GetOsError() == EEXIST
+                                    ? Sjis("コピー先に同じ名前のファイルがあります: ") + target
+                                    : failure.GetUserMessage()};
+    }
+}
+
+// The name of a copy this drop has already given another file is taken: the
+// copy goes under the first numbered name no file has yet, never linking one
+// dropped file to another's copy.
+std::string CopyUnderFreeName(const std::string& source, const std::string& taken,
+                              std::vector<CDropCopyFailure>& failures) {
+    constexpr int kLastNumber = 9999;
+    std::string target;
+    for (int number = 2; number <= kLastNumber; ++number) {
+        target = NumberedDropCopyTarget(taken, number);
+        try {
+            CopyFileWithoutOverwrite(FileSystemPath(source), FileSystemPath(target));
+            return target;
+        } catch (const CFileException& failure) {
+            if (failure.GetOsError() == EEXIST)
+                continue;
+            failures.push_back({source, failure.GetUserMessage()});
+            return target;
+        }
+    }
+    // Every numbered name is taken: the link goes to the dropped file itself.
+    failures.push_back({source, Sjis("コピー先に同じ名前のファイルがあります: ") + target});
+    return source;
+}
+} // namespace
+
 std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
                                               const std::vector<bool>& copyMarks,
                                               const std::string& copyFolder) {
     std::vector<CDropCopyFailure> failures;
+    // Each copy this drop links to, and the dropped path it is linked for.
+    std::map<std::string, std::string> linkedCopies;
     bool folderMade = false;
     for (std::size_t i = 0; i < paths.size() && i < copyMarks.size(); ++i) {
         if (!copyMarks[i])
@@ -56,14 +109,16 @@ std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
             std::filesystem::create_directories(FileSystemPath(copyFolder), ignored);
             folderMade = true;
         }
-        const std::string target = DropCopyTarget(copyFolder, paths[i]);
-        try {
-            CopyFileWithoutOverwrite(FileSystemPath(paths[i]), FileSystemPath(target));
-        } catch (const CFileException& failure) {
-            failures.push_back({paths[i], failure.GetOsError() == EEXIST
-                                              ? Sjis("コピー先に同じ名前のファイルがあります: ") + target
-                                              : failure.GetUserMessage()});
+        std::string target = DropCopyTarget(copyFolder, paths[i]);
+        const auto linked = linkedCopies.find(target);
+        if (linked != linkedCopies.end() && linked->second != paths[i]) {
+            target = CopyUnderFreeName(paths[i], target, failures);
+        } else if (std::optional<CDropCopyFailure> failure =
+                       CopyWithoutOverwrite(paths[i], target)) {
+            // An existing copy of the same name is linked, as for a file dropped again.
+            failures.push_back(std::move(*failure));
         }
+        linkedCopies.emplace(target, paths[i]);
         paths[i] = target;
     }
     return failures;

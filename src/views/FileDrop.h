@@ -28,11 +28,16 @@ struct CDropCopyFailure {
     std::string reason;
 };
 
+// `target` with " (number)" before its extension: "a/x.txt", 2 -> "a/x (2).txt".
+[[nodiscard]] std::string NumberedDropCopyTarget(const std::string& target, int number);
+
 // Copies every path whose mark is set into `copyFolder` (created when
 // missing), never over an existing file, and replaces the path by its copy's
 // path, also when the copy failed, so that an earlier copy of the same name
-// is linked. With an empty copy folder nothing is copied and the paths stay.
-// Returns the copies that were not made, in path order.
+// is linked. A name this call has already linked for another dropped path
+// is not used again: that file is copied under the first free numbered name
+// (NumberedDropCopyTarget). With an empty copy folder nothing is copied and
+// the paths stay. Returns the copies that were not made, in path order.
 [[nodiscard]] std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
                                                             const std::vector<bool>& copyMarks,
                                                             const std::string& copyFolder);

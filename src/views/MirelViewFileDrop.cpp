@@ -14,15 +14,15 @@
 #include "Messages.h"
 #include "TextUtil.h"
 
-void CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
+bool CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
     EndTyping();
     if (!m_pDocument)
-        return;
+        return false;
     // The files go below the selected row, not the row under the mouse.
     const HTREEITEM target = GetTreeCtrl().GetSelectedItem();
     CItemBase* targetItem = ItemOf(target);
     if (!target || !targetItem)
-        return;
+        return false;
 
     // A path turned into "?" characters would be stored as a broken link.
     std::vector<std::string> dropped;
@@ -37,16 +37,17 @@ void CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
         UIServices().MessageBox(SkippedPathsMessage(skipped), MessageBoxButtons::Ok,
                                 MessageBoxIcon::Exclamation);
     if (dropped.empty())
-        return;
+        return false;
 
     std::optional<IItemDialogs::CFileDropChoice> choice = m_pItemDialogs->ConfirmFileDrop(
         std::string(targetItem->GetName()), DefaultDropCopyFolder(), dropped);
     if (!choice)
-        return;
+        return false;
     const std::vector<CDropCopyFailure> failures =
         CopyMarkedFiles(dropped, choice->copyMarks, choice->copyFolder);
 
     const int parentIndex = m_pDocument->GetItems()->IndexOf(targetItem);
+    bool linked = false;
     for (const std::string& path : dropped) {
         const std::optional<PathKind> kind = ReadPathKind(FileSystemPath(path));
         if (!kind)
@@ -62,6 +63,7 @@ void CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
             item->SetParentIndex(parentIndex);
         InsertItemRow(item, target, TVI_LAST);
         MarkModified();
+        linked = true;
     }
     m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (GetHost())
@@ -71,4 +73,5 @@ void CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
     if (!failures.empty())
         UIServices().MessageBox(CopyFailureMessage(failures), MessageBoxButtons::Ok,
                                 MessageBoxIcon::Exclamation);
+    return linked;
 }

@@ -8,7 +8,7 @@
 #include <ctime>
 
 TEST(TimeUtilTest, FormatsLocalTime) {
-    // The tests run with TZ=JST-9.
+    CScopedTimeZone zone("JST-9");
     CTime t = MakeLocalTime(2006, 3, 7, 9, 5, 0);
     EXPECT_EQ(FormatTime(t, "%Y/%m/%d %H:%M"), "2006/03/07 09:05");
     EXPECT_EQ(FormatTime(0, "%Y/%m/%d %H:%M"), "1970/01/01 09:00");

@@ -2,6 +2,7 @@
 #include "CItemHTML.h"
 #include "CItemRss.h"
 #include "CItemRssContents.h"
+#include "CScopedTimeZone.h"
 #include "CScriptedUIServices.h"
 #include "CURLCtrl.h"
 #include "ItemTestHelpers.h"
@@ -76,6 +77,8 @@ TEST(FeedItemTest, Rss2FeedKeepsAtMostFiftyOneEntriesAndTakesTheChannelTitle) {
 }
 
 TEST(FeedItemTest, Rss1FeedSkipsTheTableOfContentsAndCarriesDatesAndLinks) {
+    // The dates are written with their offset and compared in local time.
+    CScopedTimeZone zone("JST-9");
     CHttpTestServer server;
     auto endpoint = server.Serve("/index.rdf", Body(kRss1));
     CScriptedUIServices ui;

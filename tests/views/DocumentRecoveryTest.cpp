@@ -2,6 +2,7 @@
 
 #include "CItemFactory.h"
 #include "CScopedFileStepFailure.h"
+#include "CScopedTimeZone.h"
 #include "CommandIds.h"
 #include "DocumentRecovery.h"
 #include "TextUtil.h"
@@ -70,6 +71,8 @@ protected:
     // The document's bytes now, as a save would write them.
     std::string Snapshot() { return doc.GetSnapshot(); }
 
+    // The offer names the copy's time in this zone's local time.
+    CScopedTimeZone zone{"JST-9"};
     CTempDir copies;
     std::string folder;
     std::string path;

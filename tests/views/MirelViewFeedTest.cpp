@@ -4,6 +4,7 @@
 #include "CItemFactory.h"
 #include "CItemRss.h"
 #include "CItemRssContents.h"
+#include "CScopedTimeZone.h"
 #include "CommandIds.h"
 #include "TextUtil.h"
 
@@ -54,6 +55,10 @@ protected:
         RegisterStoredClasses();
         MirelViewTest::SetUp();
     }
+
+private:
+    // Entry dates are compared in the local time of this zone.
+    CScopedTimeZone m_zone{"JST-9"};
 };
 
 TEST_F(MirelViewFeedTest, EntriesArriveOnceAndReadEntriesNeverComeBack) {

@@ -110,6 +110,86 @@ TEST_F(MirelViewFileDropTest, AMarkedFileIsCopiedWholeAndASecondDropNeverOverwri
                                     Utf8ToCp932(copy));
 }
 
+TEST_F(MirelViewFileDropTest, FilesOfOneNameDroppedTogetherEachLinkACopyOfTheirOwn) {
+    BuildSample();
+    std::filesystem::create_directory(files.Path() / "a");
+    std::filesystem::create_directory(files.Path() / "b");
+    std::filesystem::create_directory(files.Path() / "c");
+    const std::string first = files.WriteFile("a/x.txt", "from a");
+    const std::string second = files.WriteFile("b/x.txt", "from b");
+    const std::string third = files.WriteFile("c/x.txt", "from c");
+    // A copy left by an earlier drop already has the second numbered name.
+    std::filesystem::create_directories(CopyFolder());
+    const std::string earlier = CopyFolder() + "/x (3).txt";
+    WriteFileBytesSafely(earlier, "earlier");
+    Select(Row("B"));
+    dialogs.QueueFileDrop(true, {true, true, true});
+
+    view->OnDropFiles({first, second, third});
+
+    struct Link {
+        std::string copy;
+        const char* bytes;
+    };
+    const Link links[] = {{CopyFolder() + "/x.txt", "from a"},
+                          {CopyFolder() + "/x (2).txt", "from b"},
+                          {CopyFolder() + "/x (4).txt", "from c"}};
+    const std::vector<CItemBase*> children = Children(Row("B"));
+    ASSERT_EQ(children.size(), std::size(links));
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(links[i].copy);
+        EXPECT_EQ(children[i]->GetReference(), Utf8ToCp932(links[i].copy));
+        EXPECT_EQ(ReadFileBytes(links[i].copy), links[i].bytes);
+    }
+    EXPECT_EQ(ReadFileBytes(earlier), "earlier");
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{});
+}
+
+TEST_F(MirelViewFileDropTest, AnEarlierCopyLinkedForOneFileIsNotLinkedForAnotherOfItsName) {
+    BuildSample();
+    std::filesystem::create_directory(files.Path() / "a");
+    std::filesystem::create_directory(files.Path() / "b");
+    const std::string first = files.WriteFile("a/x.txt", "from a");
+    const std::string second = files.WriteFile("b/x.txt", "from b");
+    Select(Row("B"));
+    dialogs.QueueFileDrop(true, {true});
+    view->OnDropFiles({first});
+    ASSERT_TRUE(ui.Messages().empty());
+
+    // Dropped again with the other file: the first links its earlier copy
+    // (and says so), the other gets one of its own.
+    Select(Row("B"));
+    dialogs.QueueFileDrop(true, {true, true});
+    view->OnDropFiles({first, second});
+
+    const std::vector<CItemBase*> children = Children(Row("B"));
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[1]->GetReference(), Utf8ToCp932(CopyFolder() + "/x.txt"));
+    EXPECT_EQ(children[2]->GetReference(), Utf8ToCp932(CopyFolder() + "/x (2).txt"));
+    EXPECT_EQ(ReadFileBytes(CopyFolder() + "/x (2).txt"), "from b");
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], Sjis("次のファイルはコピーできませんでした。") + "\n\n" +
+                                    Utf8ToCp932(first) + "\n" +
+                                    Sjis("コピー先に同じ名前のファイルがあります: ") +
+                                    Utf8ToCp932(CopyFolder() + "/x.txt"));
+}
+
+TEST(FileDropTest, NumberedCopyNamesKeepTheExtension) {
+    struct Row {
+        const char* target;
+        const char* expected;
+    };
+    const Row rows[] = {{"/c/x.txt", "/c/x (2).txt"},
+                        {"/c/report.final.txt", "/c/report.final (2).txt"},
+                        {"/c/README", "/c/README (2)"},
+                        {"/c/.profile", "/c/.profile (2)"},
+                        {"/c.d/notes", "/c.d/notes (2)"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target);
+        EXPECT_EQ(NumberedDropCopyTarget(row.target, 2), row.expected);
+    }
+}
+
 TEST_F(MirelViewFileDropTest, AFailedCopyIsReportedAndGivesNoLink) {
     BuildSample();
     const std::string file = files.WriteFile("a.txt", "x");

@@ -26,8 +26,8 @@ constexpr int kDefaultHeight = 320;
 
 CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("settingsDialog"));
-    // A caption that says what the dialog is for.
-    setWindowTitle(QString::fromUtf8("設定"));
+    // The dialog template's own caption; the tabs say what the dialog is for.
+    setWindowTitle(QString::fromUtf8("ﾀﾞｲｱﾛｸﾞ"));
 
     m_pTabs = new QTabWidget(this);
     m_pTabs->setObjectName(QStringLiteral("control1025"));

@@ -626,27 +626,41 @@ void CColumnTreeWidget::dragEnterEvent(QDragEnterEvent* event) {
     dragMoveEvent(event);
 }
 
+namespace {
+bool HoldsFiles(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    return !urls.isEmpty() &&
+           std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+} // namespace
+
 void CColumnTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
     const Qt::KeyboardModifiers keys = event->modifiers();
-    event->setDropAction(QtDropAction(CColumnTreeView::GetDropEffect(
-        keys.testFlag(Qt::ControlModifier), keys.testFlag(Qt::ShiftModifier))));
+    Qt::DropAction action = QtDropAction(CColumnTreeView::GetDropEffect(
+        keys.testFlag(Qt::ControlModifier), keys.testFlag(Qt::ShiftModifier)));
+    // Dropped files are only linked or copied, never taken from their place.
+    if (action == Qt::MoveAction && HoldsFiles(*event->mimeData()))
+        action = Qt::CopyAction;
+    event->setDropAction(action);
     event->accept();
 }
 
 void CColumnTreeWidget::dropEvent(QDropEvent* event) {
-    DropData(*event->mimeData());
-    // The source is always told that nothing was dropped.
+    // A source told "moved" may delete its files: files that were linked are
+    // reported copied, and everything else as not dropped.
+    if (DropData(*event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
 }
 
-void CColumnTreeWidget::DropData(const QMimeData& data) {
+bool CColumnTreeWidget::DropData(const QMimeData& data) {
     CDroppedData dropped;
     const QList<QUrl> urls = data.urls();
-    const bool files =
-        !urls.isEmpty() &&
-        std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-    if (files) {
+    if (HoldsFiles(data)) {
         // Files take the file-drop road, as a file list goes first.
         dropped.hasFileList = true;
         std::vector<std::string> paths;
@@ -654,9 +668,7 @@ void CColumnTreeWidget::DropData(const QMimeData& data) {
         for (const QUrl& url : urls)
             paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
         m_pView->OnDrop(dropped);
-        if (m_fileDropHandler)
-            m_fileDropHandler(paths);
-        return;
+        return m_fileDropHandler && m_fileDropHandler(paths);
     }
     if (data.hasText()) {
         dropped.ansiText = Cp932FromQtText(data.text());
@@ -667,4 +679,5 @@ void CColumnTreeWidget::DropData(const QMimeData& data) {
         dropped.ansiText = Cp932FromQtText(addresses.join(QStringLiteral("\r\n")));
     }
     m_pView->OnDrop(dropped);
+    return false;
 }

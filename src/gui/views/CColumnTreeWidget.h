@@ -43,8 +43,8 @@ class CColumnTreeWidget : public QWidget, public IColumnTreeHost {
 
 public:
     // Receives the local paths of dropped files, as the file system names
-    // them (UTF-8), in drop order.
-    using FileDropHandler = std::function<void(const std::vector<std::string>& paths)>;
+    // them (UTF-8), in drop order; answers whether it linked any of them.
+    using FileDropHandler = std::function<bool(const std::vector<std::string>& paths)>;
 
     explicit CColumnTreeWidget(std::unique_ptr<CColumnTreeView> view, QWidget* parent = nullptr);
     ~CColumnTreeWidget() override;
@@ -136,7 +136,8 @@ private:
     void CancelScheduledLabelEdit();
     void FinishLabelEdit(bool accept);
 
-    void DropData(const QMimeData& data);
+    // Answers whether dropped files were linked.
+    bool DropData(const QMimeData& data);
 
     std::unique_ptr<CColumnTreeView> m_pView;
     std::unique_ptr<CTreeModel> m_pModel;

@@ -14,7 +14,7 @@ CMirelViewWidget::CMirelViewWidget(std::unique_ptr<CMirelView> view, QWidget* pa
     : CColumnTreeWidget(std::move(view), parent),
       m_view(static_cast<CMirelView&>(ColumnTreeView())) {
     SetFileDropHandler(
-        [this](const std::vector<std::string>& paths) { m_view.OnDropFiles(paths); });
+        [this](const std::vector<std::string>& paths) { return m_view.OnDropFiles(paths); });
     InitialUpdate();
     // Once a minute the view looks for tasks that have fallen due.
     auto* reminderTimer = new QTimer(this);

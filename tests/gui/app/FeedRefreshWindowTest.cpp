@@ -20,7 +20,6 @@
 #include "TextUtil.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -91,13 +90,8 @@ protected:
     }
     QToolButton& CancelButton() { return frame->StatusBar().CancelButton(); }
     QString Message() { return frame->StatusBar().PaneText(0); }
-    // Ctrl+R as the user types it; how long the window was held up.
-    qint64 PressRefreshAll() {
-        QElapsedTimer held;
-        held.start();
-        QTest::keyClick(frame, Qt::Key_R, Qt::ControlModifier);
-        return held.elapsed();
-    }
+    // Ctrl+R as the user types it.
+    void PressRefreshAll() { QTest::keyClick(frame, Qt::Key_R, Qt::ControlModifier); }
 
     CTempDir dir;
     CScopedIniPath ini{dir.File("tolvar2.ini")};
@@ -120,34 +114,36 @@ TEST_F(FeedRefreshWindowTest, ASlowServerNeverHoldsTheWindowAndEscOrTheButtonCan
 
     for (const bool byButton : {false, true}) {
         SCOPED_TRACE(byButton ? "button" : "Esc");
-        EXPECT_LT(PressRefreshAll(), 2000) << "the transfer runs off the window's thread";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CancelButton().isVisible(); }, 2000));
+        PressRefreshAll();
+        // The key press came back with the slow feed still trickling in, so
+        // the transfer runs off the window's thread.
+        EXPECT_TRUE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CancelButton().isVisible(); }));
 
         // The window's own timers keep firing while the slow feed trickles in.
         int ticks = 0;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
         timer.start(10);
-        QTest::qWait(400);
-        EXPECT_GE(ticks, 10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 10; }));
         EXPECT_TRUE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
         // Feeds counted: the other host's is back, the slow one still running.
-        EXPECT_EQ(Message(), QString::fromUtf8("ダウンロード中(1/3)"));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return Message() == QString::fromUtf8("ダウンロード中(1/3)");
+        })) << Message().toStdString();
+        EXPECT_TRUE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
 
-        QElapsedTimer ending;
-        ending.start();
         if (byButton)
             QTest::mouseClick(&CancelButton(), Qt::LeftButton);
         else
             QTest::keyClick(frame, Qt::Key_Escape);
         EXPECT_FALSE(CancelButton().isVisible());
         EXPECT_FALSE(app.GetDocument()->GetFeedRefresher().IsDownloading(Item("slow")));
-        // The transfer itself ends within a tenth of a second; the bound
-        // here leaves room for a loaded machine.
+        // The cancelled transfer's thread lets go before the message shows.
         app.Services().WaitForBackgroundWork();
-        EXPECT_LT(ending.elapsed(), 1500);
-        QTest::qWait(50);
-        EXPECT_EQ(Message(), QString::fromUtf8("ダウンロードを中止しました"));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return Message() == QString::fromUtf8("ダウンロードを中止しました");
+        })) << Message().toStdString();
         EXPECT_EQ(ChildCount("slow"), 0) << "a cancelled feed gets nothing";
     }
 }

@@ -79,7 +79,8 @@ TEST_F(SettingsDlgTest, TabsInOrderEachMakingItsPageOverTheTabsArea) {
         {"メモビュー", [](QWidget* page) { return qobject_cast<CSettingsMemoPage*>(page); }},
     };
     auto dialog = Open();
-    EXPECT_EQ(dialog->windowTitle(), Text("設定"));
+    // Half-width katakana, as the dialog template has it.
+    EXPECT_EQ(dialog->windowTitle(), Text("ﾀﾞｲｱﾛｸﾞ"));
     ASSERT_EQ(dialog->Tabs()->count(), CSettingsDlg::kPageCount);
     EXPECT_EQ(dialog->CurrentPageIndex(), CSettingsDlg::kGeneralPage) << "the first page opens";
     // Round the tabs and back to the first, so every page is left once.

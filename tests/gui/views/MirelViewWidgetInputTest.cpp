@@ -426,10 +426,60 @@ TEST_F(ViewWidgetTest, DroppedFilesReachTheViewAndBecomeLinksBelowTheSelectedRow
     EXPECT_TRUE(ui.Messages().empty());
 }
 
+// A source that deletes what was moved would lose files the view only
+// links: a file drop is never a move, whatever the keys say.
+TEST_F(ViewWidgetTest, AFileDropTellsTheSourceCopyWhenLinkedAndNothingWhenCancelled) {
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers keys;
+        bool confirmed;
+        Qt::DropAction told;
+    };
+    const Case cases[] = {
+        {"Shift, confirmed", Qt::ShiftModifier, true, Qt::CopyAction},
+        {"Shift, cancelled", Qt::ShiftModifier, false, Qt::IgnoreAction},
+        {"Ctrl+Shift, confirmed", Qt::ControlModifier | Qt::ShiftModifier, true, Qt::CopyAction},
+        {"no key, cancelled", Qt::NoModifier, false, Qt::IgnoreAction},
+    };
+    auto scripted = std::make_unique<CScriptedItemDialogs>();
+    CScriptedItemDialogs& dialogs = *scripted;
+    widget->SetItemDialogs(std::move(scripted));
+    ShowSample();
+    CTempDir folder;
+    const std::string file = folder.WriteFile("議事録.txt", "x");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(file.c_str()))});
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SelectRowOf("趣味");
+        const int before = Tree().GetChildCount(RowOf("趣味"));
+        dialogs.QueueFileDrop(row.confirmed);
+        const QPoint point = Viewport()->mapTo(widget, NamePoint(RowOf("仕事")));
+        QDragEnterEvent enter(point, offered, &data, Qt::LeftButton, row.keys);
+        QApplication::sendEvent(widget, &enter);
+        EXPECT_NE(enter.dropAction(), Qt::MoveAction) << "the drag over offers no move either";
+        QDropEvent dropped(QPointF(point), offered, &data, Qt::LeftButton, row.keys);
+        if (row.keys == Qt::ShiftModifier) {
+            ASSERT_EQ(dropped.proposedAction(), Qt::MoveAction) << "what the source proposes";
+        }
+
+        QApplication::sendEvent(widget, &dropped);
+
+        EXPECT_EQ(dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction, row.told);
+        EXPECT_EQ(Tree().GetChildCount(RowOf("趣味")), before + (row.confirmed ? 1 : 0));
+    }
+    EXPECT_EQ(dialogs.CallsOf(CScriptedItemDialogs::Kind::FileDrop).size(), std::size(cases));
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST_F(ViewWidgetTest, DroppedTextBecomesATodoBelowTheSelectedRow) {
     std::vector<std::vector<std::string>> droppedFiles;
-    widget->SetFileDropHandler(
-        [&](const std::vector<std::string>& paths) { droppedFiles.push_back(paths); });
+    widget->SetFileDropHandler([&](const std::vector<std::string>& paths) {
+        droppedFiles.push_back(paths);
+        return false;
+    });
     ShowSample();
     SelectRowOf("趣味");
     const QPoint point = Viewport()->mapTo(widget, NamePoint(RowOf("仕事")));
