@@ -303,7 +303,9 @@ void CMirelView::OnEmptyTrash() {
 }
 
 void CMirelView::DestroyItems(const std::unordered_set<CItemBase*>& doomed) {
-    m_pDocument->GetFeedRefresher().Forget(doomed);
+    // Whatever holds the items across events, the popup of this view
+    // included, lets go while they still exist.
+    m_pDocument->OnItemsLeaving(&doomed);
     m_pFindPosition = nullptr;
     m_pFindSelection = nullptr;
     // First the rows here: deleting them moves the selection, which the

@@ -191,8 +191,8 @@ TEST_F(ReminderTest, PostponingByTwoDaysMovesStartAndDueWhenTheUserGoesOn) {
     CTime start = 0;
     CTime end = 0;
     a->GetSchedule(start, end);
-    EXPECT_EQ(start, kNow - 60 + 2 * 86400);
-    EXPECT_EQ(end, kNow + 3600 + 2 * 86400);
+    EXPECT_EQ(start, kNow + 2 * 86400) << "counted from now: the start had passed";
+    EXPECT_EQ(end, kNow + 3660 + 2 * 86400) << "the span keeps its length";
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(window.checkedRadio, CReminderDlg::kDoNothing) << "the next item starts with nothing chosen";
     EXPECT_FALSE(window.enabled[CReminderDlg::kAmountCombo]);
