@@ -198,7 +198,7 @@ void CReminderDlg::OnSlide() {
         m_rectSlide = {left, top, left + window.Width(), top};
         m_pWindow->MoveWindow(m_rectSlide);
         m_nTargetHeight = desktop.bottom - top;
-        m_pWindow->SetTimer(kSlideTimer, kSlidePeriod);
+        // The next steps run once the window is shown (OnShown).
         m_nCurrentHeight += kSlideStep;
     } else {
         // The last step lands exactly on the full height, whatever it is.
