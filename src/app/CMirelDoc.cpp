@@ -600,9 +600,9 @@ void CMirelDoc::OnItemsLeaving(const CLeavingItems* leaving) {
     // A listener may remove itself or another one in answer.
     const auto listeners = m_leavingListeners;
     for (const auto& [id, listener] : listeners) {
-        const bool stillListening = std::any_of(
-            m_leavingListeners.begin(), m_leavingListeners.end(),
-            [id = id](const auto& entry) { return entry.first == id; });
+        const bool stillListening =
+            std::any_of(m_leavingListeners.begin(), m_leavingListeners.end(),
+                        [id = id](const auto& entry) { return entry.first == id; });
         if (stillListening)
             listener(leaving);
     }

@@ -14,7 +14,6 @@
 #include "IUIServices.h"
 #include "TextUtil.h"
 
-
 namespace {
 CItemTodo* AsTodo(CItemBase* item) {
     return item && item->GetType() == CItemBase::kTodo ? static_cast<CItemTodo*>(item) : nullptr;

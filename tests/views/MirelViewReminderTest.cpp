@@ -49,7 +49,8 @@ protected:
     // Chooses the action for the item shown and goes on, as the user does.
     void Postpone(int amount, CalendarUnit unit) {
         Press(CReminderDlg::kPostpone);
-        Window(dialogs.reminderWindows.size() - 1).comboSelection[CReminderDlg::kAmountCombo] = amount - 1;
+        Window(dialogs.reminderWindows.size() - 1).comboSelection[CReminderDlg::kAmountCombo] =
+            amount - 1;
         Window(dialogs.reminderWindows.size() - 1).comboSelection[CReminderDlg::kUnitCombo] =
             static_cast<int>(unit);
         Press(CReminderDlg::kNextButton);
@@ -362,7 +363,8 @@ TEST_F(ReminderTest, AnItemThatLeavesWhileShownIsNeverConfusedWithANewOne) {
     enum class Action { changeState, postpone, edit };
     for (const Leave& row : leaves) {
         for (const Action action : {Action::changeState, Action::postpone, Action::edit}) {
-            SCOPED_TRACE(std::string(row.name) + ", action " + std::to_string(static_cast<int>(action)));
+            SCOPED_TRACE(std::string(row.name) + ", action " +
+                         std::to_string(static_cast<int>(action)));
             doc.OnNewDocument();
             book = Add(CItemBase::kBook, "Book", -1);
             CItemTodo* shown = AddDue("shown");
@@ -390,8 +392,8 @@ TEST_F(ReminderTest, AnItemThatLeavesWhileShownIsNeverConfusedWithANewOne) {
             switch (action) {
             case Action::changeState:
                 Press(CReminderDlg::kChangeState);
-                Window(dialogs.reminderWindows.size() - 1).comboSelection[CReminderDlg::kStateCombo] =
-                    CTodoStatus::kDone;
+                Window(dialogs.reminderWindows.size() - 1)
+                    .comboSelection[CReminderDlg::kStateCombo] = CTodoStatus::kDone;
                 Press(CReminderDlg::kNextButton);
                 break;
             case Action::postpone:
@@ -515,8 +517,8 @@ TEST_F(ReminderTest, APostponedTaskKeepsItsSpanAndIsNoLongerOverdue) {
          at(2026, 1, 30, 18), at(2026, 1, 31, 9), at(2026, 1, 30, 18, 1), 1, CalendarUnit::Months,
          at(2026, 2, 28, 18, 1), at(2026, 3, 1, 9, 1)},
         {"a year from the 29th of February", tokyo, CTodoStatus::kUndefined, at(2028, 2, 29, 9),
-         at(2028, 2, 29, 17), at(2028, 2, 29, 9, 30), 1, CalendarUnit::Years, at(2029, 2, 28, 9, 30),
-         at(2029, 2, 28, 17, 30)},
+         at(2028, 2, 29, 17), at(2028, 2, 29, 9, 30), 1, CalendarUnit::Years,
+         at(2029, 2, 28, 9, 30), at(2029, 2, 28, 17, 30)},
         {"three days overdue, one day from now", tokyo, CTodoStatus::kUndefined, at(2026, 5, 1, 9),
          at(2026, 5, 1, 12), at(2026, 5, 4, 10), 1, CalendarUnit::Days, at(2026, 5, 5, 10),
          at(2026, 5, 5, 13)},
@@ -541,9 +543,10 @@ TEST_F(ReminderTest, APostponedTaskKeepsItsSpanAndIsNoLongerOverdue) {
         SCOPED_TRACE(row.name);
         CScopedTimeZone rowZone(row.zone);
         const auto local = [](const std::tm& fields) {
-            return fields.tm_year == 0 ? CTime{0}
-                                       : MakeLocalTime(fields.tm_year, fields.tm_mon, fields.tm_mday,
-                                                       fields.tm_hour, fields.tm_min);
+            return fields.tm_year == 0
+                       ? CTime{0}
+                       : MakeLocalTime(fields.tm_year, fields.tm_mon, fields.tm_mday,
+                                       fields.tm_hour, fields.tm_min);
         };
         const CTime now = local(row.now);
         CScopedClock clock(now);
@@ -563,7 +566,8 @@ TEST_F(ReminderTest, APostponedTaskKeepsItsSpanAndIsNoLongerOverdue) {
         EXPECT_EQ(start, local(row.expectedStart));
         EXPECT_EQ(end, local(row.expectedEnd));
         if (row.start.tm_year != 0 && row.end.tm_year != 0)
-            EXPECT_EQ(end - start, local(row.end) - local(row.start)) << "the span keeps its length";
+            EXPECT_EQ(end - start, local(row.end) - local(row.start))
+                << "the span keeps its length";
         EXPECT_EQ(todo->IsOverdue(), 0);
         {
             CScopedClock minuteLater(now + 60);

@@ -59,7 +59,8 @@ protected:
             if (auto* window = qobject_cast<CReminderWindow*>(widget); window && window->isVisible())
                 return window;
         }
-        return view.GetReminderDialog()->IsWindowOpen() ? owner.findChild<CReminderWindow*>() : nullptr;
+        return view.GetReminderDialog()->IsWindowOpen() ? owner.findChild<CReminderWindow*>()
+                                                        : nullptr;
     }
     // How many of the due items a check would still show.
     size_t StillToRemind() {
@@ -164,7 +165,8 @@ TEST_F(ReminderWindowTest, Screenshot) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->windowTitle() == Caption(14); }))
         << (window ? window->windowTitle().toStdString() : "closed");
     Freeze(*window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->height() == window->FullSize().height(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window && window->height() == window->FullSize().height(); }));
     QTest::mouseClick(qobject_cast<QRadioButton*>(window->Control(CReminderDlg::kPostpone)), Qt::LeftButton);
     EXPECT_TRUE(SaveScreenshot(*window, QStringLiteral(TOLVAR_SCREENSHOT_DIR), QStringLiteral("reminder")));
     for (auto* label : window->findChildren<QLabel*>())
@@ -212,10 +214,12 @@ TEST_F(ReminderWindowTest, APopupDueWhileAModalDialogIsUpWaitsForItAndIsThenUsab
         EXPECT_EQ(remindedWhileUp, 0u) << "nobody could act on them yet";
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->isVisible(); }));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->windowTitle() == Caption(14); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window && window->windowTitle() == Caption(14); }));
         Freeze(*window);
         EXPECT_EQ(StillToRemind(), 0u) << "shown where the user can act: reminded";
-        auto* changeState = qobject_cast<QRadioButton*>(window->Control(CReminderDlg::kChangeState));
+        auto* changeState =
+            qobject_cast<QRadioButton*>(window->Control(CReminderDlg::kChangeState));
         QTest::mouseClick(changeState, Qt::LeftButton);
         ASSERT_TRUE(changeState->isChecked()) << "the popup takes the user's clicks";
         qobject_cast<QComboBox*>(window->Control(CReminderDlg::kStateCombo))
