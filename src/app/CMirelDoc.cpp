@@ -24,6 +24,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <unordered_set>
@@ -88,6 +89,7 @@ CMirelDoc::CMirelDoc() : m_pFeedRefresher(std::make_unique<CFeedRefresher>(*this
 CMirelDoc::~CMirelDoc() {
     // Nothing may land in items that are going.
     m_pFeedRefresher.reset();
+    OnItemsLeaving(nullptr);
     ReleaseItemsInViews();
 }
 
@@ -111,15 +113,14 @@ bool CMirelDoc::IsInTrash(const CItemBase& item) const {
 
 void CMirelDoc::ReplaceCollections(std::unique_ptr<CDataArray> items,
                                    std::unique_ptr<CFilterArray> filters, bool keepTrash) {
-    // Transfers and views hold the old items: they let go first.
-    m_pFeedRefresher->ForgetAll();
+    // Transfers, holders and views hold the old items: they let go first.
+    OnItemsLeaving(nullptr);
     ReleaseItemsInViews();
     std::unique_ptr<CItemBase> trash;
     if (keepTrash && m_pTrash && m_pItems)
         trash = m_pItems->ReleaseItem(m_pTrash);
     m_pCurrentItem = nullptr;
     m_pTrash = nullptr;
-    m_reminded.clear();
     m_pItems = std::move(items);
     m_pFilters = std::move(filters);
     // A trash the document already had stays its trash, now empty; without
@@ -416,10 +417,21 @@ void CMirelDoc::RestoreState(const std::string& state) {
     // The selected item comes back as a new object, found again by what it
     // was registered as, so the selection stays where the user had it.
     const std::optional<CItemIdentity> selected = IdentityOf(m_pCurrentItem);
+    // So do the reminders already shown; otherwise every due item would be
+    // shown again after an undo.
+    std::vector<std::pair<CItemIdentity, CTime>> reminded;
+    for (const auto& [item, due] : m_reminded) {
+        if (std::optional<CItemIdentity> identity = IdentityOf(item))
+            reminded.emplace_back(std::move(*identity), due);
+    }
     CArchive archive(state);
     LoadCollections(archive);
     if (selected)
         m_pCurrentItem = FindByIdentity(*selected);
+    for (const auto& [identity, due] : reminded) {
+        if (CItemBase* item = FindByIdentity(identity))
+            m_reminded[item] = due;
+    }
     UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     SetModifiedFlag(true);
 }
@@ -549,13 +561,6 @@ CTime ReminderDueTime(CItemBase& item) {
 int CMirelDoc::CollectItemsToRemind(std::vector<CItemBase*>& items) {
     std::vector<CItemBase*> overdue;
     CollectOverdueItems(overdue);
-    if (!m_reminded.empty()) {
-        std::unordered_set<const CItemBase*> present;
-        for (int i = 0; m_pItems && i < m_pItems->GetCount(); ++i)
-            present.insert(m_pItems->GetItem(i));
-        std::erase_if(m_reminded,
-                      [&present](const auto& entry) { return !present.contains(entry.first); });
-    }
     for (CItemBase* item : overdue) {
         const auto found = m_reminded.find(item);
         if (found == m_reminded.end() || found->second != ReminderDueTime(*item))
@@ -568,6 +573,38 @@ void CMirelDoc::MarkReminded(const std::vector<CItemBase*>& items) {
     for (CItemBase* item : items) {
         if (item)
             m_reminded[item] = ReminderDueTime(*item);
+    }
+}
+
+int CMirelDoc::AddItemsLeavingListener(CItemsLeavingListener listener) {
+    m_leavingListeners.emplace_back(++m_nLastLeavingListener, std::move(listener));
+    return m_nLastLeavingListener;
+}
+
+void CMirelDoc::RemoveItemsLeavingListener(int listener) {
+    std::erase_if(m_leavingListeners,
+                  [listener](const auto& entry) { return entry.first == listener; });
+}
+
+void CMirelDoc::OnItemsLeaving(const CLeavingItems* leaving) {
+    if (leaving) {
+        if (m_pFeedRefresher)
+            m_pFeedRefresher->Forget(*leaving);
+        for (CItemBase* item : *leaving)
+            m_reminded.erase(item);
+    } else {
+        if (m_pFeedRefresher)
+            m_pFeedRefresher->ForgetAll();
+        m_reminded.clear();
+    }
+    // A listener may remove itself or another one in answer.
+    const auto listeners = m_leavingListeners;
+    for (const auto& [id, listener] : listeners) {
+        const bool stillListening =
+            std::any_of(m_leavingListeners.begin(), m_leavingListeners.end(),
+                        [id = id](const auto& entry) { return entry.first == id; });
+        if (stillListening)
+            listener(leaving);
     }
 }
 

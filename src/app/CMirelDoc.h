@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CArchive;
@@ -113,8 +115,23 @@ public:
     // comes back once its due time changes. Forgets items that left the
     // collection.
     int CollectItemsToRemind(std::vector<CItemBase*>& items);
-    // The items were shown in a reminder at their present due time.
+    // The items were shown in a reminder at their present due time (null
+    // entries are skipped).
     void MarkReminded(const std::vector<CItemBase*>& items);
+
+    // Items of the collection about to be destroyed: the set of them, or
+    // null when the whole collection is replaced (new, open, undo, redo).
+    using CLeavingItems = std::unordered_set<CItemBase*>;
+    using CItemsLeavingListener = std::function<void(const CLeavingItems* leaving)>;
+    // Whatever holds items across user events (a popup, a log) hears here
+    // that items go while they still exist, since the pool of small blocks
+    // hands their addresses to the next items made. The listener stays
+    // until the number that comes back is removed.
+    [[nodiscard]] int AddItemsLeavingListener(CItemsLeavingListener listener);
+    void RemoveItemsLeavingListener(int listener);
+    // To be called by whoever destroys items of the collection, before it
+    // does: the reminder log, the transfers and every listener let go.
+    void OnItemsLeaving(const CLeavingItems* leaving);
 
     [[nodiscard]] const std::string& GetModulePath() const { return m_strModulePath; }
     [[nodiscard]] const std::string& GetModuleDir() const { return m_strModuleDir; }
@@ -217,9 +234,11 @@ private:
     std::unique_ptr<CDataArray> m_pItems;
     std::unique_ptr<CFilterArray> m_pFilters;
     // Items already shown in a reminder, with the due time they had then.
-    // Only compared by address, never followed: the keys of items that left
-    // the collection are dropped at the next collection.
+    // Only compared by address, never followed; an item's entry goes with
+    // the item (OnItemsLeaving), so no new item inherits it.
     std::unordered_map<const CItemBase*, CTime> m_reminded;
+    std::vector<std::pair<int, CItemsLeavingListener>> m_leavingListeners;
+    int m_nLastLeavingListener = 0;
     CFilterBase m_filter;
     CFilterBase* m_pFilter = &m_filter;
     int m_nReserved = 0;

@@ -10,6 +10,8 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
 inline constexpr UINT WM_CLOSE = 0x0010;
+// wParam: TRUE when the window was shown.
+inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_TIMER = 0x0113;

@@ -5,6 +5,8 @@
 #include "CTimeTerm.h"
 #include "CTodoStatus.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 IMPLEMENT_SERIAL(CItemTodo, CItemBase, 1)
@@ -116,6 +118,37 @@ CTime CItemTodo::GetDisplayDate() {
 void CItemTodo::GetSchedule(CTime& start, CTime& end) const {
     start = m_timeStart;
     end = m_timeEnd;
+}
+
+bool CItemTodo::Postpone(CalendarUnit unit, int amount, CTime now) {
+    const int state = GetTodoState();
+    const bool dueAtEnd = state == CTodoStatus::kWorking ||
+                          (state != CTodoStatus::kUndefined && m_timeStart == 0 && m_timeEnd != 0);
+    CTime start = m_timeStart;
+    CTime end = m_timeEnd;
+    CTime& due = dueAtEnd ? end : start;
+    CTime& other = dueAtEnd ? start : end;
+    if (due == 0) {
+        due = AddCalendarUnits(now, unit, amount);
+        if (start != 0 && end != 0 && end < start)
+            end = start;
+    } else {
+        // Counting from a deadline long past would leave the task overdue.
+        const CTime moved = AddCalendarUnits(std::max(due, now), unit, amount);
+        if (moved == -1)
+            return false;
+        if (other != 0)
+            other += moved - due;
+        due = moved;
+    }
+    // 0 would read as no date; -1 is a failed step.
+    const auto keepable = [](CTime time) {
+        return time > 0 && time <= std::numeric_limits<std::int32_t>::max();
+    };
+    if ((start != m_timeStart && !keepable(start)) || (end != m_timeEnd && !keepable(end)))
+        return false;
+    SetSchedule(start, end);
+    return true;
 }
 
 void CItemTodo::SetSchedule(CTime start, CTime end) {

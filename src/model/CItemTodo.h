@@ -44,6 +44,16 @@ public:
     // item's other times do: the schedule shown is the one a save writes.
     void SetSchedule(CTime start, CTime end);
     void CopyScheduleTo(CTimeTermBase& span) const;
+    // Moves the schedule `amount` units later so that the task is no longer
+    // overdue at `now` and its span keeps its length in seconds. The date
+    // that makes the task due (the start while undefined, the end while in
+    // progress; in the other states the start, or the end when only it is
+    // set) moves from itself, or from `now` once it has passed; the other
+    // date moves as many seconds. An unset date stays unset, except an unset
+    // due date, which counts from `now` (an end that would then come before
+    // the start becomes the start). False, and nothing changed, when a new
+    // date is one the file cannot keep.
+    [[nodiscard]] bool Postpone(CalendarUnit unit, int amount, CTime now);
 
     int GetWork(int& done, int& total) const;
     int SetWork(int done, int total);

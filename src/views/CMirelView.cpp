@@ -729,7 +729,9 @@ void CMirelView::OnDropText(int, const std::string& text) {
 // ---------------------------------------------------------------- items going
 
 void CMirelView::DestroyItems(const std::unordered_set<CItemBase*>& doomed) {
-    m_pDocument->GetFeedRefresher().Forget(doomed);
+    // Whatever holds the items across events, the popup of this view
+    // included, lets go while they still exist.
+    m_pDocument->OnItemsLeaving(&doomed);
     m_finder.Forget();
     // First the rows here: deleting them moves the selection, which the
     // other views hear about while the items still exist.

@@ -1,6 +1,7 @@
 #include "CReminderDlg.h"
 
 #include "CItemBase.h"
+#include "CMirelDoc.h"
 #include "CMirelView.h"
 #include "CRadioGroup.h"
 #include "CTodoStatus.h"
@@ -36,23 +37,35 @@ std::vector<std::string> AmountTexts() {
 CReminderDlg::CReminderDlg() = default;
 
 CReminderDlg::~CReminderDlg() {
+    StopListening();
     m_pRadioGroup.reset();
     m_pWindow.reset();
 }
 
 bool CReminderDlg::Create(CMirelView* owner, const std::vector<CItemBase*>& items) {
+    StopListening();
     m_pOwner = owner;
     m_nCurrentIndex = 0;
     m_nItemCount = static_cast<int>(items.size());
     m_items = items;
+    m_bShown = false;
     m_names.clear();
     for (CItemBase* item : items)
         m_names.push_back(item ? std::string(item->GetName()) : std::string());
     if (!owner || items.empty())
         return false;
+    // The items are held across the user's events, in which any of them may
+    // be destroyed and its address given to a new item.
+    m_pDocument = owner->GetDocument();
+    if (m_pDocument) {
+        m_nLeavingListener = m_pDocument->AddItemsLeavingListener(
+            [this](const CMirelDoc::CLeavingItems* leaving) { OnItemsLeaving(leaving); });
+    }
     m_pWindow = owner->GetItemDialogs().CreateReminderWindow(*this);
-    if (!m_pWindow)
+    if (!m_pWindow) {
+        StopListening();
         return false;
+    }
     m_pRadioGroup = std::make_unique<CRadioGroup>(
         *m_pWindow, std::vector<UINT>{kDoNothing, kChangeState, kPostpone}, kDoNothing);
     OnInitDialog();
@@ -72,9 +85,32 @@ void CReminderDlg::OnInitDialog() {
     m_pWindow->SetComboItems(kUnitCombo, UnitTexts(), kFirstOfferedUnit);
     ChooseAction(kDoNothing);
     m_nRemainingTime = static_cast<unsigned>(m_nItemCount) * kMillisecondsPerItem;
+    ShowItem(0);
+}
+
+void CReminderDlg::OnShown() {
+    if (!m_pWindow || m_bShown)
+        return;
+    // Only now can the user act on the items: the countdown starts and the
+    // items count as reminded, not while a modal dialog held the window back.
+    m_bShown = true;
     m_pWindow->SetTimer(kCountdownTimer, 0);
     m_pWindow->SetTimer(kSlideTimer, kSlidePeriod);
-    ShowItem(0);
+    if (m_pDocument)
+        m_pDocument->MarkReminded(m_items);
+}
+
+void CReminderDlg::OnItemsLeaving(const std::unordered_set<CItemBase*>* leaving) {
+    for (CItemBase*& item : m_items) {
+        if (item && (!leaving || leaving->contains(item)))
+            item = nullptr;
+    }
+}
+
+void CReminderDlg::StopListening() {
+    if (m_pDocument && m_nLeavingListener)
+        m_pDocument->RemoveItemsLeavingListener(m_nLeavingListener);
+    m_nLeavingListener = 0;
 }
 
 UINT CReminderDlg::GetChosenAction() const {
@@ -93,6 +129,10 @@ void CReminderDlg::ShowItem(int index) {
 
 LRESULT CReminderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_SHOWWINDOW:
+        if (wParam)
+            OnShown();
+        return 0;
     case WM_TIMER:
         if (wParam == kCountdownTimer)
             OnCountdown();
@@ -158,7 +198,7 @@ void CReminderDlg::OnSlide() {
         m_rectSlide = {left, top, left + window.Width(), top};
         m_pWindow->MoveWindow(m_rectSlide);
         m_nTargetHeight = desktop.bottom - top;
-        m_pWindow->SetTimer(kSlideTimer, kSlidePeriod);
+        // The next steps run once the window is shown (OnShown).
         m_nCurrentHeight += kSlideStep;
     } else {
         // The last step lands exactly on the full height, whatever it is.

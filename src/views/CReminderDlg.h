@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CItemBase;
+class CMirelDoc;
 class CMirelView;
 class CRadioGroup;
 class IReminderWindow;
@@ -22,6 +24,11 @@ class IReminderWindow;
 // The chosen action is applied to the item shown when the user goes on to
 // the next item, or finishes with "終了(&X)" or Enter; never when the
 // countdown closes the popup, so a reminder nobody saw changes nothing.
+//
+// Nothing counts down, and no item counts as reminded, before the window is
+// on the screen where the user can act on it (a modal dialog may hold it
+// back). An item that leaves the document while the popup shows it is let
+// go of at once: its entry stays, showing the name, and applies to nothing.
 //
 // The window itself (IReminderWindow) comes from the owner view's item
 // dialogs; it reports its timers, clicks and commands as window messages.
@@ -57,19 +64,23 @@ public:
     CReminderDlg& operator=(const CReminderDlg&) = delete;
 
     // Opens the popup over `owner` for `items` (not owned; the owner's
-    // document keeps them). False, and nothing shown, when no window could
-    // be made.
+    // document keeps them, and the popup hears from it when they go; the
+    // document must outlive the popup). False, and nothing shown, when no
+    // window could be made.
     bool Create(CMirelView* owner, const std::vector<CItemBase*>& items);
     // Closes the window at once without applying anything; the owner is
     // told. Does nothing when the window is gone.
     void DestroyWindow();
 
     [[nodiscard]] bool IsWindowOpen() const { return m_pWindow != nullptr; }
+    // The window has been on the screen, usable.
+    [[nodiscard]] bool WasShown() const { return m_bShown; }
     [[nodiscard]] int GetCurrentIndex() const { return m_nCurrentIndex; }
     [[nodiscard]] int GetItemCount() const { return m_nItemCount; }
     [[nodiscard]] unsigned GetRemainingTime() const { return m_nRemainingTime; }
     [[nodiscard]] int GetCurrentHeight() const { return m_nCurrentHeight; }
     [[nodiscard]] int GetTargetHeight() const { return m_nTargetHeight; }
+    // The items shown, in order; null for one that left the document.
     [[nodiscard]] const std::vector<CItemBase*>& GetItems() const { return m_items; }
     // The chosen action's button (kDoNothing, kChangeState or kPostpone).
     [[nodiscard]] UINT GetChosenAction() const;
@@ -79,6 +90,10 @@ protected:
 
 private:
     void OnInitDialog();
+    void OnShown();
+    // Null (every item) or the items about to be destroyed.
+    void OnItemsLeaving(const std::unordered_set<CItemBase*>* leaving);
+    void StopListening();
     void ShowItem(int index);
     void OnCountdown();
     void OnSlide();
@@ -109,4 +124,7 @@ private:
     // never needs one that left the document meanwhile.
     std::vector<std::string> m_names;
     CMirelView* m_pOwner = nullptr;
+    CMirelDoc* m_pDocument = nullptr;
+    int m_nLeavingListener = 0;
+    bool m_bShown = false;
 };

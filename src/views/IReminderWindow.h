@@ -13,6 +13,7 @@
 // fake whose timers they tick themselves.
 //
 // The window tells the logic what happens to it by sending the popup
+// WM_SHOWWINDOW (wParam 1: it is on the screen and the user can use it),
 // WM_TIMER (wParam: timer id), WM_LBUTTONDOWN (a press on the popup's own
 // surface), WM_COMMAND (wParam: the control id, or IDOK for Enter, IDCANCEL
 // for Escape) and WM_CLOSE. Destroying the object destroys the window.
@@ -42,6 +43,9 @@ public:
     // The part of the screen windows may cover (without panels and docks).
     [[nodiscard]] virtual CRect GetWorkArea() = 0;
     virtual void MoveWindow(const CRect& rect) = 0;
+    // Shows the window as soon as the user can use it: at once, or once a
+    // modal dialog that would block it has gone. WM_SHOWWINDOW follows then,
+    // possibly before Show returns.
     virtual void Show() = 0;
     // Whether the window holds the keyboard focus.
     [[nodiscard]] virtual bool HasFocus() = 0;

@@ -14,15 +14,7 @@
 #include "IUIServices.h"
 #include "TextUtil.h"
 
-#include <cstdint>
-#include <limits>
-
 namespace {
-// Schedules are kept in files as signed 32-bit times.
-bool FitsInFile(CTime time) {
-    return time >= 0 && time <= std::numeric_limits<std::int32_t>::max();
-}
-
 CItemTodo* AsTodo(CItemBase* item) {
     return item && item->GetType() == CItemBase::kTodo ? static_cast<CItemTodo*>(item) : nullptr;
 }
@@ -45,10 +37,10 @@ void CMirelView::OnReminder() {
     std::vector<CItemBase*> items;
     if (!m_pDocument->CollectItemsToRemind(items))
         return;
+    // The popup marks its items reminded once the user can see them.
     auto popup = std::make_unique<CReminderDlg>();
     if (!popup->Create(this, items))
         return;
-    m_pDocument->MarkReminded(items);
     m_pReminderDlg = std::move(popup);
 }
 
@@ -85,16 +77,10 @@ void CMirelView::PostponeRemindedItem(CItemBase* item, CalendarUnit unit, int am
     CItemTodo* todo = HasItem(item) ? AsTodo(item) : nullptr;
     if (!todo)
         return;
-    CTime start = 0;
-    CTime end = 0;
-    todo->GetSchedule(start, end);
-    const CTime newStart = AddCalendarUnits(start, unit, amount);
-    const CTime newEnd = AddCalendarUnits(end, unit, amount);
-    if (!FitsInFile(newStart) || !FitsInFile(newEnd)) {
+    if (!todo->Postpone(unit, amount, TimeNow())) {
         UIServices().MessageBox(Sjis("その日時には延期できません"));
         return;
     }
-    todo->SetSchedule(newStart, newEnd);
     RefreshItemRow(item);
 }
 

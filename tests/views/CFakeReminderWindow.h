@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CReminderDlg.h"
 #include "IReminderWindow.h"
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -10,7 +13,13 @@
 // What a reminder popup did to its window, kept beyond the window's life.
 struct CReminderWindowRecord {
     bool open = true;
+    // Show was asked for; the window is usable once it is shown and not
+    // held back.
     bool shown = false;
+    bool heldBack = false;
+    // While the window is held back: shows it, as the end of the modal
+    // dialog would.
+    std::function<void()> becomeUsable;
     bool hasFocus = false;
     int closesPosted = 0;
     std::string caption;
@@ -30,10 +39,11 @@ struct CReminderWindowRecord {
 // timers and runs posted closes itself.
 class CFakeReminderWindow final : public IReminderWindow {
 public:
-    explicit CFakeReminderWindow(std::shared_ptr<CReminderWindowRecord> record)
-        : m_record(std::move(record)) {}
+    CFakeReminderWindow(std::shared_ptr<CReminderWindowRecord> record, CReminderDlg& popup)
+        : m_record(std::move(record)), m_popup(popup) {}
     ~CFakeReminderWindow() override {
         m_record->open = false;
+        m_record->becomeUsable = nullptr;
         m_record->timers.clear();
     }
 
@@ -57,10 +67,23 @@ public:
     CRect GetWindowRect() override { return m_record->fullRect; }
     CRect GetWorkArea() override { return m_record->workArea; }
     void MoveWindow(const CRect& rect) override { m_record->moves.push_back(rect); }
-    void Show() override { m_record->shown = true; }
+    void Show() override {
+        m_record->shown = true;
+        if (!m_record->heldBack) {
+            m_popup.SendMessage(WM_SHOWWINDOW, 1);
+            return;
+        }
+        m_record->becomeUsable = [this] {
+            if (!m_record->heldBack)
+                return;
+            m_record->heldBack = false;
+            m_popup.SendMessage(WM_SHOWWINDOW, 1);
+        };
+    }
     bool HasFocus() override { return m_record->hasFocus; }
     void PostClose() override { ++m_record->closesPosted; }
 
 private:
     std::shared_ptr<CReminderWindowRecord> m_record;
+    CReminderDlg& m_popup;
 };

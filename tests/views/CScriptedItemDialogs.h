@@ -158,14 +158,18 @@ public:
     }
 
     // Each reminder window made, by the record it leaves; with
-    // `refuseReminderWindows` set none can be made.
+    // `refuseReminderWindows` set none can be made; with
+    // `holdBackReminderWindows` set they wait to be shown, as behind a modal
+    // dialog, until the test calls their record's `becomeUsable`.
     bool refuseReminderWindows = false;
+    bool holdBackReminderWindows = false;
     std::vector<std::shared_ptr<CReminderWindowRecord>> reminderWindows;
-    std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg&) override {
+    std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg& popup) override {
         if (refuseReminderWindows)
             return nullptr;
         reminderWindows.push_back(std::make_shared<CReminderWindowRecord>());
-        return std::make_unique<CFakeReminderWindow>(reminderWindows.back());
+        reminderWindows.back()->heldBack = holdBackReminderWindows;
+        return std::make_unique<CFakeReminderWindow>(reminderWindows.back(), popup);
     }
 
 private:

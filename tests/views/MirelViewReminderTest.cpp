@@ -1,8 +1,13 @@
+#include "CItemFactory.h"
 #include "CReminderDlg.h"
+#include "CScopedTimeZone.h"
+#include "CTempDir.h"
 #include "CTodoStatus.h"
 #include "CommandIds.h"
 #include "MirelViewTestFixture.h"
 #include "TextUtil.h"
+
+#include <functional>
 
 namespace {
 
@@ -11,6 +16,8 @@ namespace {
 class ReminderTest : public MirelViewTest {
 protected:
     void SetUp() override {
+        // Undo and opening a file read items back.
+        RegisterStoredClasses();
         MirelViewTest::SetUp();
         book = Add(CItemBase::kBook, "Book", -1);
     }
@@ -39,6 +46,31 @@ protected:
     void MinuteTick() { view->SendMessage(WM_TIMER, CMirelView::kReminderTimer); }
     static std::string Caption(int seconds) { return Format(Sjis("%d 秒後に自動消去").c_str(), seconds); }
 
+    // Chooses the action for the item shown and goes on, as the user does.
+    void Postpone(int amount, CalendarUnit unit) {
+        Press(CReminderDlg::kPostpone);
+        Window(dialogs.reminderWindows.size() - 1).comboSelection[CReminderDlg::kAmountCombo] =
+            amount - 1;
+        Window(dialogs.reminderWindows.size() - 1).comboSelection[CReminderDlg::kUnitCombo] =
+            static_cast<int>(unit);
+        Press(CReminderDlg::kNextButton);
+    }
+    // Every item the popup still holds is one of the document, the one it
+    // showed under that name, never another item on a freed address.
+    void ExpectHeldItemsAreTheShownOnes(const std::vector<std::string>& shownNames) {
+        const std::vector<CItemBase*>& held = Popup()->GetItems();
+        ASSERT_EQ(held.size(), shownNames.size());
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (!held[i])
+                continue;
+            EXPECT_GE(doc.GetItems()->IndexOf(held[i]), 0) << "entry " << i;
+            EXPECT_EQ(doc.GetItems()->IndexOf(held[i]) >= 0 ? std::string(held[i]->GetName()) : "",
+                      shownNames[i]);
+        }
+    }
+
+    // The reminders' dates are local dates; the test binary may run outside ctest.
+    CScopedTimeZone zone{"JST-9"};
     CItemBase* book = nullptr;
 };
 
@@ -191,8 +223,8 @@ TEST_F(ReminderTest, PostponingByTwoDaysMovesStartAndDueWhenTheUserGoesOn) {
     CTime start = 0;
     CTime end = 0;
     a->GetSchedule(start, end);
-    EXPECT_EQ(start, kNow - 60 + 2 * 86400);
-    EXPECT_EQ(end, kNow + 3600 + 2 * 86400);
+    EXPECT_EQ(start, kNow + 2 * 86400) << "counted from now: the start had passed";
+    EXPECT_EQ(end, kNow + 3660 + 2 * 86400) << "the span keeps its length";
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(window.checkedRadio, CReminderDlg::kDoNothing) << "the next item starts with nothing chosen";
     EXPECT_FALSE(window.enabled[CReminderDlg::kAmountCombo]);
@@ -279,6 +311,272 @@ TEST_F(ReminderTest, ReleasingTheItemsClosesThePopup) {
     doc.OnNewDocument();
     EXPECT_FALSE(window.open);
     EXPECT_EQ(Popup(), nullptr);
+}
+
+// Every way an item can leave the document while the popup shows it, each
+// followed by a new TODO made in the freed memory, and then each action the
+// popup offers: nothing lands on the new TODO, and an item that only moved
+// is still the one acted on.
+TEST_F(ReminderTest, AnItemThatLeavesWhileShownIsNeverConfusedWithANewOne) {
+    struct Leave {
+        const char* name;
+        std::function<void(CItemTodo*)> leave;
+        bool itemStays; // the shown item is still the same object afterwards
+        bool popupStays;
+    };
+    CTempDir files;
+    const Leave leaves[] = {
+        {"deleted and the trash emptied",
+         [this](CItemTodo* shown) {
+             Select(shown);
+             Run(ID_ITEM_DELETE);
+             ui.QueueMessageBoxAnswer(DialogResult::Yes);
+             Run(ID_TRASH_EMPTY);
+         },
+         false, true},
+        {"undone",
+         [this](CItemTodo* shown) {
+             shown->SetName("renamed");
+             doc.RecordUndoStep();
+             ASSERT_TRUE(doc.Undo());
+         },
+         false, false},
+        {"cut and pasted below another folder",
+         [this](CItemTodo* shown) {
+             CItemBase* folder = Add(CItemBase::kFolder, "folder", -1);
+             Rebuild();
+             Select(shown);
+             Run(ID_EDIT_CUT);
+             Select(folder);
+             Run(ID_EDIT_PASTE);
+         },
+         true, true},
+        {"a new document", [this](CItemTodo*) { doc.OnNewDocument(); }, false, false},
+        {"another document opened",
+         [this, &files](CItemTodo*) {
+             const std::string path = files.File("other.tdt");
+             ASSERT_TRUE(doc.OnSaveDocument(path));
+             ASSERT_TRUE(doc.OnOpenDocument(path));
+         },
+         false, false},
+    };
+    enum class Action { changeState, postpone, edit };
+    for (const Leave& row : leaves) {
+        for (const Action action : {Action::changeState, Action::postpone, Action::edit}) {
+            SCOPED_TRACE(std::string(row.name) + ", action " +
+                         std::to_string(static_cast<int>(action)));
+            doc.OnNewDocument();
+            book = Add(CItemBase::kBook, "Book", -1);
+            CItemTodo* shown = AddDue("shown");
+            // A trash already there: making one rebuilds the whole document.
+            Add(CItemBase::kTrash, "", -1);
+            Show();
+            doc.EnableUndo(true);
+            ASSERT_TRUE(Run(ID_REMINDER));
+            ASSERT_NE(Popup(), nullptr);
+
+            row.leave(shown);
+            book = Named("Book");
+            if (!book)
+                book = Add(CItemBase::kBook, "Book", -1);
+            CItemTodo* fresh = AddDue("fresh");
+            fresh->SetSchedule(kNow + 600, kNow + 1200);
+            Rebuild();
+            const bool open = Popup() && Popup()->IsWindowOpen();
+            EXPECT_EQ(open, row.popupStays) << "a popup closes when the whole document goes";
+            if (!open)
+                continue;
+            ExpectHeldItemsAreTheShownOnes({"shown"});
+
+            const size_t dialogsBefore = dialogs.Calls().size();
+            switch (action) {
+            case Action::changeState:
+                Press(CReminderDlg::kChangeState);
+                Window(dialogs.reminderWindows.size() - 1)
+                    .comboSelection[CReminderDlg::kStateCombo] = CTodoStatus::kDone;
+                Press(CReminderDlg::kNextButton);
+                break;
+            case Action::postpone:
+                Postpone(1, CalendarUnit::Days);
+                break;
+            case Action::edit:
+                dialogs.QueueProperties(true, [](CItemBase& item) {
+                    item.SetName(std::string(item.GetName()) + " edited");
+                });
+                Press(CReminderDlg::kEditButton);
+                break;
+            }
+            CTime start = 0;
+            CTime end = 0;
+            fresh->GetSchedule(start, end);
+            EXPECT_EQ(fresh->GetTodoState(), CTodoStatus::kUndefined);
+            EXPECT_EQ(start, kNow + 600);
+            EXPECT_EQ(fresh->GetName(), "fresh");
+            if (!row.itemStays) {
+                EXPECT_EQ(dialogs.Calls().size(), dialogsBefore) << "no dialog for a gone item";
+                continue;
+            }
+            // The item only moved: it is still the one the action is for.
+            shown->GetSchedule(start, end);
+            switch (action) {
+            case Action::changeState:
+                EXPECT_EQ(shown->GetTodoState(), CTodoStatus::kDone);
+                break;
+            case Action::postpone:
+                EXPECT_EQ(start, kNow + 86400);
+                break;
+            case Action::edit:
+                EXPECT_EQ(shown->GetName(), "shown edited");
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(ReminderTest, TheReminderLogForgetsAGoneItemAndKeepsOneAnUndoBringsBack) {
+    CItemTodo* a = AddDue("a");
+    Add(CItemBase::kTrash, "", -1);
+    Show();
+    Run(ID_REMINDER);
+    Popup()->SendMessage(WM_CLOSE);
+
+    // Gone for good: a new task at the same due time, likely on the same
+    // address, is a new reminder.
+    Select(a);
+    Run(ID_ITEM_DELETE);
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    Run(ID_TRASH_EMPTY);
+    CItemTodo* b = AddDue("b");
+    Rebuild();
+    MinuteTick();
+    ASSERT_EQ(dialogs.reminderWindows.size(), 2u);
+    EXPECT_EQ(Popup()->GetItems(), std::vector<CItemBase*>{b});
+    Popup()->SendMessage(WM_CLOSE);
+
+    // An undo makes every item anew; b was shown at its due time already.
+    doc.EnableUndo(true);
+    AddTodo("other", book->GetIndex());
+    Rebuild();
+    doc.RecordUndoStep();
+    ASSERT_TRUE(doc.Undo());
+    MinuteTick();
+    EXPECT_EQ(dialogs.reminderWindows.size(), 2u) << "b is not shown a second time";
+}
+
+TEST_F(ReminderTest, APopupHeldBackByAModalDialogCountsDownAndRemindsOnlyOnceShown) {
+    AddDue("a");
+    Show();
+    dialogs.holdBackReminderWindows = true;
+    Run(ID_REMINDER);
+    ASSERT_NE(Popup(), nullptr);
+    EXPECT_FALSE(Popup()->WasShown());
+    EXPECT_TRUE(Window().timers.empty()) << "nothing counts down unseen";
+    MinuteTick();
+    EXPECT_EQ(dialogs.reminderWindows.size(), 1u) << "the waiting popup is the one popup";
+
+    // Closed before anyone could see it: a is still due for a reminder.
+    Popup()->DestroyWindow();
+    MinuteTick();
+    ASSERT_EQ(dialogs.reminderWindows.size(), 2u);
+    CReminderWindowRecord& second = Window(1);
+    ASSERT_TRUE(second.becomeUsable);
+    second.becomeUsable();
+    EXPECT_TRUE(Popup()->WasShown());
+    EXPECT_EQ(second.timers.at(CReminderDlg::kCountdownTimer), 0u);
+    Popup()->SendMessage(WM_CLOSE);
+    MinuteTick();
+    EXPECT_EQ(dialogs.reminderWindows.size(), 2u) << "shown once usable: reminded";
+}
+
+// Postponing from the popup: the span keeps its length in seconds, the
+// task is not overdue afterwards, and a minute later nothing comes back.
+TEST_F(ReminderTest, APostponedTaskKeepsItsSpanAndIsNoLongerOverdue) {
+    struct Row {
+        const char* name;
+        const char* zone;
+        int state;
+        std::tm start, end, now; // local; a zero year means no date
+        int amount;
+        CalendarUnit unit;
+        std::tm expectedStart, expectedEnd;
+    };
+    const auto at = [](int year, int month, int day, int hour, int minute = 0) {
+        std::tm fields{};
+        fields.tm_year = year;
+        fields.tm_mon = month;
+        fields.tm_mday = day;
+        fields.tm_hour = hour;
+        fields.tm_min = minute;
+        return fields;
+    };
+    const std::tm none{};
+    const char* tokyo = "JST-9";
+    const char* berlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+    const Row rows[] = {
+        {"a month from the 30th of January ends after it starts", tokyo, CTodoStatus::kUndefined,
+         at(2026, 1, 30, 18), at(2026, 1, 31, 9), at(2026, 1, 30, 18, 1), 1, CalendarUnit::Months,
+         at(2026, 2, 28, 18, 1), at(2026, 3, 1, 9, 1)},
+        {"a year from the 29th of February", tokyo, CTodoStatus::kUndefined, at(2028, 2, 29, 9),
+         at(2028, 2, 29, 17), at(2028, 2, 29, 9, 30), 1, CalendarUnit::Years,
+         at(2029, 2, 28, 9, 30), at(2029, 2, 28, 17, 30)},
+        {"three days overdue, one day from now", tokyo, CTodoStatus::kUndefined, at(2026, 5, 1, 9),
+         at(2026, 5, 1, 12), at(2026, 5, 4, 10), 1, CalendarUnit::Days, at(2026, 5, 5, 10),
+         at(2026, 5, 5, 13)},
+        {"in progress: the end is the deadline", tokyo, CTodoStatus::kWorking, at(2026, 5, 1, 9),
+         at(2026, 5, 2, 9), at(2026, 5, 3, 8), 2, CalendarUnit::Hours, at(2026, 5, 2, 10),
+         at(2026, 5, 3, 10)},
+        {"a day across the change to summer time keeps the clock", berlin, CTodoStatus::kUndefined,
+         at(2026, 3, 28, 9), at(2026, 3, 28, 17), at(2026, 3, 28, 9, 10), 1, CalendarUnit::Days,
+         at(2026, 3, 29, 9, 10), at(2026, 3, 29, 17, 10)},
+        {"a span across the change to winter time keeps its seconds", berlin,
+         CTodoStatus::kUndefined, at(2026, 10, 24, 22), at(2026, 10, 25, 6), at(2026, 10, 24, 23),
+         1, CalendarUnit::Weeks, at(2026, 10, 31, 23), at(2026, 11, 1, 8)},
+        {"an unset end stays unset", tokyo, CTodoStatus::kUndefined, at(2026, 5, 1, 9), none,
+         at(2026, 5, 1, 10), 1, CalendarUnit::Days, at(2026, 5, 2, 10), none},
+        {"an unset start counts from now", tokyo, CTodoStatus::kUndefined, none, at(2026, 5, 3, 9),
+         at(2026, 5, 1, 10), 1, CalendarUnit::Days, at(2026, 5, 2, 10), at(2026, 5, 3, 9)},
+        {"an unset deadline in progress counts from now", tokyo, CTodoStatus::kWorking,
+         at(2026, 5, 1, 9), none, at(2026, 5, 1, 10), 1, CalendarUnit::Weeks, at(2026, 5, 1, 9),
+         at(2026, 5, 8, 10)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CScopedTimeZone rowZone(row.zone);
+        const auto local = [](const std::tm& fields) {
+            return fields.tm_year == 0
+                       ? CTime{0}
+                       : MakeLocalTime(fields.tm_year, fields.tm_mon, fields.tm_mday,
+                                       fields.tm_hour, fields.tm_min);
+        };
+        const CTime now = local(row.now);
+        CScopedClock clock(now);
+        CItemTodo* todo = AddTodo(row.name, book->GetIndex(), row.state);
+        todo->SetSchedule(local(row.start), local(row.end));
+        Show();
+        ASSERT_EQ(todo->IsOverdue(), 1);
+        Run(ID_REMINDER);
+        ASSERT_NE(Popup(), nullptr);
+        ASSERT_EQ(Popup()->GetItems(), std::vector<CItemBase*>{todo});
+        Postpone(row.amount, row.unit);
+        RunPostedClose();
+
+        CTime start = 0;
+        CTime end = 0;
+        todo->GetSchedule(start, end);
+        EXPECT_EQ(start, local(row.expectedStart));
+        EXPECT_EQ(end, local(row.expectedEnd));
+        if (row.start.tm_year != 0 && row.end.tm_year != 0)
+            EXPECT_EQ(end - start, local(row.end) - local(row.start))
+                << "the span keeps its length";
+        EXPECT_EQ(todo->IsOverdue(), 0);
+        {
+            CScopedClock minuteLater(now + 60);
+            const size_t windows = dialogs.reminderWindows.size();
+            MinuteTick();
+            EXPECT_EQ(dialogs.reminderWindows.size(), windows) << "it does not come back";
+        }
+        todo->SetState(CTodoStatus::kDone); // out of the next rows' reminders
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -114,7 +115,8 @@ public:
         if (!active || active == m_window)
             active = m_window->parentWidget() ? m_window->parentWidget()->window() : nullptr;
         m_window->m_pReturnActivationTo = active;
-        m_window->show();
+        m_window->m_bShowPending = true;
+        m_window->ShowWhenUsable();
     }
     bool HasFocus() override { return m_window && m_window->isActiveWindow(); }
     void PostClose() override {
@@ -238,9 +240,44 @@ void CReminderWindow::Send(UINT message, WPARAM wParam) {
         m_pPopup->SendMessage(message, wParam);
 }
 
+void CReminderWindow::ShowWhenUsable() {
+    if (!m_bShowPending || !m_pPopup)
+        return;
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (modal && modal != windowHandle()) {
+        WaitFor(modal);
+        return;
+    }
+    WaitFor(nullptr);
+    m_bShowPending = false;
+    show();
+    Send(WM_SHOWWINDOW, 1);
+}
+
+void CReminderWindow::WaitFor(QWindow* modal) {
+    if (m_pBlockingWindow == modal)
+        return;
+    if (m_pBlockingWindow) {
+        m_pBlockingWindow->removeEventFilter(this);
+        disconnect(m_pBlockingWindow, nullptr, this, nullptr);
+    }
+    m_pBlockingWindow = modal;
+    if (!modal)
+        return;
+    // The modal state ends after the dialog's hide has been handled; the
+    // next dialog, if any, is up by then.
+    modal->installEventFilter(this);
+    connect(modal, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, &CReminderWindow::ShowWhenUsable); });
+}
+
 bool CReminderWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pBlockingWindow && event->type() == QEvent::Hide) {
+        QTimer::singleShot(0, this, &CReminderWindow::ShowWhenUsable);
+        return false;
+    }
     // A press on the popup's own surface, not on one of its controls.
-    if (event->type() == QEvent::MouseButtonPress &&
+    if (watched == m_pContent && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         Send(WM_LBUTTONDOWN);
     return QWidget::eventFilter(watched, event);

@@ -11,6 +11,7 @@
 class CReminderDlg;
 class IReminderWindow;
 class QTimer;
+class QWindow;
 
 // The reminder popup's window: a small captioned tool window over the item
 // view that never takes the focus when it appears. Its content (the item
@@ -19,6 +20,10 @@ class QTimer;
 // shorter than that shows the content's top part: the slide-in unrolls it
 // downward. Everything the user does and both timers go to the popup's logic
 // as window messages.
+//
+// A modal dialog blocks every other window of the program, this one too: a
+// popup asked to show while one is up waits until no modal dialog is left,
+// so that the user can act on what it shows.
 class CReminderWindow final : public QWidget {
     Q_OBJECT
 
@@ -47,6 +52,10 @@ private:
     CReminderWindow(CReminderDlg& popup, QWidget* parent);
     // Hands the message to the popup while the window still belongs to one.
     void Send(UINT message, WPARAM wParam = 0);
+    // Shows the window and tells the popup, or waits for the modal dialog
+    // that is up to go and tries again.
+    void ShowWhenUsable();
+    void WaitFor(QWindow* modal);
     QTimer* Timer(UINT id);
 
     CReminderDlg* m_pPopup;
@@ -54,6 +63,9 @@ private:
     // activation back should the platform hand it to the popup.
     QPointer<QWidget> m_pReturnActivationTo;
     QWidget* m_pContent = nullptr;
+    // Showing was asked for and has not happened yet.
+    bool m_bShowPending = false;
+    QPointer<QWindow> m_pBlockingWindow;
     std::map<UINT, QWidget*> m_controls;
     std::map<UINT, QTimer*> m_timers;
 };
