@@ -185,7 +185,7 @@ CMirelView* CMirelView::ItemViewOf(const CMirelDoc& document) {
 
 void CMirelView::OnReleaseItems() {
     // The popup shows items that are about to go.
-    CloseReminder();
+    m_reminders.Close();
     m_finder.Forget();
     CancelDrag();
     CTreeCtrl& tree = GetTreeCtrl();
@@ -385,8 +385,7 @@ LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OnAddChildRow(*offer, reinterpret_cast<HTREEITEM>(lParam));
         return 0;
     case UM_REMINDER_CLOSED:
-        if (m_pReminderDlg && reinterpret_cast<CReminderDlg*>(lParam) == m_pReminderDlg.get())
-            m_pClosedReminderDlg = std::move(m_pReminderDlg);
+        m_reminders.OnPopupClosed(reinterpret_cast<const CReminderDlg*>(lParam));
         return 0;
     case WM_TIMER:
         if (wParam == kReminderTimer) {
@@ -499,7 +498,7 @@ bool CMirelView::OnCmdMsg(UINT id, CCmdUI* update) {
     if (m_itemCommands.OnCmdMsg(id, update) || OnFeedEntryCommand(id, update) ||
         OnFeedRefreshCommand(id, update) || OnAddCommand(id, update) ||
         m_pageAnalysis.OnCmdMsg(id, update) || OnDisplayCommand(id, update) ||
-        OnReminderCommand(id, update))
+        m_reminders.OnCmdMsg(id, update))
         return true;
     return m_pDocument ? m_pDocument->OnCmdMsg(id, update) : false;
 }
@@ -788,4 +787,15 @@ void CMirelView::DestroyItems(const std::unordered_set<CItemBase*>& doomed) {
 void CMirelView::EditLabel(HTREEITEM row) {
     if (GetHost())
         GetHost()->EditLabel(row);
+}
+
+void CMirelView::RefreshItemRow(CItemBase* item) {
+    MarkModified();
+    HTREEITEM row = item->GetTreeItem();
+    if (!row || ItemOf(row) != item)
+        return;
+    for (int column = 0; column < kColumnCount - 1; ++column)
+        SetColumnText(row, column, ColumnText(item, column));
+    if (GetHost())
+        GetHost()->InvalidateTree();
 }

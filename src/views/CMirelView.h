@@ -4,6 +4,7 @@
 #include "CDocument.h"
 #include "CItemCommands.h"
 #include "CItemFinder.h"
+#include "CReminderController.h"
 #include "CPageAnalysis.h"
 #include "IItemTree.h"
 #include "CFeedRefresher.h"
@@ -183,18 +184,16 @@ public:
     // written back, so that no change made in the tree is lost.
     void RebuildAllViews(CItemBase* item) override;
     // The open reminder popup, or null.
-    [[nodiscard]] CReminderDlg* GetReminderDialog() const { return m_pReminderDlg.get(); }
+    [[nodiscard]] CReminderDlg* GetReminderDialog() const { return m_reminders.GetDialog(); }
 
-    // What the reminder popup applies to the item it shows. Each does
-    // nothing when the item has left the document meanwhile; a change marks
-    // the document modified and shows in the item's row.
-    // Sets the TODO state (0 to 3).
-    void SetRemindedItemState(CItemBase* item, int state);
-    // Moves the schedule's start and end by `amount` units; refused, with a
-    // message, when a time would leave the range a file can keep.
-    void PostponeRemindedItem(CItemBase* item, CalendarUnit unit, int amount);
-    // Opens the property dialog on the item (a TODO on its TODO page).
-    void EditRemindedItem(CItemBase* item);
+    // What the reminder popup applies to the item it shows
+    // (CReminderController).
+    void SetRemindedItemState(CItemBase* item, int state) { m_reminders.SetItemState(item, state); }
+    void PostponeRemindedItem(CItemBase* item, CalendarUnit unit, int amount) {
+        m_reminders.Postpone(item, unit, amount);
+    }
+    void EditRemindedItem(CItemBase* item) { m_reminders.Edit(item); }
+    void RefreshItemRow(CItemBase* item) override;
 
     // Title of the date column for a date mode (32802 to 32806).
     [[nodiscard]] static const std::string& DateModeTitle(UINT dateMode);
@@ -235,10 +234,6 @@ protected:
     UINT m_nDateMode;
     int m_nDateModeIndex;
     UINT m_nReferenceMode;
-    std::unique_ptr<CReminderDlg> m_pReminderDlg;
-    // A popup whose window is gone; kept until the next one opens, since it
-    // tells the view of its end from inside its own handlers.
-    std::unique_ptr<CReminderDlg> m_pClosedReminderDlg;
 
 private:
     // Whether a child of the feed whose row is `feedRow` matches: the rows
@@ -250,16 +245,6 @@ private:
     bool OnFeedEntryCommand(UINT id, CCmdUI* update);
     bool OnFeedRefreshCommand(UINT id, CCmdUI* update);
     bool OnAddCommand(UINT id, CCmdUI* update);
-    // Reminders (32864): the due items the user has not been reminded of
-    // yet, in a popup; a check waits while a popup is open.
-    bool OnReminderCommand(UINT id, CCmdUI* update);
-    void OnReminder();
-    // Closes an open popup without applying anything.
-    void CloseReminder();
-    // The document still holds the item.
-    [[nodiscard]] bool HasItem(const CItemBase* item) const;
-    // The item's row shows its present texts, and its bar is redrawn.
-    void RefreshItemRow(CItemBase* item);
     // Date and reference columns, filter, refresh and sort.
     bool OnDisplayCommand(UINT id, CCmdUI* update);
 
@@ -296,6 +281,7 @@ private:
     IItemDialogs* m_pItemDialogs;
     CItemFinder m_finder;
     CItemCommands m_itemCommands{*this};
+    CReminderController m_reminders{*this, *this};
     CPageAnalysis m_pageAnalysis{*this};
     bool m_bDestroyed = false;
     // Items a rebuild placed under an ancestor because their own parent got no

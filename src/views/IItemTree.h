@@ -49,6 +49,9 @@ public:
                                HTREEITEM parent = nullptr, HTREEITEM after = nullptr) = 0;
     // The item's row shows its present texts.
     virtual void UpdateRowTexts(HTREEITEM row, CItemBase* item) = 0;
+    // The item changed in a way the next save keeps: the document is
+    // marked, and its row shows its present texts and bar.
+    virtual void RefreshItemRow(CItemBase* item) = 0;
     // The tree is written back and every other view rebuilds from it.
     virtual void RebuildOtherViews() = 0;
     // The tree is written back and every view rebuilds (below `item` when given).
