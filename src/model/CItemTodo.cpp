@@ -118,9 +118,12 @@ void CItemTodo::GetSchedule(CTime& start, CTime& end) const {
     end = m_timeEnd;
 }
 
-void CItemTodo::SetSchedule(CTime start, CTime end) {
-    m_timeStart = StorableTime(start);
-    m_timeEnd = StorableTime(end);
+bool CItemTodo::SetSchedule(CTime start, CTime end) {
+    if (!IsStorableTime(start) || !IsStorableTime(end))
+        return false;
+    m_timeStart = static_cast<std::int32_t>(start);
+    m_timeEnd = static_cast<std::int32_t>(end);
+    return true;
 }
 
 void CItemTodo::CopyScheduleTo(CTimeTermBase& span) const {

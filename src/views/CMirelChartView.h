@@ -53,9 +53,11 @@ public:
 
     // Columns: the chart columns from the scale (the frame hears of the new
     // left edge), the count changed by `delta` (the count stays at least 1),
-    // and every chart column sized to fill `width` (-1: the view's width);
-    // a name column that would leave the chart columns too narrow to read
-    // is narrowed, down to a third of the width.
+    // and every chart column sized to fill `width` (-1: the view's width)
+    // less a vertical scroll bar beside the rows; a name column that would
+    // leave the chart columns too narrow to read is shown narrower, down to
+    // a third of the width, while the width the user gave it is kept (and
+    // saved) for a wider window.
     void RebuildColumns();
     void RemoveColumns();
     void ChangeColumnCount(int delta);
@@ -109,6 +111,11 @@ private:
     [[nodiscard]] int ChartLeft() const;
     void DrawColumnBackgrounds(IPainter& painter, const CRect& area, int selectedFlag);
     void DrawScheduleBar(IPainter& painter, const CRect& area, CItemTodo& item, int selectedFlag);
+    // The user's name column width: the one shown unless narrowing set it.
+    [[nodiscard]] int NameWidth() const;
+    // Whole notches of the wheel in this turn and the parts kept from before.
+    int TakeWheelNotches(int delta);
+    void ChangeProgress(CItemTodo& todo, int steps);
     void OpenResizePopup(CItemTodo& item);
     void OnBarResized(int side, CPoint point);
     void CloseResizePopup();
@@ -130,6 +137,12 @@ private:
     CItemTodo* m_pResizeItem = nullptr;
     const CTimeTerm* m_pClickedTerm = nullptr;
     int m_nColumnCount = kDefaultColumnCount;
+    // The name column's width as the user chose it, and the narrower one a
+    // narrow window showed instead (0: not narrowed).
+    int m_nNameWidth = 0;
+    int m_nNarrowedNameWidth = 0;
+    // Wheel turn short of a whole notch, signed.
+    int m_nWheelRemainder = 0;
     std::unique_ptr<CChartScale> m_pScale;
     int m_nDisplayMode;
     // The spans of the chart columns, in column order; the header items'
