@@ -224,10 +224,9 @@ void CColumnTreeWidget::UpdateClientSize() {
 }
 
 int CColumnTreeWidget::GetVerticalBarWidth() {
-    if (!m_pRowsBar->isVisibleTo(m_pTree))
-        return 0;
-    // The tree has no frame: what the rows lack of its width is the bar.
-    return std::max(0, m_pTree->width() - m_pTree->viewport()->width());
+    // The bar's own width, as the tree lays it out: when the bar shows, the
+    // rows have not been narrowed yet.
+    return m_pRowsBar->isVisibleTo(m_pTree) ? m_pRowsBar->sizeHint().width() : 0;
 }
 
 void CColumnTreeWidget::resizeEvent(QResizeEvent* event) {
