@@ -208,8 +208,10 @@ bool CColumnTreeWidget::NeedsHorizontalBar() const {
 
 void CColumnTreeWidget::UpdateClientSize() {
     const QScopedValueRollback sizing(m_bSizing, true);
-    // Twice at most: the rows' scroll bar may come or go with the first
-    // layout, and the second leaves the rows' height as it is.
+    // Twice at most: the first layout may change what decided it (columns
+    // that fill the window narrow with it and no longer need the sideways
+    // bar; the rows' scroll bar comes or goes), and the second leaves the
+    // rows' height as it is.
     for (int pass = 0; pass < 2; ++pass) {
         m_bResizeAgain = false;
         const bool bar = NeedsHorizontalBar();
@@ -217,7 +219,7 @@ void CColumnTreeWidget::UpdateClientSize() {
         const int barHeight = bar ? m_pHorizontalBar->sizeHint().height() : 0;
         m_pView->OnSize(width(), std::max(0, height() - barHeight));
         ApplyLayout();
-        if (!m_bResizeAgain)
+        if (!m_bResizeAgain && NeedsHorizontalBar() == bar)
             break;
     }
     m_bResizeAgain = false;

@@ -290,4 +290,13 @@ TEST_F(ChartWidgetInputTest, TheChartColumnsEndWhereTheRowsScrollBarBegins) {
     Resize(1200, 220);
     ASSERT_TRUE(RowsBar().isVisible());
     EXPECT_LE(chartRight(), Viewport()->width());
+
+    // A narrow window shows less of the names and no sideways bar, for
+    // the chart fits; wide again, the names have their width back.
+    Resize(560, 220);
+    EXPECT_LT(View().GetHeaderItemWidth(0), 300);
+    EXPECT_LE(chartRight(), Viewport()->width());
+    EXPECT_FALSE(chart->HorizontalBar().isVisible());
+    Resize(1200, 220);
+    EXPECT_EQ(View().GetHeaderItemWidth(0), 300);
 }
