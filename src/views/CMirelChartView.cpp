@@ -506,8 +506,8 @@ void CMirelChartView::OnBarResized(int side, CPoint point) {
     CTime start = 0;
     CTime end = 0;
     m_pResizeItem->GetSchedule(start, end);
-    const bool stored = side == 1 ? m_pResizeItem->SetSchedule(start, time)
-                                  : m_pResizeItem->SetSchedule(time, end);
+    const bool stored =
+        side == 1 ? m_pResizeItem->SetSchedule(start, time) : m_pResizeItem->SetSchedule(time, end);
     if (!stored) {
         // The popup goes first: it would go on asking at every step of the drag.
         CloseResizePopup();

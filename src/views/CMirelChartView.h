@@ -20,7 +20,11 @@ class IChartDialogs;
 // The user scrolls the chart, changes the unit and the number of columns,
 // sets a TODO's span by double-clicking a column, stretches a bar with the
 // resize popup and changes a TODO's progress with Shift and the wheel. Each
-// such edit marks the document modified and updates the other views.
+// such edit marks the document modified and updates the other views. A span
+// the file cannot keep (past 2038-01-19 or before 1901-12-13) is refused with
+// a message and changes nothing, though the chart may show those years. The
+// double click and the wheel that do these edits are taken from the tree, so
+// it neither folds the row nor scrolls.
 //
 // The display mode, the column count and the three bar colours are read
 // from the settings at construction and written back at destruction (a bar

@@ -569,7 +569,8 @@ TEST_F(ChartViewTest, ASpanTheFileCannotKeepIsRefusedWithAMessageAndChangesNothi
             view->Input(WM_LBUTTONDOWN, 0, PointInColumn(todo, row.column));
             view->Input(WM_LBUTTONDBLCLK, 0, PointInColumn(todo, row.column));
         }
-        EXPECT_EQ(messages.Messages(), std::vector<std::string>{Sjis("その日時には設定できません")});
+        EXPECT_EQ(messages.Messages(),
+                  std::vector<std::string>{Sjis("その日時には設定できません")});
         CTime start = 0;
         CTime end = 0;
         todo->GetSchedule(start, end);

@@ -343,8 +343,7 @@ void CColumnTreeWidget::OnSectionMoved() {
 }
 
 bool CColumnTreeWidget::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
-        watched == m_pRowsBar) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == m_pRowsBar) {
         if (m_bSizing)
             m_bResizeAgain = true;
         else if (m_pView->IsCreated())

@@ -99,8 +99,7 @@ protected:
     QPoint CellPoint(const char* utf8Name, int column) {
         const QRect row = chart->RowRect(RowOf(utf8Name));
         const int width = View().GetHeaderItemWidth(1);
-        return {View().GetHeaderItemWidth(0) + (column - 1) * width + width / 2,
-                row.center().y()};
+        return {View().GetHeaderItemWidth(0) + (column - 1) * width + width / 2, row.center().y()};
     }
     void Click(QPoint point) {
         QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, point);
