@@ -10,6 +10,13 @@
 // Files keep them as signed 32-bit numbers; arithmetic is done in 64 bits.
 using CTime = std::int64_t;
 
+// Whether a file can keep the time as it is: from 1901-12-13 20:45:52 to
+// 2038-01-19 03:14:07 UTC.
+[[nodiscard]] constexpr bool IsStorableTime(CTime time) {
+    return time >= std::numeric_limits<std::int32_t>::min() &&
+           time <= std::numeric_limits<std::int32_t>::max();
+}
+
 // The nearest time a file can keep: wrapping would turn a date after 2038
 // into one before 1970.
 [[nodiscard]] constexpr std::int32_t StorableTime(CTime time) {

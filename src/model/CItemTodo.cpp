@@ -147,13 +147,15 @@ bool CItemTodo::Postpone(CalendarUnit unit, int amount, CTime now) {
     };
     if ((start != m_timeStart && !keepable(start)) || (end != m_timeEnd && !keepable(end)))
         return false;
-    SetSchedule(start, end);
-    return true;
+    return SetSchedule(start, end);
 }
 
-void CItemTodo::SetSchedule(CTime start, CTime end) {
-    m_timeStart = StorableTime(start);
-    m_timeEnd = StorableTime(end);
+bool CItemTodo::SetSchedule(CTime start, CTime end) {
+    if (!IsStorableTime(start) || !IsStorableTime(end))
+        return false;
+    m_timeStart = static_cast<std::int32_t>(start);
+    m_timeEnd = static_cast<std::int32_t>(end);
+    return true;
 }
 
 void CItemTodo::CopyScheduleTo(CTimeTermBase& span) const {

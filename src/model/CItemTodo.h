@@ -40,9 +40,10 @@ public:
     [[nodiscard]] CTime GetDisplayDate() override;
 
     void GetSchedule(CTime& start, CTime& end) const;
-    // A time the file cannot keep becomes the nearest one it can, as the
-    // item's other times do: the schedule shown is the one a save writes.
-    void SetSchedule(CTime start, CTime end);
+    // A start or end the file cannot keep (IsStorableTime) is refused: false,
+    // and the schedule stays as it was. Moving it to the nearest storable
+    // time would quietly give the task a deadline nobody chose.
+    bool SetSchedule(CTime start, CTime end);
     void CopyScheduleTo(CTimeTermBase& span) const;
     // Moves the schedule `amount` units later so that the task is no longer
     // overdue at `now` and its span keeps its length in seconds. The date

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 
 namespace {
 const std::string kNoText;
@@ -344,16 +345,16 @@ CItemBase* CColumnTreeView::ItemOf(HTREEITEM row) const {
     return ItemOfRow(m_tree, row);
 }
 
-void CColumnTreeView::TreeInput(UINT message, WPARAM wParam, LPARAM lParam) {
+bool CColumnTreeView::TreeInput(UINT message, WPARAM wParam, LPARAM lParam) {
     const bool forwarded =
         message == WM_KEYDOWN || (message >= WM_MOUSEMOVE && message <= WM_RBUTTONUP);
     if (!forwarded)
-        return;
+        return false;
     if (m_pMainFrame)
         m_pMainFrame->SendMessage(message, wParam, lParam);
-    SendMessage(message, wParam, lParam);
+    const bool taken = SendMessage(message, wParam, lParam) != 0;
     if (!m_bDragging)
-        return;
+        return taken;
     const CPoint point = PointFromParam(lParam);
     if (message == WM_MOUSEMOVE) {
         if (m_pHost)
@@ -363,6 +364,7 @@ void CColumnTreeView::TreeInput(UINT message, WPARAM wParam, LPARAM lParam) {
     } else if (message == WM_LBUTTONUP) {
         EndDragAt(point);
     }
+    return taken;
 }
 
 void CColumnTreeView::OnTreeBeginDrag(CPoint point) {
@@ -428,38 +430,49 @@ void CColumnTreeView::OnDrop(const CDroppedData& data) {
 }
 
 LRESULT CColumnTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    const auto flags = static_cast<UINT>(wParam);
-    switch (message) {
-    case WM_COMMAND:
+    if (message == WM_COMMAND)
         return OnCmdMsg(static_cast<UINT>(wParam & 0xFFFF), nullptr) ? 1 : 0;
+    const bool input =
+        message == WM_KEYDOWN || (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);
+    if (!input)
+        return CWnd::WindowProc(message, wParam, lParam);
+    // A handler may send input of its own; each message answers for itself.
+    const bool outer = std::exchange(m_bInputTaken, false);
+    DispatchInput(message, wParam, lParam);
+    return std::exchange(m_bInputTaken, outer) ? 1 : 0;
+}
+
+void CColumnTreeView::DispatchInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto flags = static_cast<UINT>(wParam);
+    const CPoint point = PointFromParam(lParam);
+    switch (message) {
     case WM_LBUTTONDOWN:
-        OnLButtonDown(flags, PointFromParam(lParam));
-        return 0;
+        OnLButtonDown(flags, point);
+        break;
     case WM_LBUTTONUP:
-        OnLButtonUp(flags, PointFromParam(lParam));
-        return 0;
+        OnLButtonUp(flags, point);
+        break;
     case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(flags, PointFromParam(lParam));
-        return 0;
+        OnLButtonDblClk(flags, point);
+        break;
     case WM_RBUTTONDOWN:
-        OnRButtonDown(flags, PointFromParam(lParam));
-        return 0;
+        OnRButtonDown(flags, point);
+        break;
     case WM_RBUTTONUP:
-        OnRButtonUp(flags, PointFromParam(lParam));
-        return 0;
+        OnRButtonUp(flags, point);
+        break;
     case WM_MOUSEMOVE:
-        OnMouseMove(flags, PointFromParam(lParam));
-        return 0;
+        OnMouseMove(flags, point);
+        break;
     case WM_KEYDOWN:
         OnKeyDown(flags);
-        return 0;
+        break;
     case WM_MOUSEWHEEL:
         OnMouseWheel(static_cast<UINT>(wParam & 0xFFFF),
-                     static_cast<std::int16_t>(static_cast<std::uint16_t>(wParam >> 16)),
-                     PointFromParam(lParam));
-        return 0;
+                     static_cast<std::int16_t>(static_cast<std::uint16_t>(wParam >> 16)), point);
+        break;
     default:
-        return CWnd::WindowProc(message, wParam, lParam);
+        break;
     }
 }
 

@@ -143,8 +143,10 @@ public:
     virtual void OnHeaderItemResized(int index, int width);
     // Key down (WM_KEYDOWN) and mouse messages (WM_MOUSEMOVE to WM_RBUTTONUP)
     // on the tree, lParam the point (MakePointParam): the main frame sees them
-    // first, then the view, then the tree's own drag handling runs.
-    void TreeInput(UINT message, WPARAM wParam, LPARAM lParam);
+    // first, then the view, then the tree's own drag handling runs. True when
+    // the view took the input (TakeInput): the widget then leaves out its own
+    // handling of it.
+    bool TreeInput(UINT message, WPARAM wParam, LPARAM lParam);
     // The widget saw a row drag begin at the point.
     void OnTreeBeginDrag(CPoint point);
     // Ends a running drag without a drop (Escape, focus lost).
@@ -191,9 +193,14 @@ protected:
     virtual void OnRButtonUp(UINT flags, CPoint point);
     virtual void OnMouseMove(UINT flags, CPoint point);
     virtual void OnKeyDown(UINT key);
-    // A wheel turn over the tree (delta 120 per notch away from the user);
-    // the widget scrolls as usual afterwards.
+    // A wheel turn over the tree (delta 120 per notch away from the user;
+    // touchpads and fine wheels send parts of a notch); the widget scrolls as
+    // usual afterwards unless the handler takes the input.
     virtual void OnMouseWheel(UINT flags, int delta, CPoint point);
+    // Called by an input handler that did all the input asks for: the widget
+    // then skips its own handling (folding a row on a double click, scrolling
+    // on the wheel). The message then answers 1.
+    void TakeInput() { m_bInputTaken = true; }
 
     // After an in-place rename was stored in the row and its item.
     virtual void OnLabelEdited(HTREEITEM row);
@@ -215,6 +222,7 @@ protected:
     HTREEITEM m_hDropTarget = nullptr;
 
 private:
+    void DispatchInput(UINT message, WPARAM wParam, LPARAM lParam);
     struct CHeaderItem {
         std::string text;
         int width = 0;
@@ -261,6 +269,7 @@ private:
     // Drag and rename state of the tree.
     HTREEITEM m_hDragItem = nullptr;
     bool m_bDragging = false;
+    bool m_bInputTaken = false;
     std::string m_strEditText;
     HTREEITEM m_hEditRow = nullptr;
     // The selected row as last reported, so that a deleted one is never read.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 constexpr const char* kColumnWidthKey = "ChartColumnWidth";
@@ -32,6 +33,13 @@ constexpr int kWheelNotch = 120;
 constexpr int kMinimumColumnWidth = 48;
 constexpr int kMinimumNameWidth = 160;
 constexpr int kBarInset = 2;
+
+// A span whose start or end the file cannot keep is refused with this, as
+// a postponement past what the file keeps is.
+const std::string& UnstorableSpanMessage() {
+    static const std::string message = Sjis("その日時には設定できません");
+    return message;
+}
 
 // Pixels for a number of minutes, truncated toward zero; far-off times are
 // held to a range painting can still handle.
@@ -117,6 +125,8 @@ void CMirelChartView::InsertColumns() {
     std::array<int, 2> widths = CIniList::kDefaultChartColumnWidths;
     CIniList().LoadList(kColumnWidthKey, widths.data(), static_cast<int>(widths.size()));
     InsertHeaderItem(0, Sjis("名称"), widths[0], TextAlign::Left);
+    m_nNameWidth = widths[0];
+    m_nNarrowedNameWidth = 0;
     RebuildColumns();
     m_bColumnsInserted = 1;
     UpdateColumns();
@@ -125,7 +135,8 @@ void CMirelChartView::InsertColumns() {
 void CMirelChartView::SaveColumnWidths() {
     if (!m_bColumnsInserted)
         return;
-    const std::array<int, 2> widths = {GetHeaderItemWidth(0), GetHeaderItemWidth(1)};
+    // The width the user chose, not the one a narrow window left of it.
+    const std::array<int, 2> widths = {NameWidth(), GetHeaderItemWidth(1)};
     CIniList().SaveList(kColumnWidthKey, widths.data(), static_cast<int>(widths.size()));
     RemoveColumns();
 }
@@ -158,17 +169,30 @@ void CMirelChartView::ChangeColumnCount(int delta) {
     ResizeColumns(-1);
 }
 
+int CMirelChartView::NameWidth() const {
+    // Any other width than the one narrowing left was set by the user (or
+    // the program on the user's behalf): that is the one to keep.
+    const int shown = GetHeaderItemWidth(0);
+    return shown == m_nNarrowedNameWidth ? m_nNameWidth : shown;
+}
+
 void CMirelChartView::ResizeColumns(int width) {
     if (width == -1)
         width = GetClientWidth();
+    // The rows, and so the chart, end where a vertical scroll bar begins.
+    if (GetHost() && width > 0)
+        width = std::max(0, width - GetHost()->GetVerticalBarWidth());
+    m_nNameWidth = NameWidth();
     // In a narrow window a wide name column would squeeze the chart columns
-    // past reading: it gives up room, down to a third of the view.
+    // past reading: it gives up room, down to a third of the view. Only what
+    // is shown narrows; the user's width comes back in a wider window.
+    int names = m_nNameWidth;
     const int roomForNames = width - m_nColumnCount * kMinimumColumnWidth;
-    if (width > 0 && GetHeaderItemWidth(0) > roomForNames) {
-        const int names = std::max({roomForNames, width / 3, kMinimumNameWidth});
-        if (names < GetHeaderItemWidth(0))
-            SetHeaderItemWidth(0, names);
-    }
+    if (width > 0 && names > roomForNames)
+        names = std::min(names, std::max({roomForNames, width / 3, kMinimumNameWidth}));
+    m_nNarrowedNameWidth = names < m_nNameWidth ? names : 0;
+    if (names != GetHeaderItemWidth(0))
+        SetHeaderItemWidth(0, names);
     const int columnWidth = std::max(0, (width - GetHeaderItemWidth(0)) / m_nColumnCount);
     for (int column = 1; column <= static_cast<int>(m_columnTerms.size()); ++column)
         SetHeaderItemWidth(column, columnWidth);
@@ -297,14 +321,9 @@ void CMirelChartView::DrawScheduleBar(IPainter& painter, const CRect& area, CIte
     }
 
     if (m_barRects.size() >= kKeptBars && m_barRects.count(&item) == 0) {
-        // Mostly rows scrolled past: they are forgotten, the current task's
-        // bar (framed on every paint) is kept, and the rows on screen come
-        // back with the next paint.
-        CItemTodo* current = AsTodo(m_pCurrentChartItem);
-        const CRect currentBar = current ? GetBarRect(*current) : CRect{};
+        // Mostly rows scrolled past: they are forgotten, and the rows on
+        // screen come back with the next paint.
         m_barRects.clear();
-        if (current)
-            m_barRects[current] = currentBar;
     }
     m_barRects[&item] = bar;
     // A bar that ends left of the chart would be framed backwards over the names.
@@ -314,10 +333,11 @@ void CMirelChartView::DrawScheduleBar(IPainter& painter, const CRect& area, CIte
             painter.FillRect(progress, m_colorProgress);
     }
 
-    if (CItemTodo* current = AsTodo(m_pCurrentChartItem)) {
-        const CRect currentBar = GetBarRect(*current);
-        painter.FrameRect(currentBar, kCurrentItemColor);
-        painter.DrawFocusRect(currentBar);
+    // The clicked task's frame goes with its own row: a bar remembered from
+    // an earlier paint lies wherever the row was before the tree scrolled.
+    if (&item == m_pCurrentChartItem) {
+        painter.FrameRect(bar, kCurrentItemColor);
+        painter.DrawFocusRect(bar);
     }
 
     // Where the bar lies off the chart, an arrow says which way.
@@ -343,6 +363,8 @@ void CMirelChartView::DrawScheduleBar(IPainter& painter, const CRect& area, CIte
 void CMirelChartView::OnLButtonDown(UINT flags, CPoint point) {
     HTREEITEM row = HitTestRow(point);
     m_pCurrentChartItem = ItemOf(row);
+    // Part of a notch turned for another task is not this one's.
+    m_nWheelRemainder = 0;
     CloseResizePopup();
     for (int column = 1; column <= static_cast<int>(m_columnTerms.size()); ++column) {
         CRect header;
@@ -362,13 +384,19 @@ void CMirelChartView::OnLButtonDblClk(UINT, CPoint point) {
         return;
     const CRect bar = GetBarRect(*todo);
     if (bar.PtInRect(point.x, point.y)) {
+        // The double click was for the bar; a parent's row stays as it is.
+        TakeInput();
         OpenResizePopup(*todo);
         return;
     }
     // Before any chart column was clicked there is no span to take.
     if (!m_pClickedTerm)
         return;
-    todo->SetSchedule(m_pClickedTerm->GetStart(), m_pClickedTerm->GetEnd());
+    TakeInput();
+    if (!todo->SetSchedule(m_pClickedTerm->GetStart(), m_pClickedTerm->GetEnd())) {
+        UIServices().MessageBox(UnstorableSpanMessage());
+        return;
+    }
     OnScheduleEdited();
 }
 
@@ -392,37 +420,58 @@ CTime CMirelChartView::GetTimeAtPoint(CPoint point) {
     return time;
 }
 
+int CMirelChartView::TakeWheelNotches(int delta) {
+    // Touchpads and fine wheels send parts of a notch: they add up, and
+    // what is left over waits for the next turn the same way.
+    m_nWheelRemainder += delta;
+    const int notches = m_nWheelRemainder / kWheelNotch;
+    m_nWheelRemainder -= notches * kWheelNotch;
+    return notches;
+}
+
 void CMirelChartView::OnMouseWheel(UINT flags, int delta, CPoint) {
     const bool shift = (flags & MK_SHIFT) != 0;
     const bool control = (flags & MK_CONTROL) != 0;
-    const bool forward = delta >= kWheelNotch;
-    if (m_pCurrentChartItem) {
-        CItemTodo* todo = AsTodo(m_pCurrentChartItem);
-        if (!shift || !todo)
-            return;
-        const int step = control ? 10 : 1;
-        CTreeCtrl& tree = GetTreeCtrl();
-        tree.SelectDropTarget(nullptr);
-        int done = 0;
-        int total = 0;
-        todo->GetWork(done, total);
-        const int before = done;
-        const int totalBefore = total;
-        if (total == 0)
-            total = 100;
-        done = forward ? std::min(done + step, total) : std::max(done - step, 0);
-        todo->SetWork(done, total);
-        tree.SelectDropTarget(todo->GetTreeItem());
-        if (done != before || total != totalBefore)
-            OnScheduleEdited();
+    CItemTodo* todo = AsTodo(m_pCurrentChartItem);
+    if (!shift || (m_pCurrentChartItem && !todo)) {
+        m_nWheelRemainder = 0;
         return;
     }
-    if (!shift)
+    // A turn that edits the chart does not also scroll it: with Shift a
+    // scroll would be a page, taking the task being edited off the screen.
+    TakeInput();
+    const int notches = TakeWheelNotches(delta);
+    if (todo) {
+        ChangeProgress(*todo, notches * (control ? 10 : 1));
         return;
+    }
+    const bool forward = notches > 0;
     UINT command = forward ? ID_CHART_UNIT_MORE : ID_CHART_UNIT_LESS;
     if (control)
         command = forward ? ID_CHART_MORE_COLUMNS : ID_CHART_FEWER_COLUMNS;
-    SendMessage(WM_COMMAND, command, 0);
+    for (int notch = 0; notch < std::abs(notches); ++notch)
+        SendMessage(WM_COMMAND, command, 0);
+}
+
+void CMirelChartView::ChangeProgress(CItemTodo& todo, int steps) {
+    if (steps == 0)
+        return;
+    CTreeCtrl& tree = GetTreeCtrl();
+    tree.SelectDropTarget(nullptr);
+    int done = 0;
+    int total = 0;
+    todo.GetWork(done, total);
+    const int before = done;
+    const int totalBefore = total;
+    if (total == 0)
+        total = 100;
+    // In 64 bits: many notches of ten at once must not overflow.
+    const long long wanted = static_cast<long long>(done) + steps;
+    done = static_cast<int>(std::clamp<long long>(wanted, 0, total));
+    todo.SetWork(done, total);
+    tree.SelectDropTarget(todo.GetTreeItem());
+    if (done != before || total != totalBefore)
+        OnScheduleEdited();
 }
 
 // ---------------------------------------------------------------- resize popup
@@ -457,10 +506,14 @@ void CMirelChartView::OnBarResized(int side, CPoint point) {
     CTime start = 0;
     CTime end = 0;
     m_pResizeItem->GetSchedule(start, end);
-    if (side == 1)
-        m_pResizeItem->SetSchedule(start, time);
-    else
-        m_pResizeItem->SetSchedule(time, end);
+    const bool stored =
+        side == 1 ? m_pResizeItem->SetSchedule(start, time) : m_pResizeItem->SetSchedule(time, end);
+    if (!stored) {
+        // The popup goes first: it would go on asking at every step of the drag.
+        CloseResizePopup();
+        UIServices().MessageBox(UnstorableSpanMessage());
+        return;
+    }
     OnScheduleEdited();
 }
 

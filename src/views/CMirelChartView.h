@@ -20,7 +20,11 @@ class IChartDialogs;
 // The user scrolls the chart, changes the unit and the number of columns,
 // sets a TODO's span by double-clicking a column, stretches a bar with the
 // resize popup and changes a TODO's progress with Shift and the wheel. Each
-// such edit marks the document modified and updates the other views.
+// such edit marks the document modified and updates the other views. A span
+// the file cannot keep (past 2038-01-19 or before 1901-12-13) is refused with
+// a message and changes nothing, though the chart may show those years. The
+// double click and the wheel that do these edits are taken from the tree, so
+// it neither folds the row nor scrolls.
 //
 // The display mode, the column count and the three bar colours are read
 // from the settings at construction and written back at destruction (a bar
@@ -53,9 +57,11 @@ public:
 
     // Columns: the chart columns from the scale (the frame hears of the new
     // left edge), the count changed by `delta` (the count stays at least 1),
-    // and every chart column sized to fill `width` (-1: the view's width);
-    // a name column that would leave the chart columns too narrow to read
-    // is narrowed, down to a third of the width.
+    // and every chart column sized to fill `width` (-1: the view's width)
+    // less a vertical scroll bar beside the rows; a name column that would
+    // leave the chart columns too narrow to read is shown narrower, down to
+    // a third of the width, while the width the user gave it is kept (and
+    // saved) for a wider window.
     void RebuildColumns();
     void RemoveColumns();
     void ChangeColumnCount(int delta);
@@ -109,6 +115,11 @@ private:
     [[nodiscard]] int ChartLeft() const;
     void DrawColumnBackgrounds(IPainter& painter, const CRect& area, int selectedFlag);
     void DrawScheduleBar(IPainter& painter, const CRect& area, CItemTodo& item, int selectedFlag);
+    // The user's name column width: the one shown unless narrowing set it.
+    [[nodiscard]] int NameWidth() const;
+    // Whole notches of the wheel in this turn and the parts kept from before.
+    int TakeWheelNotches(int delta);
+    void ChangeProgress(CItemTodo& todo, int steps);
     void OpenResizePopup(CItemTodo& item);
     void OnBarResized(int side, CPoint point);
     void CloseResizePopup();
@@ -130,6 +141,12 @@ private:
     CItemTodo* m_pResizeItem = nullptr;
     const CTimeTerm* m_pClickedTerm = nullptr;
     int m_nColumnCount = kDefaultColumnCount;
+    // The name column's width as the user chose it, and the narrower one a
+    // narrow window showed instead (0: not narrowed).
+    int m_nNameWidth = 0;
+    int m_nNarrowedNameWidth = 0;
+    // Wheel turn short of a whole notch, signed.
+    int m_nWheelRemainder = 0;
     std::unique_ptr<CChartScale> m_pScale;
     int m_nDisplayMode;
     // The spans of the chart columns, in column order; the header items'

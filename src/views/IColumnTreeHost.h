@@ -37,6 +37,9 @@ public:
     virtual void HeaderChanged() = 0;
     // The header and tree rectangles or the horizontal scroll bar changed.
     virtual void LayoutChanged() = 0;
+    // The width of the vertical scroll bar beside the rows while one shows,
+    // else 0: the rows are that much narrower than the view.
+    [[nodiscard]] virtual int GetVerticalBarWidth() { return 0; }
 
     // Row drag feedback. BeginDragImage makes an image of the row and shows
     // it at `start` with its hot spot at `hotSpot`; false when no image can be

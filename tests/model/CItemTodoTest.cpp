@@ -141,13 +141,13 @@ TEST(CItemTodoTest, DisplayDateOffersStartAndDue) {
 }
 
 TEST(CItemTodoTest, TheScheduleIsKeptAsAFileKeepsIt) {
-    // A deadline past 2038 shows as the one a save writes, and a stored
-    // schedule comes back from the record as it went in.
+    // The first and last times a file keeps are taken as they are, and a
+    // stored schedule comes back from the record as it went in.
     constexpr CTime kLatest = 2147483647;
     constexpr CTime kEarliest = -2147483648LL;
     RegisterStoredClasses();
     CItemTodo todo;
-    todo.SetSchedule(kEarliest - 1, 4102444800LL);
+    EXPECT_TRUE(todo.SetSchedule(kEarliest, kLatest));
     CTime start = 0, end = 0;
     todo.GetSchedule(start, end);
     EXPECT_EQ(start, kEarliest);
@@ -240,4 +240,32 @@ TEST(CPriorityTableTest, TextsInCodeOrder) {
     CTodoStatus().GetStateTexts(states);
     EXPECT_EQ(states, (std::vector<std::string>{Sjis("定義なし"), Sjis("作業中"), Sjis("完了"),
                                                 Sjis("中断")}));
+}
+
+TEST(CItemTodoTest, AScheduleTheFileCannotKeepIsRefusedAndTheOldOneStays) {
+    // 2038-01-19 03:14:08 UTC and 1901-12-13 20:45:51 UTC are one second
+    // past what a file keeps.
+    constexpr CTime kTooLate = 2147483648LL;
+    constexpr CTime kTooEarly = -2147483649LL;
+    struct Row {
+        const char* name;
+        CTime start;
+        CTime end;
+    };
+    const Row rows[] = {
+        {"end past 2038", 1700000000, kTooLate},
+        {"both ends past 2038", kTooLate, kTooLate + 86400},
+        {"start before 1901", kTooEarly, 1700000000},
+        {"far in the future", 4102444800LL, 4102531200LL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CItemTodo todo;
+        ASSERT_TRUE(todo.SetSchedule(1700000000, 1700086400));
+        EXPECT_FALSE(todo.SetSchedule(row.start, row.end));
+        CTime start = 0, end = 0;
+        todo.GetSchedule(start, end);
+        EXPECT_EQ(start, 1700000000);
+        EXPECT_EQ(end, 1700086400);
+    }
 }

@@ -7,12 +7,14 @@
 #include "CChartScale.h"
 #include "CFakeTreeHost.h"
 #include "CIniChartMode.h"
+#include "CIniList.h"
 #include "CItemFactory.h"
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
 #include "CRecordingPainter.h"
 #include "CRecordingWnd.h"
 #include "CScopedIniPath.h"
+#include "CScopedTimeZone.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "CTimeTerm.h"
@@ -24,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -128,6 +132,7 @@ protected:
     }
 
 private:
+    CScopedTimeZone m_zone{"JST-9"};
     CTempDir m_dir;
     CScopedIniPath m_ini;
 
@@ -252,19 +257,35 @@ TEST_F(ChartViewTest, TheSelectedRowKeepsItsLookAndFramesItsBarInWhite) {
     EXPECT_EQ(CallsOf(painter, Kind::FrameRect, RGB(255, 255, 255)).size(), 1u);
 }
 
-TEST_F(ChartViewTest, TheClickedTodosBarIsFramedInMagenta) {
+TEST_F(ChartViewTest, TheClickedTodosBarIsFramedInMagentaWhereverItsRowNowIs) {
     CItemTodo* todo = AddTodo(Day(11, 16), Day(11, 17));
     CItemTodo* other = AddTodo(Day(11, 18), Day(11, 19));
     Show();
     (void)Paint(todo);
     view->Input(WM_LBUTTONDOWN, 0, PointInColumn(todo, 1));
     EXPECT_EQ(view->GetCurrentChartItem(), todo);
-    const CRecordingPainter painter = Paint(other);
-    const auto magenta = CallsOf(painter, Kind::FrameRect, CMirelChartView::kCurrentItemColor);
+    CRecordingPainter painter = Paint(todo);
+    auto magenta = CallsOf(painter, Kind::FrameRect, CMirelChartView::kCurrentItemColor);
     ASSERT_EQ(magenta.size(), 1u);
     const CRect bar = view->GetBarRect(*todo);
     EXPECT_EQ(magenta[0].rect, bar);
     EXPECT_EQ(painter.Of(Kind::FocusRect).back().rect, bar);
+
+    // The tree scrolls the clicked row out of sight and the other row into
+    // its place: that row shows no frame of a bar that is no longer there.
+    const CRect todoRow = host.rowRects.at(todo->GetTreeItem());
+    host.rowRects.at(other->GetTreeItem()) = todoRow;
+    host.rowRects.at(todo->GetTreeItem()) = {todoRow.left, -1000, todoRow.right, -980};
+    painter = Paint(other);
+    EXPECT_TRUE(CallsOf(painter, Kind::FrameRect, CMirelChartView::kCurrentItemColor).empty());
+    EXPECT_TRUE(painter.Of(Kind::FocusRect).empty());
+    // Scrolled back, it is framed where it is painted.
+    host.rowRects.at(todo->GetTreeItem()) = {todoRow.left, todoRow.top + 20, todoRow.right,
+                                             todoRow.bottom + 20};
+    painter = Paint(todo);
+    magenta = CallsOf(painter, Kind::FrameRect, CMirelChartView::kCurrentItemColor);
+    ASSERT_EQ(magenta.size(), 1u);
+    EXPECT_EQ(magenta[0].rect, (CRect{bar.left, bar.top + 20, bar.right, bar.bottom + 20}));
 }
 
 TEST_F(ChartViewTest, ColumnCountCommandsKeepAtLeastOneColumn) {
@@ -302,6 +323,22 @@ TEST_F(ChartViewTest, ANarrowWindowNarrowsTheNameColumnSoTheChartStaysReadable) 
         EXPECT_EQ(view->GetHeaderItemWidth(0), row.names);
         EXPECT_EQ(view->GetHeaderItemWidth(1), row.column);
     }
+}
+
+TEST_F(ChartViewTest, NarrowingShowsLessOfTheNameColumnButKeepsTheWidthTheUserChose) {
+    view->OnHeaderItemResized(0, 420); // the user drags the name column
+    view->OnSize(640, 400);
+    ASSERT_EQ(view->GetHeaderItemWidth(0), 640 - 7 * 48);
+    view->OnSize(kWidth, 400);
+    EXPECT_EQ(view->GetHeaderItemWidth(0), 420) << "a wide window shows the user's width again";
+
+    // Narrowed when the view closes: the settings keep the user's width.
+    view->OnSize(300, 400);
+    ASSERT_EQ(view->GetHeaderItemWidth(0), 160);
+    view->SaveColumnWidths();
+    std::array<int, 2> widths{};
+    CIniList().LoadList("ChartColumnWidth", widths.data(), 2);
+    EXPECT_EQ(widths[0], 420);
 }
 
 TEST_F(ChartViewTest, ScrollModeAndUnitCommandsRebuildTheColumns) {
@@ -378,6 +415,65 @@ TEST_F(ChartViewTest, ShiftWheelChangesTheClickedTodosProgress) {
     EXPECT_EQ(view->GetColumnTerm(1)->GetEnd(), Day(11, 16));
 }
 
+TEST_F(ChartViewTest, WheelPartsAddUpToWholeNotchesAndEachNotchIsOneStep) {
+    // Touchpads and fine wheels send parts of a notch (120).
+    struct Row {
+        const char* name;
+        UINT flags;
+        std::vector<int> deltas;
+        int done;
+    };
+    const Row rows[] = {
+        {"three thirds of a notch forward", MK_SHIFT, {40, 40, 40}, 51},
+        {"two thirds are not yet a step", MK_SHIFT, {40, 40}, 50},
+        {"a part back is no step forward", MK_SHIFT, {-60}, 50},
+        {"back by parts", MK_SHIFT, {-30, -30, -30, -30}, 49},
+        {"the rest is kept for the next turn", MK_SHIFT, {100, 100, 100, 100}, 53},
+        {"two notches in one event", MK_SHIFT, {240}, 52},
+        {"forward and back cancel", MK_SHIFT, {90, -90, 90, -90}, 50},
+        {"ten a notch with Control", MK_SHIFT | MK_CONTROL, {60, 60, -120, -120}, 40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CItemTodo* todo = AddTodo(Day(11, 16), Day(11, 17), 50, 100);
+        Show();
+        view->Input(WM_LBUTTONDOWN, 0, PointInColumn(todo, 5));
+        for (int delta : row.deltas)
+            view->Wheel(row.flags, delta);
+        int done = 0;
+        int total = 0;
+        todo->GetWork(done, total);
+        EXPECT_EQ(done, row.done);
+    }
+
+    // Over no row the unit steps once per whole notch.
+    Show();
+    view->Input(WM_LBUTTONDOWN, 0, {600, 390});
+    ASSERT_EQ(view->GetCurrentChartItem(), nullptr);
+    view->Wheel(MK_SHIFT, 60);
+    EXPECT_EQ(view->GetColumnTerm(1)->GetEnd(), Day(11, 16));
+    view->Wheel(MK_SHIFT, 60);
+    EXPECT_EQ(view->GetColumnTerm(1)->GetEnd(), Day(11, 17)) << "two days a column";
+}
+
+TEST_F(ChartViewTest, TheWheelThatEditsTheChartIsTakenAndAPlainWheelIsLeftToScroll) {
+    CItemTodo* todo = AddTodo(Day(11, 16), Day(11, 17), 5, 10);
+    CItemBase* folder = doc.CreateItem(CItemBase::kFolder);
+    folder->SetParentIndex(0);
+    Show();
+    const auto wheel = [this](UINT flags, int delta) {
+        const auto turn = static_cast<std::uint16_t>(static_cast<std::int16_t>(delta));
+        return view->SendMessage(WM_MOUSEWHEEL, flags | (static_cast<WPARAM>(turn) << 16), 0);
+    };
+    view->Input(WM_LBUTTONDOWN, 0, PointInColumn(todo, 5));
+    EXPECT_EQ(wheel(MK_SHIFT, 120), 1) << "progress";
+    EXPECT_EQ(wheel(MK_SHIFT | MK_CONTROL, -120), 1) << "progress by ten";
+    EXPECT_EQ(wheel(MK_SHIFT, 40), 1) << "a part of a notch for the progress";
+    EXPECT_EQ(wheel(0, 120), 0) << "no Shift: the tree scrolls";
+    view->Input(WM_LBUTTONDOWN, 0, PointInColumn(folder, 5));
+    EXPECT_EQ(wheel(MK_SHIFT, 120), 0) << "no task: the tree scrolls";
+}
+
 TEST_F(ChartViewTest, ShiftWheelOverNoRowChangesTheUnitAndWithControlTheColumns) {
     Show();
     view->Input(WM_LBUTTONDOWN, 0, {600, 390}); // below every row
@@ -417,6 +513,73 @@ TEST_F(ChartViewTest, DoubleClickOnAColumnGivesTheTodoThatColumnsSpan) {
     EXPECT_TRUE(doc.IsModified());
     EXPECT_FALSE(otherView.hints.empty()) << "the other views are told";
     doc.RemoveView(&otherView);
+}
+
+TEST_F(ChartViewTest, ADoubleClickThatActsOnATaskIsTakenFromTheTree) {
+    CItemTodo* todo = AddTodo(Day(11, 16), Day(11, 17));
+    Show();
+    (void)Paint(todo);
+    const auto doubleClick = [this](CPoint point) {
+        return view->SendMessage(WM_LBUTTONDBLCLK, 0, MakePointParam(point));
+    };
+    EXPECT_EQ(doubleClick(PointInColumn(todo, 4)), 0) << "no column clicked yet: nothing done";
+    view->Input(WM_LBUTTONDOWN, 0, PointInColumn(todo, 4));
+    EXPECT_EQ(doubleClick(PointInColumn(todo, 4)), 1) << "the span is set";
+    (void)Paint(todo);
+    const CRect bar = view->GetBarRect(*todo);
+    view->Input(WM_LBUTTONDOWN, 0, {bar.left + 5, bar.top + 5});
+    EXPECT_EQ(doubleClick({bar.left + 5, bar.top + 5}), 1) << "the popup opens";
+    EXPECT_EQ(doubleClick(PointInColumn(book, 4)), 0) << "no task: the tree's own";
+}
+
+TEST_F(ChartViewTest, ASpanTheFileCannotKeepIsRefusedWithAMessageAndChangesNothing) {
+    // The chart shows later years than a file keeps (the last second it
+    // keeps is 2038-01-19 12:14:07 in Tokyo).
+    const CTime lastDay = MakeLocalTime(2038, 1, 19);
+    struct Row {
+        const char* name;
+        CTime origin;
+        int column; // double-clicked, or the popup's right edge dragged into
+        bool popup;
+    };
+    const Row rows[] = {
+        {"double click on the day past the last", lastDay - 3 * 86400, 4, false},
+        {"double click on a day after 2038", lastDay + 400 * 86400, 2, false},
+        {"double click on a day before 1901", MakeLocalTime(1901, 12, 1), 3, false},
+        {"popup stretched into the day past the last", lastDay - 3 * 86400, 5, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CScriptedUIServices messages;
+        CItemTodo* todo = AddTodo(Day(11, 16), Day(11, 17));
+        Show();
+        doc.SetModifiedFlag(false);
+        view->OnDateBarChanged(row.origin);
+        if (row.popup) {
+            // The bar from the chart's first to its second column.
+            ASSERT_TRUE(todo->SetSchedule(row.origin, row.origin + 86400));
+            (void)Paint(todo);
+            const CRect bar = view->GetBarRect(*todo);
+            view->Input(WM_LBUTTONDOWN, 0, {bar.left + 5, bar.top + 5});
+            view->Input(WM_LBUTTONDBLCLK, 0, {bar.left + 5, bar.top + 5});
+            ASSERT_TRUE(dialogs.open);
+            view->SendMessage(UM_BAR_RESIZED, 1, MakePointParam(PointInColumn(todo, row.column)));
+            EXPECT_FALSE(dialogs.open) << "the drag ends with the message";
+        } else {
+            view->Input(WM_LBUTTONDOWN, 0, PointInColumn(todo, row.column));
+            view->Input(WM_LBUTTONDBLCLK, 0, PointInColumn(todo, row.column));
+        }
+        EXPECT_EQ(messages.Messages(),
+                  std::vector<std::string>{Sjis("その日時には設定できません")});
+        CTime start = 0;
+        CTime end = 0;
+        todo->GetSchedule(start, end);
+        const CTime expectedStart = row.popup ? row.origin : Day(11, 16);
+        EXPECT_EQ(start, expectedStart);
+        EXPECT_EQ(end, expectedStart + 86400);
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(view->GetScale().GetOrigin(), row.origin) << "the chart still shows those days";
+    }
 }
 
 TEST_F(ChartViewTest, TheResizePopupSitsUnderTheBarAndItsEdgesSetTheSpan) {

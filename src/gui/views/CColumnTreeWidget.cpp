@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The narrowest a rename editor gets, so that a short name can grow.
@@ -125,6 +126,11 @@ CColumnTreeWidget::CColumnTreeWidget(std::unique_ptr<CColumnTreeView> view, QWid
     connect(m_pTree, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { OnQtExpanded(index, false); });
 
+    // The rows lose or regain the scroll bar's width: the view lays its
+    // columns out again for the room the rows have.
+    m_pRowsBar = m_pTree->verticalScrollBar();
+    m_pRowsBar->installEventFilter(this);
+
     setFocusProxy(m_pTree);
     m_pView->SetHost(this);
 }
@@ -141,6 +147,8 @@ CColumnTreeWidget::~CColumnTreeWidget() {
     m_pView->CancelDrag();
     m_pView->SetHost(nullptr);
     m_pView->SetMainFrame(nullptr);
+    // The bar hides on its way out, and nobody must size the view for it.
+    m_pRowsBar->removeEventFilter(this);
     // The rows go before the model, and the model before the tree control
     // it watches.
     delete m_pTree;
@@ -200,11 +208,27 @@ bool CColumnTreeWidget::NeedsHorizontalBar() const {
 
 void CColumnTreeWidget::UpdateClientSize() {
     const QScopedValueRollback sizing(m_bSizing, true);
-    const bool bar = NeedsHorizontalBar();
-    m_pHorizontalBar->setVisible(bar);
-    const int barHeight = bar ? m_pHorizontalBar->sizeHint().height() : 0;
-    m_pView->OnSize(width(), std::max(0, height() - barHeight));
-    ApplyLayout();
+    // Twice at most: the first layout may change what decided it (columns
+    // that fill the window narrow with it and no longer need the sideways
+    // bar; the rows' scroll bar comes or goes), and the second leaves the
+    // rows' height as it is.
+    for (int pass = 0; pass < 2; ++pass) {
+        m_bResizeAgain = false;
+        const bool bar = NeedsHorizontalBar();
+        m_pHorizontalBar->setVisible(bar);
+        const int barHeight = bar ? m_pHorizontalBar->sizeHint().height() : 0;
+        m_pView->OnSize(width(), std::max(0, height() - barHeight));
+        ApplyLayout();
+        if (!m_bResizeAgain && NeedsHorizontalBar() == bar)
+            break;
+    }
+    m_bResizeAgain = false;
+}
+
+int CColumnTreeWidget::GetVerticalBarWidth() {
+    // The bar's own width, as the tree lays it out: when the bar shows, the
+    // rows have not been narrowed yet.
+    return m_pRowsBar->isVisibleTo(m_pTree) ? m_pRowsBar->sizeHint().width() : 0;
 }
 
 void CColumnTreeWidget::resizeEvent(QResizeEvent* event) {
@@ -319,6 +343,13 @@ void CColumnTreeWidget::OnSectionMoved() {
 }
 
 bool CColumnTreeWidget::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == m_pRowsBar) {
+        if (m_bSizing)
+            m_bResizeAgain = true;
+        else if (m_pView->IsCreated())
+            UpdateClientSize();
+        return false;
+    }
     if (watched == m_pHeader->viewport()) {
         // A click on the header sorts by the clicked column; a press that
         // resizes or moves a column does not.

@@ -95,6 +95,7 @@ public:
     void InvalidateTree() override;
     void HeaderChanged() override;
     void LayoutChanged() override;
+    [[nodiscard]] int GetVerticalBarWidth() override;
     bool BeginDragImage(HTREEITEM row, CPoint hotSpot, CPoint start) override;
     void MoveDragImage(CPoint point) override;
     void EndDragImage() override;
@@ -146,6 +147,8 @@ private:
     QHeaderView* m_pHeader = nullptr;
     QStandardItemModel* m_pHeaderModel = nullptr;
     QScrollBar* m_pHorizontalBar = nullptr;
+    // The rows' own vertical scroll bar (the tree's child).
+    QScrollBar* m_pRowsBar = nullptr;
     CCommandRouter* m_pRouter = nullptr;
     FileDropHandler m_fileDropHandler;
 
@@ -159,6 +162,8 @@ private:
     QPersistentModelIndex m_pendingEdit;
 
     bool m_bSizing = false;
+    // The rows' scroll bar came or went while the view was being sized.
+    bool m_bResizeAgain = false;
     bool m_bSyncingHeader = false;
     bool m_bSyncingCaret = false;
     // A left press on the header is on, and whether it resized or moved a section.

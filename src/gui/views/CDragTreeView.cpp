@@ -174,9 +174,9 @@ void CDragTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
     m_view.DrawRow(cells, ToCRect(rowRect), ToCRect(NameRect(index)), row, selected, hasFocus());
 }
 
-void CDragTreeView::Forward(unsigned int message, const QMouseEvent& event) {
+bool CDragTreeView::Forward(unsigned int message, const QMouseEvent& event) {
     const QPoint point = event.position().toPoint();
-    m_view.TreeInput(message, MouseFlags(event), MakePointParam(ToCPoint(point)));
+    return m_view.TreeInput(message, MouseFlags(event), MakePointParam(ToCPoint(point)));
 }
 
 void CDragTreeView::mousePressEvent(QMouseEvent* event) {
@@ -280,9 +280,14 @@ void CDragTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     m_bDoubleClick = true;
-    Forward(WM_LBUTTONDBLCLK, *event);
+    const bool taken = Forward(WM_LBUTTONDBLCLK, *event);
     if (!alive)
         return;
+    // The chart's double click sets a span; it must not fold the row too.
+    if (taken) {
+        event->accept();
+        return;
+    }
     const QScopedValueRollback input(m_bUserInput, true);
     QTreeView::mouseDoubleClickEvent(event);
 }
@@ -312,10 +317,16 @@ void CDragTreeView::wheelEvent(QWheelEvent* event) {
             flags |= MK_CONTROL;
         const auto turn = static_cast<std::uint16_t>(static_cast<std::int16_t>(delta.y()));
         const QPointer<CDragTreeView> alive(this);
-        m_view.SendMessage(WM_MOUSEWHEEL, flags | (static_cast<WPARAM>(turn) << 16),
-                           MakePointParam(ToCPoint(event->position().toPoint())));
+        const bool taken =
+            m_view.SendMessage(WM_MOUSEWHEEL, flags | (static_cast<WPARAM>(turn) << 16),
+                               MakePointParam(ToCPoint(event->position().toPoint()))) != 0;
         if (!alive)
             return;
+        // A turn that changed the chart scrolls nothing.
+        if (taken) {
+            event->accept();
+            return;
+        }
     }
     // Sideways turns scroll the whole view, header and all, as its bar does.
     if (qAbs(delta.x()) > qAbs(delta.y())) {

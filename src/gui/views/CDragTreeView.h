@@ -49,7 +49,8 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
-    void Forward(unsigned int message, const QMouseEvent& event);
+    // True when the view took the input: the tree's own handling is left out.
+    bool Forward(unsigned int message, const QMouseEvent& event);
     [[nodiscard]] int Depth(const QModelIndex& index) const;
 
     CColumnTreeWidget& m_owner;
