@@ -105,6 +105,7 @@ CMirelApp::CMirelApp() : m_pPrinterSetup(std::make_unique<CPrinterSetup>()) {}
 
 CMirelApp::~CMirelApp() {
     m_pRecoveryTimer.reset();
+    m_pMinuteTimer.reset();
     // A program that ends normally has nothing left to recover: the user
     // saved or chose not to.
     if (m_pRecovery)
@@ -153,6 +154,16 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     m_pRecoveryTimer->setInterval(kRecoveryInterval);
     QObject::connect(m_pRecoveryTimer.get(), &QTimer::timeout, [this] { m_pRecovery->Tick(); });
     m_pRecoveryTimer->start();
+    // The view's minute timer lives here: views are remade at every switch
+    // and pane, and a clock that starts again with each would never strike
+    // for a user who switches more often than once a minute.
+    m_pMinuteTimer = std::make_unique<QTimer>();
+    m_pMinuteTimer->setInterval(static_cast<int>(CMirelView::kReminderPeriod));
+    QObject::connect(m_pMinuteTimer.get(), &QTimer::timeout, [this] {
+        if (CMirelView* view = CMirelView::ItemViewOf(*m_pDocument))
+            view->SendMessage(WM_TIMER, CMirelView::kReminderTimer);
+    });
+    m_pMinuteTimer->start();
     // The item tree or the schedule chart is the main view; the frame makes
     // a new one at every switch.
     m_pMainFrame->SetViewFactory([this](UINT viewCommand) { return MakeMainView(viewCommand); });
@@ -169,6 +180,11 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
         m_pMainFrame->Router().ExecuteIfEnabled(ID_REMINDER);
     });
     return true;
+}
+
+void CMirelApp::SetMinuteInterval(std::chrono::milliseconds interval) {
+    if (m_pMinuteTimer)
+        m_pMinuteTimer->setInterval(interval);
 }
 
 void CMirelApp::SetRecoveryInterval(std::chrono::milliseconds interval) {

@@ -63,6 +63,9 @@ public:
     // How often unsaved changes are copied against a crash (a minute unless
     // set otherwise).
     void SetRecoveryInterval(std::chrono::milliseconds interval);
+    // How often the main view looks for due reminders and feeds (a minute
+    // unless set otherwise).
+    void SetMinuteInterval(std::chrono::milliseconds interval);
     [[nodiscard]] CDocumentRecovery* Recovery() const { return m_pRecovery.get(); }
 
     // The main window's caption for a document title: "<title> - Tolvar2",
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<CMirelDoc> m_pDocument;
     std::unique_ptr<CDocumentRecovery> m_pRecovery;
     std::unique_ptr<QTimer> m_pRecoveryTimer;
+    std::unique_ptr<QTimer> m_pMinuteTimer;
     // Goes before the document: its views point into it.
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

@@ -16,11 +16,6 @@ CMirelViewWidget::CMirelViewWidget(std::unique_ptr<CMirelView> view, QWidget* pa
     SetFileDropHandler(
         [this](const std::vector<std::string>& paths) { return m_view.OnDropFiles(paths); });
     InitialUpdate();
-    // Once a minute the view looks for tasks that have fallen due.
-    auto* reminderTimer = new QTimer(this);
-    connect(reminderTimer, &QTimer::timeout, this,
-            [this] { m_view.SendMessage(WM_TIMER, CMirelView::kReminderTimer); });
-    reminderTimer->start(static_cast<int>(CMirelView::kReminderPeriod));
 }
 
 CMirelViewWidget::~CMirelViewWidget() {

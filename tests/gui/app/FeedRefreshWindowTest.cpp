@@ -7,6 +7,7 @@
 #include "CFeedRefresher.h"
 #include "CItemFactory.h"
 #include "CItemTodo.h"
+#include "FeedAutoRefresh.h"
 #include "CMainFrame.h"
 #include "CMirelApp.h"
 #include "ProgramTestSupport.h"
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 std::string Rss(const std::string& title, int items) {
@@ -179,4 +182,30 @@ TEST_F(FeedRefreshWindowTest, HostsRefreshSideBySideAndEditsMadeMeanwhileStay) {
     CMirelDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(saved));
     EXPECT_EQ(reopened.GetItems()->GetCount(), 5 + 17 + 1) << "items, entries and the trash";
+}
+
+TEST_F(FeedRefreshWindowTest, TheMinuteClockStrikesHoweverOftenTheViewsAreRemade) {
+    auto slow = serverA.Serve("/slow", Feed("Slow", 1));
+    auto fast = serverA.Serve("/fast", Feed("Fast", 2));
+    auto other = serverB.Serve("/other", Feed("Other", 2));
+    Open();
+    SetAutoRefresh(*Item("fast"), CAutoRefresh{true, 5});
+    app.SetMinuteInterval(std::chrono::milliseconds(200));
+    const auto asked = [this] {
+        const std::vector<CHttpTestServer::CRequest> requests = serverA.Requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const auto& request) { return request.target == "/fast"; });
+    };
+    // The user switches the view far more often than the clock strikes: a
+    // clock remade with each view would never come round.
+    bool chart = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            chart = !chart;
+            QTest::keyClick(frame, chart ? Qt::Key_F8 : Qt::Key_F7);
+            return asked();
+        },
+        5000))
+        << "the due feed was refreshed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.GetDocument()->GetFeedRefresher().IsBusy(); }));
 }
