@@ -33,10 +33,13 @@ class IItemDialogs;
 // 1), and carries the display, sort and refresh commands. The chart view
 // derives from it.
 //
-// It also carries the commands on the selected item and on the tree (execute,
-// rename, edit, delete into the trash, moves, TODO states, feed entries,
-// trash, cut and paste, export and import) and the add commands; every
-// change they make to the tree marks the document modified.
+// Its command groups are classes of their own that see the tree only through
+// IItemTree: the item commands (CItemCommands), the page analysis
+// (CPageAnalysis), the reminders (CReminderController) and the find
+// (CItemFinder). The view keeps its window procedure, the row drawing, the
+// rebuild and write-back, the feed entry, add and display commands, and the
+// command chain that asks each group in turn. Every change made to the tree
+// marks the document modified.
 //
 // The tree is the working copy of the structure; the document's list holds
 // it as last written back. Items are owned by the document's list, except
