@@ -9,6 +9,7 @@
 
 #include "BenchDir.h"
 #include "BenchLargeDocument.h"
+#include "BenchProgram.h"
 #include "CItemBase.h"
 #include "CMainFrame.h"
 #include "CMirelApp.h"
@@ -36,14 +37,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Lets the program finish what the command left for later, its undo step
-// included: the step is recorded once the command's event is over, by way
-// of a worker, and a command is not done before it.
-void Settle(const CMirelDoc& document) {
-    for (int i = 0; i < 3 || (document.IsUndoStepPending() && i < 100000); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,15 +50,14 @@ int main(int argc, char** argv) {
     WriteBenchLargeDocument(path);
 
     CMirelApp app;
-    if (!app.InitInstance({QString::fromStdString(path)}))
+    CMainFrame* started = StartBenchProgram(app, path);
+    if (!started)
         return 1;
-    CMainFrame& frame = *app.GetMainFrame();
+    CMainFrame& frame = *started;
     auto* widget = qobject_cast<CMirelViewWidget*>(frame.GetMainView());
     CMirelView& view = widget->View();
     CTreeCtrl& tree = view.GetTreeCtrl();
-    if (!QTest::qWaitForWindowExposed(&frame))
-        return 1;
-    Settle(*app.GetDocument());
+    SettleProgram(*app.GetDocument());
 
     // The n-th TODO row from the middle of the document on.
     std::vector<HTREEITEM> todos;
@@ -115,14 +107,14 @@ int main(int argc, char** argv) {
          [&] {
              pick();
              run(ID_EDIT_CUT);
-             Settle(*app.GetDocument());
+             SettleProgram(*app.GetDocument());
              pick();
          },
          [&] { run(ID_EDIT_PASTE); }},
         {"undo",
          [&] {
              run(ID_ITEM_DELETE);
-             Settle(*app.GetDocument());
+             SettleProgram(*app.GetDocument());
          },
          [&] { run(ID_EDIT_UNDO); }},
     };
@@ -135,10 +127,10 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         for (int round = 0; round < rounds; ++round) {
             command.prepare();
-            Settle(*app.GetDocument());
+            SettleProgram(*app.GetDocument());
             const auto start = Clock::now();
             command.command();
-            Settle(*app.GetDocument());
+            SettleProgram(*app.GetDocument());
             times.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }

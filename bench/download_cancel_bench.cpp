@@ -7,6 +7,7 @@
 //   download_cancel_bench [FEEDS]
 
 #include "BenchDir.h"
+#include "BenchProgram.h"
 #include "CFeedRefresher.h"
 #include "CItemBase.h"
 #include "CItemFactory.h"
@@ -71,11 +72,10 @@ int main(int argc, char** argv) {
     }
 
     CMirelApp app;
-    if (!app.InitInstance({QString::fromStdString(path)}))
+    CMainFrame* started = StartBenchProgram(app, path);
+    if (!started)
         return 1;
-    CMainFrame& frame = *app.GetMainFrame();
-    if (!QTest::qWaitForWindowExposed(&frame))
-        return 1;
+    CMainFrame& frame = *started;
     CFeedRefresher& refresher = app.GetDocument()->GetFeedRefresher();
 
     QElapsedTimer held;

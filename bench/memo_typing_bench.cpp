@@ -10,6 +10,7 @@
 
 #include "BenchDir.h"
 #include "BenchLargeDocument.h"
+#include "BenchProgram.h"
 #include "CItemBase.h"
 #include "CItemMemoEditView.h"
 #include "CMainFrame.h"
@@ -39,11 +40,6 @@ double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-void Settle(const CMirelDoc& document) {
-    for (int i = 0; i < 3 || (document.IsUndoStepPending() && !document.IsTyping() && i < 100000);
-         ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -55,13 +51,12 @@ int main(int argc, char** argv) {
     WriteBenchLargeDocument(path);
 
     CMirelApp app;
-    if (!app.InitInstance({QString::fromStdString(path)}))
+    CMainFrame* started = StartBenchProgram(app, path);
+    if (!started)
         return 1;
-    CMainFrame& frame = *app.GetMainFrame();
-    if (!QTest::qWaitForWindowExposed(&frame))
-        return 1;
+    CMainFrame& frame = *started;
     CMirelDoc& document = *app.GetDocument();
-    Settle(document);
+    SettleProgram(document);
 
     auto* widget = qobject_cast<CMirelViewWidget*>(frame.GetMainView());
     CTreeCtrl& tree = widget->View().GetTreeCtrl();
@@ -78,22 +73,22 @@ int main(int argc, char** argv) {
     auto* memo = qobject_cast<CItemMemoEditView*>(frame.SubWindows().GetSubPane());
     if (!memo)
         return 1;
-    Settle(document);
+    SettleProgram(document);
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
-    Settle(document);
+    SettleProgram(document);
 
     std::vector<double> times;
     for (int i = 0; i < keystrokes; ++i) {
         const Clock::time_point start = Clock::now();
         QTest::keyClick(memo, static_cast<char>('a' + i % 26));
-        Settle(document);
+        SettleProgram(document);
         times.push_back(Milliseconds(Clock::now() - start));
     }
     std::sort(times.begin(), times.end());
     const Clock::time_point leave = Clock::now();
     document.EndTyping();
-    Settle(document);
+    SettleProgram(document);
     const double step = Milliseconds(Clock::now() - leave);
 
     std::printf("memo keystroke on %d items: median %.3f ms, 90%% %.3f ms, worst %.3f ms "

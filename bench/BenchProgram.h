@@ -1,0 +1,33 @@
+#pragma once
+
+// The running program in a benchmark: started on a document, and let finish
+// what a command left for later.
+
+#include "CMainFrame.h"
+#include "CMirelApp.h"
+#include "CMirelDoc.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTest>
+
+#include <string>
+
+// Starts the program on the document at `path` and waits for its window;
+// null when it did not start or show.
+inline CMainFrame* StartBenchProgram(CMirelApp& app, const std::string& path) {
+    if (!app.InitInstance({QString::fromStdString(path)}))
+        return nullptr;
+    CMainFrame* frame = app.GetMainFrame();
+    return QTest::qWaitForWindowExposed(frame) ? frame : nullptr;
+}
+
+// Lets the program finish what the last command left for later, its undo
+// step included: the step is recorded once the command's event is over, by
+// way of a worker, and a command is not done before it. A run of memo
+// typing waits for its end, not for the event's, so it is not waited for.
+inline void SettleProgram(const CMirelDoc& document) {
+    for (int i = 0; i < 3 || (document.IsUndoStepPending() && !document.IsTyping() && i < 100000);
+         ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
