@@ -32,6 +32,10 @@ CDatePickerPair::CDatePickerPair(QWidget* parent) : QWidget(parent) {
         picker->setObjectName(QStringLiteral("picker%1").arg(index == 0 ? 1018 : 1019));
         picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm"));
         picker->setCalendarPopup(true);
+        // A date being typed counts once it is entered: the chart answers a
+        // change by setting the picker to its left edge, which would write
+        // over the half-typed date.
+        picker->setKeyboardTracking(false);
         picker->setMinimumDateTime(BlankDateTime());
         picker->setSpecialValueText(QStringLiteral(" "));
         picker->setDateTime(BlankDateTime());

@@ -1,10 +1,12 @@
 #include "CDatePickerPair.h"
 
+#include "CScopedTimeZone.h"
 #include "TimeUtil.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +76,22 @@ TEST(CDatePickerPairTest, OnlyTheUsersEditOfTheFirstPickerIsReported) {
 
     bar.Picker(1).setDateTime(QDateTime::fromSecsSinceEpoch(picked + 60));
     EXPECT_EQ(changes.count(), 1);
+}
+
+TEST(CDatePickerPairTest, AYearTypedDigitByDigitIsReportedOnceWhenEntered) {
+    CScopedTimeZone zone("JST-9");
+    CDatePickerPair bar;
+    bar.SetTimes(MakeLocalTime(2024, 3, 5, 0, 0), 0);
+    bar.show();
+    QDateTimeEdit& picker = bar.Picker(0);
+    picker.setFocus();
+    QSignalSpy changes(&bar, &CDatePickerPair::FirstTimeChanged);
+    picker.setSelectedSection(QDateTimeEdit::YearSection);
+    // Half-typed years ("2", "20", "203") are no dates to move the chart to,
+    // and the chart answering each would write over what is being typed.
+    QTest::keyClicks(&picker, QStringLiteral("2030"));
+    EXPECT_EQ(changes.count(), 0);
+    QTest::keyClick(&picker, Qt::Key_Return);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).value<CTime>(), MakeLocalTime(2030, 3, 5, 0, 0));
 }
