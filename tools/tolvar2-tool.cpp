@@ -16,6 +16,7 @@
 #include "FeedRefresh.h"
 #include "TextUtil.h"
 #include "TimeUtil.h"
+#include "VersionText.h"
 
 #include <filesystem>
 #include <iostream>
@@ -44,10 +45,14 @@ constexpr const char* kUsage =
     "                                    top-level items before the trash and save FILE\n"
     "       tolvar2-tool refresh FILE    download every feed of FILE, add the new entries\n"
     "                                    and save FILE; one line per feed:\n"
-    "                                    \"<new entries> <address>\" or \"failed <address>: <reason>\"\n"
+    "                                    \"<new entries> <address>\" or \"failed <address>: "
+    "<reason>\"\n"
     "       tolvar2-tool ical FILE       print the TODO items as iCalendar (VTODO)\n"
     "       tolvar2-tool overdue FILE    print the overdue TODO items, one a line:\n"
-    "                                    \"<due time>\\t<path of names>\"; exit 3 when there are any\n"
+    "                                    \"<due time>\\t<path of names>\"; exit 3 when there are "
+    "any\n"
+    "       tolvar2-tool --help          print this text\n"
+    "       tolvar2-tool --version       print the version\n"
     "Texts are printed in UTF-8. Exit status: 0 done, 1 failed, 2 wrong arguments.\n";
 
 int Usage() {
@@ -197,6 +202,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
         std::cout << kUsage;
+        return kExitOk;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::cout << Cp932ToUtf8(VersionLine(TOLVAR_SOURCE_PATH)) << '\n';
         return kExitOk;
     }
     if (arguments.empty())

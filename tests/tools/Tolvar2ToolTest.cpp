@@ -273,6 +273,21 @@ TEST_F(Tolvar2ToolTest, WrongArgumentsExitWithTwoAndTheUsage) {
     }
 }
 
+TEST_F(Tolvar2ToolTest, HelpAndVersionAnswerOnStandardOutput) {
+    for (const char* argument : {"--help", "-h"}) {
+        SCOPED_TRACE(argument);
+        const ToolRun run = RunTool(scratch, {argument});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out.rfind("usage: tolvar2-tool", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("--version"), std::string::npos);
+        EXPECT_EQ(run.err, "");
+    }
+    const ToolRun run = RunTool(scratch, {"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Tolvar2 version 2.0(build 001)\n") << "the about box's version";
+    EXPECT_EQ(run.err, "");
+}
+
 TEST_F(Tolvar2ToolTest, NeverTouchesTheSettingsFile) {
     // Where the program would keep its settings: beside the executable, or
     // the per-user folder when that one is not writable.

@@ -1,20 +1,37 @@
 // Tolvar2: a desktop organiser keeping a tree of tasks, links and feeds.
 #include "CMirelApp.h"
+#include "TextUtil.h"
+#include "VersionText.h"
 #include "WebEngineEnvironment.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
+
+const char* const kUsage =
+    "usage: tolvar2 [FILE]     start the organiser, opening FILE (a .tdt document)\n"
+    "       tolvar2 --help     print this text\n"
+    "       tolvar2 --version  print the version\n";
 } // namespace
 
 int main(int argc, char** argv) {
+    // Asked from a terminal, with or without a display.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", Cp932ToUtf8(VersionLine(TOLVAR_SOURCE_PATH)).c_str());
+        return 0;
+    }
     // Without any display Qt would abort; say what is missing instead.
     if (!IsSet("QT_QPA_PLATFORM") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
         std::fputs("tolvar2: no display to show the window on: set DISPLAY or WAYLAND_DISPLAY "

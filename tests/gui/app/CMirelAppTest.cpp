@@ -349,3 +349,26 @@ TEST(ProgramStartTest, WithoutAnyDisplayTheProgramSaysSoAndEnds) {
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(program.readAllStandardError().contains("DISPLAY"));
 }
+
+TEST(ProgramStartTest, HelpAndVersionAnswerWithoutADisplay) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    const struct {
+        const char* argument;
+        const char* starts;
+    } cases[] = {{"--help", "usage: tolvar2 [FILE]"},
+                 {"-h", "usage: tolvar2 [FILE]"},
+                 {"--version", "Tolvar2 version 2.0(build 001)\n"}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.argument);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TOLVAR2_PROGRAM), {QString::fromLatin1(entry.argument)});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(program.readAllStandardOutput().startsWith(entry.starts));
+        EXPECT_TRUE(program.readAllStandardError().isEmpty());
+    }
+}
