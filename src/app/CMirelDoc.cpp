@@ -588,6 +588,8 @@ void CMirelDoc::RemoveItemsLeavingListener(int listener) {
 
 void CMirelDoc::OnItemsLeaving(const CLeavingItems* leaving) {
     if (leaving) {
+        if (leaving->count(m_pCurrentItem))
+            m_pCurrentItem = nullptr;
         if (m_pFeedRefresher)
             m_pFeedRefresher->Forget(*leaving);
         for (CItemBase* item : *leaving)

@@ -119,8 +119,9 @@ public:
     // entries are skipped).
     void MarkReminded(const std::vector<CItemBase*>& items);
 
-    // Items of the collection about to be destroyed: the set of them, or
-    // null when the whole collection is replaced (new, open, undo, redo).
+    // Items about to be destroyed: the set of them (items of the collection,
+    // or a directory's entries that live only on screen), or null when the
+    // whole collection is replaced (new, open, undo, redo).
     using CLeavingItems = std::unordered_set<CItemBase*>;
     using CItemsLeavingListener = std::function<void(const CLeavingItems* leaving)>;
     // Whatever holds items across user events (a popup, a log) hears here
@@ -129,8 +130,8 @@ public:
     // until the number that comes back is removed.
     [[nodiscard]] int AddItemsLeavingListener(CItemsLeavingListener listener);
     void RemoveItemsLeavingListener(int listener);
-    // To be called by whoever destroys items of the collection, before it
-    // does: the reminder log, the transfers and every listener let go.
+    // To be called by whoever destroys items, before it does: the current
+    // item, the reminder log, the transfers and every listener let go.
     void OnItemsLeaving(const CLeavingItems* leaving);
 
     [[nodiscard]] const std::string& GetModulePath() const { return m_strModulePath; }

@@ -45,11 +45,6 @@ void CDocument::UpdateViewsForSelection(IDocumentView* sender) {
     UpdateAllViews(sender, 0);
 }
 
-void CDocument::ObjectGoing(const CObject& object) {
-    for (IDocumentView* view : std::vector<IDocumentView*>(m_views))
-        view->OnObjectGoing(object);
-}
-
 void CDocument::ReleaseItemsInViews() {
     for (IDocumentView* view : std::vector<IDocumentView*>(m_views))
         view->OnReleaseItems();

@@ -20,9 +20,6 @@ public:
     virtual void OnUpdate(IDocumentView* sender, int hint, CObject* hintObject) = 0;
     // The document is about to destroy its items: let go of every pointer to them.
     virtual void OnReleaseItems() = 0;
-    // One object a view may show is about to go (an item that lived only on
-    // screen): let go of every pointer to it.
-    virtual void OnObjectGoing(const CObject& /*object*/) {}
 };
 
 // The document base: a path name, a title, a modified flag, the views to
@@ -65,8 +62,6 @@ public:
     // that selects a row again while it rebuilds for this is not passed on,
     // so two views cannot keep rebuilding each other.
     void UpdateViewsForSelection(IDocumentView* sender);
-    // Tells every view that `object` is about to go.
-    void ObjectGoing(const CObject& object);
 
     // Empties the document: path gone, title "無題", not modified.
     virtual bool OnNewDocument();

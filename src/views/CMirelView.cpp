@@ -56,8 +56,20 @@ CMirelView::CMirelView(CMirelDoc* document) : m_pItemDialogs(&SilentItemDialogs(
 
 CMirelView::~CMirelView() {
     GetTreeCtrl().SetLabelMaker({});
-    if (m_pDocument)
+    if (m_pDocument) {
+        // The rows take a directory's listed entries with them; whatever
+        // holds one (the current item, a memo pane) lets go first.
+        CMirelDoc::CLeavingItems listed;
+        const CTreeCtrl& tree = GetTreeCtrl();
+        for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextItemInOrder(row)) {
+            CItemBase* item = ItemOf(row);
+            if (item && item->IsTransient() && item->GetTreeItem() == row)
+                listed.insert(item);
+        }
+        if (!listed.empty())
+            m_pDocument->OnItemsLeaving(&listed);
         m_pDocument->RemoveView(this);
+    }
 }
 
 void CMirelView::SetDocument(CMirelDoc* document) {
@@ -436,12 +448,11 @@ void CMirelView::OnRowDeleted(HTREEITEM row) {
 }
 
 void CMirelView::OnTransientItemGoing(CItemBase& item) {
-    if (!m_pDocument)
-        return;
-    // The document and the other views may show it: a listed entry selected.
-    if (m_pDocument->GetCurrentItem() == &item)
-        m_pDocument->SetCurrentItem(nullptr);
-    m_pDocument->ObjectGoing(item);
+    // The document and what shows it may hold it: a listed entry selected.
+    if (m_pDocument) {
+        const CMirelDoc::CLeavingItems leaving{&item};
+        m_pDocument->OnItemsLeaving(&leaving);
+    }
 }
 
 void CMirelView::OnLabelEdited(HTREEITEM) {

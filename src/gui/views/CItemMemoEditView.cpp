@@ -44,6 +44,18 @@ CItemMemoEditView::CItemMemoEditView(CMirelDoc& document, QWidget* parent)
     ApplyFont();
     connect(this->document(), &QTextDocument::contentsChanged, this, [this] { OnTextEdited(); });
     m_document.AddView(this);
+    // The document tells of every item before it goes, a directory's
+    // listed entries included.
+    m_nLeavingListener =
+        m_document.AddItemsLeavingListener([this](const CMirelDoc::CLeavingItems* leaving) {
+            if (!m_pShownItem || (leaving && !leaving->count(m_pShownItem)))
+                return;
+            // Every item is made anew (undo, redo): the shown one is found
+            // again by the update after.
+            if (!leaving)
+                m_shownIdentity = m_document.IdentityOf(m_pShownItem);
+            ForgetShownItem();
+        });
     // As the view opens it shows the current item.
     ShowItem(m_document.GetCurrentItem());
 }
@@ -52,6 +64,7 @@ CItemMemoEditView::~CItemMemoEditView() {
     // What was typed is in the item already; a run of typing still open
     // ends with the next command or change, in whatever view that is.
     disconnect(document(), nullptr, this, nullptr);
+    m_document.RemoveItemsLeavingListener(m_nLeavingListener);
     m_document.RemoveView(this);
 }
 
@@ -122,15 +135,8 @@ void CItemMemoEditView::OnUpdate(IDocumentView* sender, int hint, CObject*) {
 }
 
 void CItemMemoEditView::OnReleaseItems() {
-    // The items are about to go; what was typed is in them already, and the
-    // update after the change shows the item that is current then.
-    m_shownIdentity = m_document.IdentityOf(m_pShownItem);
-    ForgetShownItem();
-}
-
-void CItemMemoEditView::OnObjectGoing(const CObject& object) {
-    if (&object == m_pShownItem)
-        ForgetShownItem();
+    // What goes was told by the items-leaving notification, while the items
+    // still existed; what was typed is in them already.
 }
 
 void CItemMemoEditView::ForgetShownItem() {

@@ -45,7 +45,6 @@ public:
 
     void OnUpdate(IDocumentView* sender, int hint, CObject* hintObject) override;
     void OnReleaseItems() override;
-    void OnObjectGoing(const CObject& object) override;
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 
     [[nodiscard]] CItemBase* GetShownItem() const { return m_pShownItem; }
@@ -84,6 +83,7 @@ private:
     CItemBase* m_pShownItem = nullptr;
     // The shown item while the document makes its items anew.
     std::optional<CMirelDoc::CItemIdentity> m_shownIdentity;
+    int m_nLeavingListener = 0;
     // The shown item's memo as the editor last loaded or stored it, to tell
     // a change made elsewhere from the editor's own.
     std::string m_strShownMemo;

@@ -402,4 +402,18 @@ TEST_F(MemoEditingTest, AListedFileShownInThePaneMayGoWithItsListing) {
     Document().UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     Select("T1");
     EXPECT_EQ(Memo()->GetShownItem(), Item("T1"));
+
+    // Listed once more and an entry selected: closing the pane remakes the
+    // main view, whose rows take their entries with them, and the memo pane
+    // opened next must not show one that went.
+    MainView()->View().SelectRow(directory->GetTreeItem());
+    ASSERT_TRUE(frame->Router().Execute(ID_ITEM_EXECUTE));
+    CTreeCtrl& rows = MainView()->View().GetTreeCtrl();
+    MainView()->View().SelectRow(rows.GetChildItem(directory->GetTreeItem()));
+    ASSERT_TRUE(frame->Router().Execute(ID_SUB_CLOSE));
+    OpenMemo();
+    EXPECT_EQ(Memo()->GetShownItem(), Document().GetCurrentItem());
+    QTest::keyClick(frame, Qt::Key_F8);
+    Select("T1");
+    EXPECT_EQ(Document().GetCurrentItem(), Item("T1"));
 }
