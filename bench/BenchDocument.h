@@ -21,13 +21,13 @@ inline void FillBenchDocument(CMirelDoc& doc) {
     const int perFolder = (kBenchItemCount - 1 - kBenchFolders - 11) / kBenchFolders;
     for (int f = 0; f < kBenchFolders; ++f) {
         CItemBase* folder = doc.CreateItem(CItemBase::kFolder);
-        folder->SetName(Format("%s %d", Sjis("フォルダ").c_str(), f));
+        folder->SetName(Format("%s %d", "フォルダ", f));
         folder->SetParentIndex(0);
         folder->SetExpanded(f % 3 == 0);
         const int folderIndex = folder->GetIndex();
         for (int t = 0; t < perFolder; ++t) {
             auto* todo = static_cast<CItemTodo*>(doc.CreateItem(CItemBase::kTodo));
-            todo->SetName(Format("%s %d-%d", Sjis("作業項目").c_str(), f, t));
+            todo->SetName(Format("%s %d-%d", "作業項目", f, t));
             todo->SetParentIndex(folderIndex);
             todo->SetState(t % 4);
             todo->SetPriority(t % 5);

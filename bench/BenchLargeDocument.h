@@ -23,14 +23,14 @@ inline void WriteBenchLargeDocument(const std::string& path) {
     RegisterStoredClasses();
     CMirelDoc document;
     document.OnNewDocument();
-    const std::string memo = Sjis("議事録を確認し、次回までの課題を整理する。関係者に共有すること。");
+    const std::string memo = std::string("議事録を確認し、次回までの課題を整理する。関係者に共有すること。");
     int folder = -1;
     for (int i = 0; document.GetItems()->GetCount() < kBenchLargeItemCount - 1; ++i) {
         const int slot = i % (kBenchLargeFolderSize + 1);
         const std::string number = std::to_string(i);
         if (slot == 0) {
             CItemBase* item = document.CreateItem(CItemBase::kFolder);
-            item->SetName(Sjis("プロジェクト") + number);
+            item->SetName(std::string("プロジェクト") + number);
             item->SetExpanded(1);
             folder = item->GetIndex();
             continue;
@@ -38,7 +38,7 @@ inline void WriteBenchLargeDocument(const std::string& path) {
         CItemBase* item = nullptr;
         if (slot <= 60) {
             auto* todo = static_cast<CItemTodo*>(document.CreateItem(CItemBase::kTodo));
-            todo->SetName(Sjis("打ち合わせの資料を準備する") + number);
+            todo->SetName(std::string("打ち合わせの資料を準備する") + number);
             todo->SetMemo(memo);
             todo->SetSchedule(1800000000 + i * 60, 1800000000 + i * 60 + 86400);
             todo->SetState(i % 4);
@@ -46,17 +46,17 @@ inline void WriteBenchLargeDocument(const std::string& path) {
             item = todo;
         } else if (slot <= 80) {
             item = document.CreateItem(CItemBase::kHtml);
-            item->SetName(Sjis("参考ページ") + number);
+            item->SetName(std::string("参考ページ") + number);
             item->SetReference("http://example.com/page/" + number + ".html");
         } else {
             item = document.CreateItem(CItemBase::kFile);
-            item->SetReference(Sjis("/home/user/文書/報告書") + number + ".txt");
+            item->SetReference(std::string("/home/user/文書/報告書") + number + ".txt");
         }
         item->SetParentIndex(folder);
         item->EndActivity();
     }
     document.CreateItem(CItemBase::kTrash);
-    if (!document.OnSaveDocument(Utf8ToCp932(path)))
+    if (!document.OnSaveDocument(path))
         std::exit(1);
 }
 

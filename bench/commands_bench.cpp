@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     } commands[] = {
         {"add", [&] { pick(); },
          [&] {
-             view.AddItem(CItemBase::kFolder, Sjis("新しいフォルダ"), "", tree.GetSelectedItem());
+             view.AddItem(CItemBase::kFolder, std::string("新しいフォルダ"), "", tree.GetSelectedItem());
          }},
         {"delete into the trash", [&] { pick(); }, [&] { run(ID_ITEM_DELETE); }},
         {"move", [&] { pick(); }, [&] { run(ID_MOVE_NEXT); }},

@@ -74,7 +74,7 @@ void PlainRead(const std::string& path, std::string& buffer) {
 // every kind, separators, plain items, and the trash last.
 void Populate(CMirelDoc& document) {
     const std::string entryText =
-        Sjis("<p>新しい版が公開されました。変更点の一覧と、移行の手順をまとめています。</p>");
+        std::string("<p>新しい版が公開されました。変更点の一覧と、移行の手順をまとめています。</p>");
     document.CreateItem(CItemBase::kBook)->SetParentIndex(-1);
     int folder = 0;
     int feed = 0;
@@ -84,15 +84,15 @@ void Populate(CMirelDoc& document) {
         CItemBase* item = nullptr;
         if (slot == 1) {
             item = document.CreateItem(CItemBase::kFolder);
-            item->SetName(Sjis("プロジェクト") + number);
+            item->SetName(std::string("プロジェクト") + number);
             item->SetParentIndex(0);
             folder = i;
             continue;
         }
         if (slot >= 2 && slot <= 9) {
             auto* todo = static_cast<CItemTodo*>(document.CreateItem(CItemBase::kTodo));
-            todo->SetName(Sjis("打ち合わせの資料を準備する") + number);
-            todo->SetMemo(Sjis("議事録を確認し、\r\n次回までの課題を整理する。"));
+            todo->SetName(std::string("打ち合わせの資料を準備する") + number);
+            todo->SetMemo(std::string("議事録を確認し、\r\n次回までの課題を整理する。"));
             todo->SetSchedule(1700000000 + i * 60, 1700000000 + i * 60 + 86400);
             todo->SetWork(i % 7, 10);
             todo->SetParentIndex(folder);
@@ -100,7 +100,7 @@ void Populate(CMirelDoc& document) {
         }
         if (slot == 10) {
             item = document.CreateItem(CItemBase::kRss);
-            item->SetName(Sjis("更新情報") + number);
+            item->SetName(std::string("更新情報") + number);
             item->SetReference("http://example.com/feed/" + number + ".rdf");
             item->SetParentIndex(folder);
             feed = i;
@@ -108,7 +108,7 @@ void Populate(CMirelDoc& document) {
         }
         if (slot >= 11 && slot <= 15) {
             item = document.CreateItem(CItemBase::kRssContents);
-            item->SetName(Sjis("お知らせ：新しい版を公開") + number);
+            item->SetName(std::string("お知らせ：新しい版を公開") + number);
             item->SetReference("http://example.com/news/" + number + ".html");
             item->SetMemo(entryText);
             item->SetParentIndex(feed);
@@ -118,23 +118,23 @@ void Populate(CMirelDoc& document) {
         case 16:
             item = document.CreateItem(CItemBase::kHtml);
             item->SetReference("http://example.com/page/" + number + ".html");
-            item->SetName(Sjis("参考ページ") + number);
+            item->SetName(std::string("参考ページ") + number);
             break;
         case 17:
             item = document.CreateItem(CItemBase::kFile);
-            item->SetReference(Sjis("/home/user/文書/報告書") + number + ".txt");
+            item->SetReference(std::string("/home/user/文書/報告書") + number + ".txt");
             break;
         case 18:
             item = document.CreateItem(CItemBase::kDirectory);
-            item->SetReference(Sjis("/home/user/写真/") + number);
-            item->SetName(Sjis("写真") + number);
+            item->SetReference(std::string("/home/user/写真/") + number);
+            item->SetName(std::string("写真") + number);
             break;
         case 19:
             item = document.CreateItem(CItemBase::kSeparator);
             break;
         default:
             item = document.CreateItem(CItemBase::kPlain);
-            item->SetName(Sjis("メモ") + number);
+            item->SetName(std::string("メモ") + number);
             break;
         }
         item->SetParentIndex(folder);
@@ -212,7 +212,7 @@ void ReportSave(benchmark::State& state, const CFixture& fixture, double seconds
 }
 
 void LoadDocument(benchmark::State& state, const CFixture& fixture) {
-    const std::string path = Utf8ToCp932(fixture.path);
+    const std::string path = fixture.path;
     double seconds = 0;
     for (auto _ : state) {
         // Each round opens into a fresh document, as at start-up: the
@@ -238,13 +238,13 @@ void LoadDocument(benchmark::State& state, const CFixture& fixture) {
 void SaveDocument(benchmark::State& state, const CFixture& fixture) {
     CMirelDoc document;
     document.OnNewDocument();
-    if (!document.OnOpenDocument(Utf8ToCp932(fixture.path))) {
+    if (!document.OnOpenDocument(fixture.path)) {
         state.SkipWithError("the document did not load");
         return;
     }
     // Written over the same file each round: the safe replacement (new file,
     // flush to disk, rename) is part of what a save costs.
-    const std::string path = Utf8ToCp932(fixture.dir.File("saved.tdt"));
+    const std::string path = fixture.dir.File("saved.tdt");
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -280,7 +280,7 @@ void ParseInMemory(benchmark::State& state, const CFixture& fixture) {
 void StoreInMemory(benchmark::State& state, const CFixture& fixture) {
     CMirelDoc document;
     document.OnNewDocument();
-    if (!document.OnOpenDocument(Utf8ToCp932(fixture.path))) {
+    if (!document.OnOpenDocument(fixture.path)) {
         state.SkipWithError("the document did not load");
         return;
     }
@@ -288,7 +288,7 @@ void StoreInMemory(benchmark::State& state, const CFixture& fixture) {
     for (auto _ : state) {
         const auto start = Clock::now();
         CArchive archive;
-        archive.SetFilePath(Utf8ToCp932(fixture.path));
+        archive.SetFilePath(fixture.path);
         // As every save and undo step does.
         document.ReserveFor(archive);
         document.Serialize(archive);
@@ -336,8 +336,8 @@ int main(int argc, char** argv) {
         CMirelDoc document;
         document.OnNewDocument();
         Populate(document);
-        fixture.path = fixture.dir.File(Cp932ToUtf8(Sjis("予定表.tdt")));
-        if (!document.OnSaveDocument(Utf8ToCp932(fixture.path))) {
+        fixture.path = fixture.dir.File(std::string("予定表.tdt"));
+        if (!document.OnSaveDocument(fixture.path)) {
             std::fprintf(stderr, "document_bench: cannot write %s\n", fixture.path.c_str());
             return 1;
         }

@@ -21,7 +21,7 @@ namespace {
 struct CFindFixture {
     CFindFixture() {
         FillBenchDocument(doc);
-        const std::string memo = Sjis("打ち合わせの前に資料を確認し、関係者へ連絡すること。");
+        const std::string memo = std::string("打ち合わせの前に資料を確認し、関係者へ連絡すること。");
         CDataArray& items = *doc.GetItems();
         for (int i = 0; i < items.GetCount(); ++i) {
             if (items.GetItem(i)->GetType() == CItemBase::kTodo)
@@ -44,15 +44,15 @@ CFindFixture& Fixture() {
 // The text typed so far: prefixes of a name near the end, then a miss.
 const std::vector<std::string>& Typed() {
     static const std::vector<std::string> typed = {
-        Sjis("作"), Sjis("作業"), Sjis("作業項目"), Sjis("作業項目 98"), Sjis("作業項目 987-4"),
-        Sjis("ｻｸｾﾝ"), "zzz"};
+        std::string("作"), std::string("作業"), std::string("作業項目"), std::string("作業項目 98"), std::string("作業項目 987-4"),
+        std::string("ｻｸｾﾝ"), "zzz"};
     return typed;
 }
 
 void BM_FindKeystroke(benchmark::State& state) {
     CFindFixture& fixture = Fixture();
     const std::string& text = Typed()[static_cast<std::size_t>(state.range(0))];
-    state.SetLabel(Cp932ToUtf8(text));
+    state.SetLabel(text);
     for (auto _ : state) {
         const CMirelView::CFindResult found = fixture.view->FindItem(text, true, true);
         benchmark::DoNotOptimize(found.count);

@@ -17,7 +17,6 @@
 #include "CMirelViewWidget.h"
 #include "CScopedIniPath.h"
 #include "Messages.h"
-#include "QtText.h"
 #include "TextUtil.h"
 
 #include <QApplication>
@@ -111,7 +110,7 @@ std::vector<CPlainRow> PlainRows() {
     std::map<HTREEITEM, int> numbers;
     for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextItemInOrder(row)) {
         CPlainRow plain;
-        plain.columns = QtTextFromCp932(tree.GetItemText(row)).split(u'\t');
+        plain.columns = QString::fromUtf8(tree.GetItemText(row)).split(u'\t');
         while (plain.columns.size() < CMirelView::kColumnCount)
             plain.columns.append(QString());
         HTREEITEM parent = tree.GetParentItem(row);

@@ -16,8 +16,8 @@ nlohmann::ordered_json ItemToJson(CItemBase& item) {
     json["version"] = item.GetVersion();
     json["index"] = item.GetIndex();
     json["parent"] = item.GetParentIndex();
-    json["name"] = Cp932ToUtf8(item.GetName());
-    json["reference"] = Cp932ToUtf8(item.GetReference());
+    json["name"] = item.GetName();
+    json["reference"] = item.GetReference();
     json["registered"] = item.GetRegistered();
     json["lastAccess"] = item.GetLastAccess();
     json["updated"] = item.GetUpdated();
@@ -38,14 +38,14 @@ nlohmann::ordered_json ItemToJson(CItemBase& item) {
         json["workDone"] = done;
         json["workTotal"] = total;
         json["priority"] = todo.GetPriority();
-        json["memo"] = Cp932ToUtf8(todo.GetMemo());
+        json["memo"] = todo.GetMemo();
         json["state"] = todo.GetTodoState();
         json["start"] = start;
         json["end"] = end;
     } else if (item.IsKindOf(RUNTIME_CLASS(CItemRssContents))) {
         const auto& entry = static_cast<const CItemRssContents&>(item);
         json["reserved3"] = entry.GetReserved3();
-        json["text"] = Cp932ToUtf8(entry.GetText());
+        json["text"] = entry.GetText();
     }
     return json;
 }

@@ -70,7 +70,7 @@ int RefreshDocumentFeeds(CMirelDoc& document, CFetchCache& cache, std::ostream& 
     int failed = 0;
     for (std::size_t i = 0; i < feeds.size(); ++i) {
         CDownload& download = downloads[i];
-        const std::string address = Cp932ToUtf8(download.address);
+        const std::string address = download.address;
         if (download.heldBack) {
             // The server asked for a pause; there is nothing new to tell.
             out << "0 " << address << '\n';

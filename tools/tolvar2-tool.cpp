@@ -80,7 +80,7 @@ std::optional<std::string> DocumentPath(const std::string& utf8, bool makeAbsolu
 // Prints what the document told the user, as the program would have shown it.
 void PrintMessages(const CConsoleUIServices& ui) {
     for (const std::string& message : ui.Messages())
-        std::cerr << Cp932ToUtf8(message) << '\n';
+        std::cerr << message << '\n';
 }
 
 class CTool final {
@@ -132,7 +132,7 @@ public:
         for (const COverdueItem& item : overdue) {
             std::string path;
             for (const std::string& name : item.path)
-                path += (path.empty() ? "" : " / ") + Cp932ToUtf8(name);
+                path += (path.empty() ? "" : " / ") + name;
             std::cout << FormatTime(item.due, "%Y/%m/%d %H:%M") << '\t' << path << '\n';
         }
         return overdue.empty() ? kExitOk : kExitOverdue;
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (arguments.size() == 1 && arguments[0] == "--version") {
-        std::cout << Cp932ToUtf8(VersionLine(TOLVAR_SOURCE_PATH)) << '\n';
+        std::cout << VersionLine(TOLVAR_SOURCE_PATH) << '\n';
         return kExitOk;
     }
     if (arguments.empty())

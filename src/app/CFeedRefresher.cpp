@@ -155,7 +155,7 @@ void CFeedRefresher::RefreshFeeds(Kind kind, CTime now) {
     }
     if (feeds.empty()) {
         if (kind == Kind::all)
-            UIServices().ShowStatusText(Sjis("更新するフィードがありません"));
+            UIServices().ShowStatusText(std::string("更新するフィードがありません"));
         return;
     }
     if (!IsBusy())
@@ -177,14 +177,14 @@ void CFeedRefresher::OnDownloadsIdle(bool cancelled) {
     const CRefreshCounts counts = std::exchange(m_refreshCounts, {});
     if (cancelled) {
         UIServices().ReportProgress(0, 0);
-        UIServices().ShowStatusText(Sjis("ダウンロードを中止しました"));
+        UIServices().ShowStatusText(std::string("ダウンロードを中止しました"));
         return;
     }
     if (counts.total == 0 && counts.done == 0)
         return;
     UIServices().ShowStatusText(
-        counts.failed == 0 ? Format(Sjis("フィード更新終了(新着%d件)").c_str(), counts.added)
-                           : Format(Sjis("フィード更新終了(新着%d件、失敗%d件)").c_str(),
+        counts.failed == 0 ? Format("フィード更新終了(新着%d件)", counts.added)
+                           : Format("フィード更新終了(新着%d件、失敗%d件)",
                                     counts.added, counts.failed));
 }
 

@@ -40,7 +40,7 @@ std::string RunningExecutable() {
     ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0)
         return {};
-    return Utf8ToCp932(std::string(buffer, static_cast<size_t>(length)));
+    return std::string(buffer, static_cast<size_t>(length));
 }
 
 // Books take the name and path of the file they are written to as they are
@@ -184,7 +184,7 @@ bool CMirelDoc::OnOpenDocument(const std::string& path) {
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
     std::optional<std::string> loadedBytes;
     const bool loaded = RunFileOperation(FileDirection::load, [&] {
-        CArchive archive(ReadFileBytes(FileSystemPath(path)));
+        CArchive archive(ReadFileBytes(path));
         archive.SetFilePath(path);
         SetModifiedFlag(true);
         Serialize(archive);
@@ -486,7 +486,7 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
         ReserveFor(archive);
         archive.SetFilePath(path);
         Serialize(archive);
-        WriteFileBytesSafely(FileSystemPath(path), archive.GetBuffer());
+        WriteFileBytesSafely(path, archive.GetBuffer());
     });
     if (!saved) {
         bookNames.Restore();
@@ -619,7 +619,7 @@ FileDialogOptions DocumentDialogOptions(const std::string& moduleDir) {
     // dialog starts in the program's folder with no name.
     options.initialPath = lastUsed.find('/') != std::string::npos ? lastUsed : moduleDir;
     options.defaultExtension = "tdt";
-    options.filter = Sjis("tdtファイル (*.tdt)|*.tdt|All Files (*.*)|*.*||");
+    options.filter = std::string("tdtファイル (*.tdt)|*.tdt|All Files (*.*)|*.*||");
     options.overwritePrompt = true;
     return options;
 }
@@ -633,7 +633,7 @@ bool CMirelDoc::SaveModified() {
         return true;
     const std::string& name = GetPathName().empty() ? GetTitle() : GetPathName();
     const DialogResult answer =
-        UIServices().MessageBox(name + Sjis(" への変更を保存しますか?"),
+        UIServices().MessageBox(name + std::string(" への変更を保存しますか?"),
                                 MessageBoxButtons::YesNoCancel, MessageBoxIcon::Question);
     switch (answer) {
     case DialogResult::Yes:
@@ -709,28 +709,28 @@ std::string CMirelDoc::GetICalendarText() {
 bool CMirelDoc::ExportICalendar(const std::string& path) {
     const std::string text = GetICalendarText();
     return RunFileOperation(FileDirection::store,
-                            [&] { WriteFileBytesSafely(FileSystemPath(path), text); });
+                            [&] { WriteFileBytesSafely(path, text); });
 }
 
 bool CMirelDoc::ExportOpml(const std::string& path) {
     const std::string text = GetOpmlText();
     return RunFileOperation(FileDirection::store,
-                            [&] { WriteFileBytesSafely(FileSystemPath(path), text); });
+                            [&] { WriteFileBytesSafely(path, text); });
 }
 
 bool CMirelDoc::ImportOpml(const std::string& path) {
     std::string bytes;
     if (!RunFileOperation(FileDirection::load,
-                          [&] { bytes = ReadFileBytes(FileSystemPath(path)); }))
+                          [&] { bytes = ReadFileBytes(path); }))
         return false;
     COpmlError error;
     std::optional<std::vector<COpmlOutline>> outlines = ReadOpml(bytes, error);
     if (!outlines) {
         std::string text = error.cause == COpmlError::Cause::notOpml
-                               ? path + Sjis(" はOPMLファイルではありません。")
-                               : path + Sjis(" はXMLとして正しくないため読み込めませんでした。");
+                               ? path + std::string(" はOPMLファイルではありません。")
+                               : path + std::string(" はXMLとして正しくないため読み込めませんでした。");
         if (error.cause == COpmlError::Cause::notXml && error.line > 0)
-            text += Format(Sjis("(%d行目)").c_str(), error.line);
+            text += Format("(%d行目)", error.line);
         UIServices().MessageBox(text, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
         return false;
     }
@@ -754,7 +754,7 @@ FileDialogOptions OpmlDialogOptions(const std::string& documentPath, const std::
     options.initialPath =
         slash == std::string::npos ? moduleDir : documentPath.substr(0, slash + 1);
     options.defaultExtension = "opml";
-    options.filter = Sjis("OPMLファイル (*.opml)|*.opml|All Files (*.*)|*.*||");
+    options.filter = std::string("OPMLファイル (*.opml)|*.opml|All Files (*.*)|*.*||");
     return options;
 }
 } // namespace
@@ -769,7 +769,7 @@ void CMirelDoc::OnOpmlImport() {
 void CMirelDoc::OnICalendarExport() {
     FileDialogOptions options = OpmlDialogOptions(GetPathName(), m_strModuleDir);
     options.defaultExtension = "ics";
-    options.filter = Sjis("iCalendarファイル (*.ics)|*.ics|All Files (*.*)|*.*||");
+    options.filter = std::string("iCalendarファイル (*.ics)|*.ics|All Files (*.*)|*.*||");
     options.overwritePrompt = true;
     if (std::optional<std::string> path = UIServices().GetSaveFileName(options))
         (void)ExportICalendar(*path);
@@ -796,7 +796,7 @@ bool CMirelDoc::OnCmdMsg(UINT id, CCmdUI* update) {
         {ID_FILTER_NOT_WORKING, ID_FILTER_NOT_WORKING,
          [](CMirelDoc& doc, UINT) { doc.m_filter.SetMask(-3); }},
         {ID_FILTER_OVERDUE, ID_FILTER_DETAIL,
-         [](CMirelDoc&, UINT) { UIServices().MessageBox(Sjis("未実装")); }},
+         [](CMirelDoc&, UINT) { UIServices().MessageBox(std::string("未実装")); }},
         {ID_DESKTOP_SHORTCUT, ID_DESKTOP_SHORTCUT,
          [](CMirelDoc& doc, UINT) { doc.OnDesktopShortcut(); }},
         {ID_OPML_IMPORT, ID_OPML_IMPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlImport(); }},

@@ -43,9 +43,8 @@ std::string UtcStamp(CTime time) {
 }
 
 // A TEXT value: backslash, semicolon, comma and line breaks escaped.
-std::string EscapeText(std::string_view cp932) {
+std::string EscapeText(std::string_view utf8) {
     std::string out;
-    const std::string utf8 = Cp932ToUtf8(cp932);
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const char c = utf8[i];
         switch (c) {

@@ -199,7 +199,7 @@ void CDocumentRecovery::Tick() {
         m_bWriteFailed = false;
     } catch (const CFileException&) {
         if (!m_bWriteFailed)
-            UIServices().ShowStatusText(Sjis("復元用のコピーを書き込めませんでした"));
+            UIServices().ShowStatusText(std::string("復元用のコピーを書き込めませんでした"));
         m_bWriteFailed = true;
     }
 }
@@ -213,11 +213,11 @@ bool CDocumentRecovery::OfferLeftBehind() {
     if (copies.empty())
         return false;
     const CRecoveryCopy& copy = copies.front();
-    const std::string name = copy.documentPath.empty() ? Sjis("無題") : copy.documentPath;
+    const std::string name = copy.documentPath.empty() ? std::string("無題") : copy.documentPath;
     const std::string question =
-        Sjis("前回、保存されていない変更を残したままプログラムが終了しました。\n\n文書: ") + name +
-        Sjis("\n時刻: ") + FormatTime(copy.saved, "%Y/%m/%d %H:%M") +
-        Sjis("\n\nこの変更を復元しますか?");
+        std::string("前回、保存されていない変更を残したままプログラムが終了しました。\n\n文書: ") + name +
+        std::string("\n時刻: ") + FormatTime(copy.saved, "%Y/%m/%d %H:%M") +
+        std::string("\n\nこの変更を復元しますか?");
     if (UIServices().MessageBox(question, MessageBoxButtons::YesNo, MessageBoxIcon::Question) !=
         DialogResult::Yes) {
         CRecoveryFiles::Discard(copy);
@@ -229,8 +229,8 @@ bool CDocumentRecovery::OfferLeftBehind() {
         // Not offered again, but the bytes stay for whoever wants to look.
         std::error_code ignored;
         std::filesystem::remove(copy.infoFile, ignored);
-        UIServices().MessageBox(Sjis("変更を復元できませんでした。コピーは次のファイルに残してあります:\n") +
-                                    Utf8ToCp932(copy.dataFile),
+        UIServices().MessageBox(std::string("変更を復元できませんでした。コピーは次のファイルに残してあります:\n") +
+                                    copy.dataFile,
                                 MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
         return false;
     }

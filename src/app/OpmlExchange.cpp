@@ -56,8 +56,8 @@ std::string EscapeXml(std::string_view utf8) {
     return out;
 }
 
-std::string Attribute(std::string_view cp932) {
-    return EscapeXml(Cp932ToUtf8(cp932));
+std::string Attribute(std::string_view text) {
+    return EscapeXml(text);
 }
 
 bool IsFeed(const CItemBase& item) {
@@ -215,7 +215,7 @@ std::string RowName(const std::string& utf8) {
         if (static_cast<unsigned char>(c) < 0x20)
             c = ' ';
     }
-    return Utf8ToCp932(name);
+    return name;
 }
 
 // Adds the outlines below `parent` to `out`. The parser's depth limit keeps
@@ -229,7 +229,7 @@ void ReadOutlines(const xmlNode* parent, std::vector<COpmlOutline>& out) {
             std::string name = Trimmed(Property(node, "title"));
             if (name.empty())
                 name = Trimmed(Property(node, "text"));
-            out.push_back({RowName(name.empty() ? address : name), Utf8ToCp932(address), {}});
+            out.push_back({RowName(name.empty() ? address : name), address, {}});
             // Outlines kept below a feed go beside it: a feed holds no folders.
             ReadOutlines(node, out);
             continue;
@@ -241,7 +241,7 @@ void ReadOutlines(const xmlNode* parent, std::vector<COpmlOutline>& out) {
         std::string name = Trimmed(Property(node, "text"));
         if (name.empty())
             name = Trimmed(Property(node, "title"));
-        folder.name = name.empty() ? Sjis("フォルダ") : RowName(name);
+        folder.name = name.empty() ? std::string("フォルダ") : RowName(name);
         out.push_back(std::move(folder));
     }
 }

@@ -6,9 +6,9 @@ CDownloadProgressView DescribeDownloadProgress(int done, int total) {
     CDownloadProgressView view;
     view.rangeMax = total;
     view.position = done;
-    view.text = Format(Sjis("ダウンロード中(%d/%d)").c_str(), done, total);
+    view.text = Format("ダウンロード中(%d/%d)", done, total);
     if (done == total) {
-        view.text = Format(Sjis("ダウンロード終了(%d/%d)").c_str(), done, total);
+        view.text = Format("ダウンロード終了(%d/%d)", done, total);
         view.position = 0;
     }
     return view;

@@ -1,12 +1,13 @@
 #include "CArchive.h"
 
 #include "CArchiveException.h"
-#include "CIconv.h"
+#include "Cp932.h"
 #include "CObject.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -22,30 +23,6 @@ constexpr CArchive::DWORD kMaxNumber = 0x7FFFFFFE;
 constexpr CArchive::WORD kUnicodeMarker = 0xFFFE;
 // Class names of 64 bytes or more are refused by readers, so never written.
 constexpr std::size_t kMaxClassNameLength = 63;
-
-// Length of the UTF-16LE character at the start of `rest`: a surrogate pair
-// is one character, so an unconvertible one costs a single "?".
-std::size_t Utf16CharLength(std::string_view rest) {
-    auto unitAt = [&](std::size_t offset) {
-        return static_cast<unsigned>(static_cast<unsigned char>(rest[offset])) |
-               static_cast<unsigned>(static_cast<unsigned char>(rest[offset + 1])) << 8;
-    };
-    if (rest.size() < 2)
-        return rest.size();
-    unsigned first = unitAt(0);
-    if (first >= 0xD800 && first <= 0xDBFF && rest.size() >= 4) {
-        unsigned second = unitAt(2);
-        if (second >= 0xDC00 && second <= 0xDFFF)
-            return 4;
-    }
-    return 2;
-}
-
-std::string Utf16LeToCp932(std::string_view utf16) {
-    // One per thread: a conversion descriptor keeps state while it works.
-    thread_local const CIconv converter("CP932", "UTF-16LE");
-    return converter.Convert(utf16, "?", &Utf16CharLength);
-}
 
 // Keeps the depth count right however the nested read ends.
 class CDepthGuard final {
@@ -97,10 +74,10 @@ void CArchive::MakeRoom(std::size_t count) {
         m_buffer.resize(std::max({needed, size * 2, std::size_t{256}}));
 }
 
-void CArchive::WriteLongString(std::string_view text) {
-    RequireStoring();
-    std::size_t length = text.size();
-    if (length < kUnicodeMarker) {
+void CArchive::WriteStringLength(std::size_t length) {
+    if (length < 0xFF) {
+        WriteByte(static_cast<std::uint8_t>(length));
+    } else if (length < kUnicodeMarker) {
         WriteByte(0xFF);
         WriteWord(static_cast<WORD>(length));
     } else if (length < 0xFFFFFFFFu) {
@@ -110,7 +87,22 @@ void CArchive::WriteLongString(std::string_view text) {
     } else {
         throw CArchiveException(CArchiveException::Cause::generic, "string too long to store");
     }
-    WriteBytes(text);
+}
+
+void CArchive::WriteTextString(std::string_view text) {
+    RequireStoring();
+    if (std::optional<std::string> cp932 = ExactCp932(text)) {
+        WriteStringLength(cp932->size());
+        WriteBytes(*cp932);
+        return;
+    }
+    // The archive's wide form: a marker, then the length in UTF-16 code
+    // units with the same prefixes.
+    const std::string utf16 = Utf8ToUtf16Le(text);
+    WriteByte(0xFF);
+    WriteWord(kUnicodeMarker);
+    WriteStringLength(utf16.size() / 2);
+    WriteBytes(utf16);
 }
 
 // ---- loading primitives ----
@@ -153,12 +145,16 @@ std::string_view CArchive::ReadStringView(std::string& converted) {
             // The second prefix counts UTF-16 code units, two bytes each; the
             // product cannot overflow size_t from a 32-bit count.
             const std::size_t units = ReadStringLength();
-            converted = Utf16LeToCp932(ReadBytes(units * 2));
+            converted = Utf16LeToUtf8(std::string_view(Take(units * 2), units * 2));
             return converted;
         }
         length = wordLength < 0xFFFF ? wordLength : ReadDword();
     }
-    return {Take(length), length};
+    const std::string_view bytes(Take(length), length);
+    if (IsAsciiText(bytes))
+        return bytes;
+    converted = Cp932ToUtf8(bytes);
+    return converted;
 }
 
 // ---- object references ----

@@ -14,7 +14,8 @@ class CObject;
 struct CRuntimeClass;
 
 // The binary object stream documents are made of: little-endian primitives,
-// length-prefixed CP932 strings, and object references that announce each
+// length-prefixed strings (CP932 bytes, or UTF-16 for a text CP932 cannot
+// hold exactly; UTF-8 on this side), and object references that announce each
 // class once by name and afterwards by number. An archive either stores into
 // a byte buffer or loads from one; files are read and written whole by the
 // helpers of FileBytes.h. Every failure is thrown as CArchiveException.
@@ -79,10 +80,11 @@ public:
     void WriteInt(std::int32_t value) { WriteDword(static_cast<DWORD>(value)); }
     // Stored as signed 32 bits; a time outside that range is clamped to it.
     void WriteTime(CTime value) { WriteInt(StorableTime(value)); }
-    // CP932 bytes with the shortest length prefix for their size.
+    // A UTF-8 text: as CP932 bytes when every character has an exact CP932
+    // form, as UTF-16 otherwise, with the shortest length prefix for its size.
     void WriteString(std::string_view text) {
-        if (text.size() >= 0xFF) [[unlikely]] {
-            WriteLongString(text);
+        if (text.size() >= 0xFF || !IsAsciiText(text)) {
+            WriteTextString(text);
             return;
         }
         char* bytes = Put(1 + text.size());
@@ -109,8 +111,7 @@ public:
     }
     [[nodiscard]] std::int32_t ReadInt() { return static_cast<std::int32_t>(ReadDword()); }
     [[nodiscard]] CTime ReadTime() { return static_cast<CTime>(ReadInt()); }
-    // Any of the prefix forms; UTF-16 text is converted to CP932, characters
-    // without a CP932 form becoming "?".
+    // Any of the prefix forms, CP932 or UTF-16, as UTF-8.
     [[nodiscard]] std::string ReadString();
     // The same without a copy: a view of the archive's bytes, or of
     // `converted` when the text had to be converted. Valid while both live.
@@ -186,7 +187,15 @@ private:
         if (m_bStoring)
             m_buffer.resize(m_position);
     }
-    void WriteLongString(std::string_view text);
+    [[nodiscard]] static bool IsAsciiText(std::string_view text) {
+        for (const char byte : text) {
+            if (static_cast<unsigned char>(byte) >= 0x80)
+                return false;
+        }
+        return true;
+    }
+    void WriteTextString(std::string_view text);
+    void WriteStringLength(std::size_t length);
 
     const char* Take(std::size_t count) {
         if (m_bStoring || count > m_buffer.size() - m_position) [[unlikely]]

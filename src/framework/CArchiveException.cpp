@@ -42,20 +42,20 @@ bool CArchiveException::IsUnexpectedFileFormat() const {
            m_cause == Cause::badIndex || m_cause == Cause::endOfFile;
 }
 
-const std::string& CArchiveException::GetUserMessage(bool saving) const {
+std::string CArchiveException::GetUserMessage(bool saving) const {
     if (IsUnexpectedFileFormat())
         return UnexpectedFileFormatText();
     return saving ? SaveFailedText() : OpenFailedText();
 }
 
-const std::string& CArchiveException::UnexpectedFileFormatText() {
-    return Sjis("予期しないﾌｧｲﾙ形式です。");
+std::string CArchiveException::UnexpectedFileFormatText() {
+    return std::string("予期しないﾌｧｲﾙ形式です。");
 }
 
-const std::string& CArchiveException::OpenFailedText() {
-    return Sjis("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。");
+std::string CArchiveException::OpenFailedText() {
+    return std::string("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。");
 }
 
-const std::string& CArchiveException::SaveFailedText() {
-    return Sjis("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。");
+std::string CArchiveException::SaveFailedText() {
+    return std::string("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。");
 }

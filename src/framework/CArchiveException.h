@@ -30,12 +30,12 @@ public:
 
     // The text the user is shown for this failure: the unexpected-format text
     // for a malformed file, otherwise the open or save failure text (CP932).
-    [[nodiscard]] const std::string& GetUserMessage(bool saving) const;
+    [[nodiscard]] std::string GetUserMessage(bool saving) const;
 
     // The fixed user texts of document loading and saving, in CP932.
-    [[nodiscard]] static const std::string& UnexpectedFileFormatText();
-    [[nodiscard]] static const std::string& OpenFailedText();
-    [[nodiscard]] static const std::string& SaveFailedText();
+    [[nodiscard]] static std::string UnexpectedFileFormatText();
+    [[nodiscard]] static std::string OpenFailedText();
+    [[nodiscard]] static std::string SaveFailedText();
 
 private:
     Cause m_cause;

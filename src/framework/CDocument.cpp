@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-CDocument::CDocument() : m_strTitle(Sjis("無題")) {}
+CDocument::CDocument() : m_strTitle(std::string("無題")) {}
 
 CDocument::~CDocument() = default;
 
@@ -52,7 +52,7 @@ void CDocument::ReleaseItemsInViews() {
 
 bool CDocument::OnNewDocument() {
     m_strPathName.clear();
-    SetTitle(Sjis("無題"));
+    SetTitle(std::string("無題"));
     SetModifiedFlag(false);
     return true;
 }

@@ -15,41 +15,41 @@ std::string Describe(const std::string& filePath, int osError) {
 }
 
 // The texts keep the half-width katakana of the original string table.
-const std::string& Template(CFileException::Cause cause) {
+std::string Template(CFileException::Cause cause) {
     using Cause = CFileException::Cause;
     switch (cause) {
     case Cause::none:
-        return Sjis("ｴﾗｰはありませんでした。");
+        return std::string("ｴﾗｰはありませんでした。");
     case Cause::generic:
         break;
     case Cause::fileNotFound:
-        return Sjis("%1 が見つかりませんでした。");
+        return std::string("%1 が見つかりませんでした。");
     case Cause::badPath:
-        return Sjis("%1 には無効なﾊﾟｽが含まれています。");
+        return std::string("%1 には無効なﾊﾟｽが含まれています。");
     case Cause::tooManyOpenFiles:
-        return Sjis("開いているﾌｧｲﾙが多すぎるため、%1 を開けませんでした。");
+        return std::string("開いているﾌｧｲﾙが多すぎるため、%1 を開けませんでした。");
     case Cause::accessDenied:
-        return Sjis("%1 へのｱｸｾｽは拒否されました。");
+        return std::string("%1 へのｱｸｾｽは拒否されました。");
     case Cause::invalidFile:
-        return Sjis("%1 へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられていました。");
+        return std::string("%1 へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられていました。");
     case Cause::removeCurrentDir:
-        return Sjis("現在のﾃﾞｨﾚｸﾄﾘ %1 は削除できませんでした。");
+        return std::string("現在のﾃﾞｨﾚｸﾄﾘ %1 は削除できませんでした。");
     case Cause::directoryFull:
-        return Sjis("%1 を作成できませんでした。そのﾃﾞｨﾚｸﾄﾘはいっぱいです。");
+        return std::string("%1 を作成できませんでした。そのﾃﾞｨﾚｸﾄﾘはいっぱいです。");
     case Cause::badSeek:
-        return Sjis("%1 のｼｰｸに失敗しました。");
+        return std::string("%1 のｼｰｸに失敗しました。");
     case Cause::hardIO:
-        return Sjis("%1 へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。");
+        return std::string("%1 へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。");
     case Cause::sharingViolation:
-        return Sjis("%1 へのｱｸｾｽ中に共有違反が発生しました。");
+        return std::string("%1 へのｱｸｾｽ中に共有違反が発生しました。");
     case Cause::lockViolation:
-        return Sjis("%1 へのｱｸｾｽ中にﾛｯｸ違反が発生しました。");
+        return std::string("%1 へのｱｸｾｽ中にﾛｯｸ違反が発生しました。");
     case Cause::diskFull:
-        return Sjis("%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。");
+        return std::string("%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。");
     case Cause::endOfFile:
-        return Sjis("%1 の末尾以降にｱｸｾｽしようとしました。");
+        return std::string("%1 の末尾以降にｱｸｾｽしようとしました。");
     }
-    return Sjis("%1 へのｱｸｾｽ中に不明なｴﾗｰが発生しました。");
+    return std::string("%1 へのｱｸｾｽ中に不明なｴﾗｰが発生しました。");
 }
 } // namespace
 
@@ -99,7 +99,7 @@ CFileException::Cause CFileException::ErrnoToCause(int error) {
 }
 
 std::string CFileException::GetUserMessage() const {
-    return MessageFor(m_cause, Utf8ToCp932(m_filePath));
+    return MessageFor(m_cause, m_filePath);
 }
 
 std::string CFileException::MessageFor(Cause cause, std::string_view displayPath) {

@@ -2,6 +2,7 @@
 
 #include "CFileException.h"
 #include "CScopedFileStepFailure.h"
+#include "Cp932.h"
 #include "TextUtil.h"
 
 #include <cerrno>
@@ -144,15 +145,10 @@ int WriteAll(int descriptor, std::string_view bytes, const std::string& requeste
 }
 } // namespace
 
-std::string FileSystemPath(std::string_view internalPath) {
-    return Cp932ToUtf8(internalPath);
-}
-
 std::optional<std::string> InternalPath(std::string_view fileSystemPath) {
-    std::string internal = Utf8ToCp932(fileSystemPath);
-    if (FileSystemPath(internal) != fileSystemPath)
+    if (!IsValidUtf8(fileSystemPath))
         return std::nullopt;
-    return internal;
+    return std::string(fileSystemPath);
 }
 
 std::string ReadFileBytes(const std::string& path) {

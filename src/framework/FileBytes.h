@@ -5,20 +5,15 @@
 #include <string_view>
 
 // Whole-file reading and writing for documents. Paths are file-system paths
-// (UTF-8 bytes). Failures are thrown as CFileException with the path and the
+// (UTF-8 bytes, as every text inside). Failures are thrown as CFileException with the path and the
 // cause taken from errno. Each step can be made to fail in tests through
 // CScopedFileStepFailure.
 
-// The file-system form of a path the program keeps as its internal text
-// (CP932: item references, document names, what the file dialogs answered).
-// Every such path takes this one conversion on its way to the calls below,
-// and only that one: a path already in file-system form must not take it.
-[[nodiscard]] std::string FileSystemPath(std::string_view internalPath);
-
-// The internal form (CP932) of a file-system path; nothing when the path
-// holds a character with no CP932 form. Such a path would come back from
-// FileSystemPath with "?" in that place and so name some other file, which
-// a save could even overwrite: it has to be refused where it comes in.
+// A file-system path as the program keeps it: its own bytes when they are
+// valid UTF-8, the encoding of every text inside; nothing otherwise. A name
+// that is not UTF-8 could not be shown, typed or written to a document
+// file as it is, and a changed form would name some other file, which a
+// save could even overwrite: it has to be refused where it comes in.
 [[nodiscard]] std::optional<std::string> InternalPath(std::string_view fileSystemPath);
 
 // The whole contents of the file at `path`.

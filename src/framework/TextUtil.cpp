@@ -1,10 +1,7 @@
 #include "TextUtil.h"
 
-#include "CIconv.h"
 
 #include <cstdio>
-#include <map>
-#include <mutex>
 
 std::string FormatV(const char* format, va_list arguments) {
     va_list copy;
@@ -52,36 +49,6 @@ size_t Utf8SequenceLength(std::string_view text) {
     while (i < length && i < text.size() && (byte(i) & 0xC0) == 0x80)
         ++i;
     return i;
-}
-
-namespace {
-// One skip for a byte that is not CP932 at all: a lead byte with a bad trail
-// loses only the lead, so the trail byte, often plain ASCII, survives.
-size_t SingleByte(std::string_view) { return 1; }
-} // namespace
-
-// A conversion descriptor keeps state while it works, so each thread that
-// converts (feeds are read on worker threads) has its own.
-std::string Utf8ToCp932(std::string_view utf8) {
-    thread_local const CIconv converter("CP932", "UTF-8");
-    return converter.Convert(utf8, "?", &Utf8SequenceLength);
-}
-
-std::string Cp932ToUtf8(std::string_view cp932) {
-    thread_local const CIconv converter("UTF-8", "CP932");
-    return converter.Convert(cp932, "?", &SingleByte);
-}
-
-const std::string& Sjis(std::string_view utf8) {
-    // Entries never move or go, so a reference handed out stays good after
-    // the lock; the lock is for threads that add at the same time.
-    static std::mutex mutex;
-    static std::map<std::string, std::string, std::less<>> cache;
-    const std::lock_guard lock(mutex);
-    auto found = cache.find(utf8);
-    if (found != cache.end())
-        return found->second;
-    return cache.emplace(std::string(utf8), Utf8ToCp932(utf8)).first->second;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

@@ -5,24 +5,11 @@
 #include <string_view>
 #include <vector>
 
-// Text helpers over the byte strings the program keeps internally: code page
-// 932 (Shift_JIS) text, converted to UTF-8 only where it meets the outside
-// (widgets, file names, the network).
+// Text helpers over the UTF-8 strings the program keeps its texts in.
 
 // printf-style formatting into a byte string.
 [[nodiscard]] std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[nodiscard]] std::string FormatV(const char* format, va_list arguments);
-
-// UTF-8 to code page 932. Characters without a CP932 form, and malformed
-// UTF-8 sequences, become "?"; the text after them is kept.
-[[nodiscard]] std::string Utf8ToCp932(std::string_view utf8);
-// Code page 932 to UTF-8. Bytes that are not valid CP932 become "?".
-[[nodiscard]] std::string Cp932ToUtf8(std::string_view cp932);
-
-// The CP932 form of one of the program's own Japanese texts, written in UTF-8
-// in the source. Converted once per distinct text and kept for the life of the
-// program; the reference stays valid.
-[[nodiscard]] const std::string& Sjis(std::string_view utf8);
 
 // Number of bytes of the UTF-8 sequence at the start of `text` when it is
 // well formed; for a malformed one, the bytes that make up the bad character

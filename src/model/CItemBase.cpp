@@ -14,7 +14,7 @@ namespace {
 // Made once and shared: every item starts with them, and most items of a
 // document being read replace them at once.
 const CItemTexts& DefaultTexts() {
-    static const CItemTexts& texts = CItemTexts::MakeLasting(Sjis("アイテム"), Sjis("なし"));
+    static const CItemTexts& texts = CItemTexts::MakeLasting(std::string("アイテム"), std::string("なし"));
     return texts;
 }
 const std::string kKilobytes(" KB");

@@ -6,8 +6,8 @@
 IMPLEMENT_SERIAL(CItemBook, CItemBase, 1)
 
 CItemBook::CItemBook() {
-    SetName(Sjis("無題"));
-    m_texts.Set(CItemTexts::kReference, Sjis("未保存"));
+    SetName(std::string("無題"));
+    m_texts.Set(CItemTexts::kReference, std::string("未保存"));
     m_nType = kBook;
 }
 

@@ -65,7 +65,7 @@ int CItemDirectory::Execute(CWnd* view) {
         return 0;
     namespace fs = std::filesystem;
     std::error_code error;
-    fs::directory_iterator iterator(fs::path(FileSystemPath(GetReference())), error);
+    fs::directory_iterator iterator(fs::path(GetReference()), error);
     if (error)
         return 0;
 
@@ -87,7 +87,7 @@ int CItemDirectory::Execute(CWnd* view) {
         const std::optional<std::string> name = InternalPath(entry.name);
         if (!name)
             continue;
-        const std::string title = Utf8ToCp932(Title(entry.name));
+        const std::string title = Title(entry.name);
         if (title.empty() || title == ".")
             continue;
         std::string path = base + *name;

@@ -20,7 +20,7 @@ struct FileStatus {
 bool ReadStatus(std::string_view reference, FileStatus& status) {
     if (reference.empty())
         return false;
-    const std::string path = FileSystemPath(reference);
+    const std::string path(reference);
     struct statx info {};
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
         return false;
@@ -36,7 +36,7 @@ bool ReadStatus(std::string_view reference, FileStatus& status) {
 
 CItemFile::CItemFile() {
     // Shared until set: a file link read from a document replaces it at once.
-    static const CItemTexts& lasting = CItemTexts::MakeLasting(Sjis("ファイル"), {});
+    static const CItemTexts& lasting = CItemTexts::MakeLasting(std::string("ファイル"), {});
     m_texts.Share(lasting);
     m_nType = kFile;
 }

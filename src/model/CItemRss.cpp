@@ -8,7 +8,7 @@
 IMPLEMENT_SERIAL(CItemRss, CItemBase, 1)
 
 CItemRss::CItemRss() {
-    SetName(Sjis("RSSアイテム"));
+    SetName(std::string("RSSアイテム"));
     m_texts.Set(CItemTexts::kReference, {});
     m_nType = kRss;
 }

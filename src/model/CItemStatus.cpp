@@ -3,10 +3,9 @@
 #include "TextUtil.h"
 
 const std::string& CItemStatus::Text(int index) {
-    static const std::string* const texts[] = {
-        &Sjis("初期化中"), &Sjis("通信中"), &Sjis("アイドル"), &Sjis("処理中"), &Sjis("削除中"),
-        &Sjis("定義なし"), &Sjis("作業中"), &Sjis("完了"),     &Sjis("中断")};
-    return *texts[index];
+    static const std::string texts[] = {"初期化中", "通信中", "アイドル", "処理中", "削除中",
+                                        "定義なし", "作業中", "完了",     "中断"};
+    return texts[index];
 }
 
 CItemStatus::CItemStatus(bool todo) : m_bTodo(todo) {

@@ -5,12 +5,13 @@
 IMPLEMENT_SERIAL(CItemTrash, CItemBase, 1)
 
 CItemTrash::CItemTrash() {
-    SetName(Sjis("ゴミ箱"));
+    SetName(std::string("ゴミ箱"));
     m_texts.Set(CItemTexts::kReference, {});
     m_nType = kTrash;
     SetFlag(kFlagShowHidden, 1);
 }
 
 const std::string& CItemTrash::GetSizeUnit() const {
-    return Sjis("個");
+    static const std::string pieces("個");
+    return pieces;
 }

@@ -3,8 +3,8 @@
 #include "TextUtil.h"
 
 CPriorityTable::CPriorityTable()
-    : m_rows{{kLow, Sjis("低")}, {kNormal, Sjis("通常")}, {kHigh, Sjis("高")},
-             {kUrgent, Sjis("緊急")}, {kUndefined, Sjis("未定義")}} {}
+    : m_rows{{kLow, std::string("低")}, {kNormal, std::string("通常")}, {kHigh, std::string("高")},
+             {kUrgent, std::string("緊急")}, {kUndefined, std::string("未定義")}} {}
 
 void CPriorityTable::GetTexts(std::vector<std::string>& texts) const {
     texts.clear();

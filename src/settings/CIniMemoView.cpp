@@ -20,6 +20,6 @@ int CIniMemoView::SetFont(std::string_view name, int size) {
     return 1;
 }
 
-const std::string& CIniMemoView::DefaultFontName() {
-    return Sjis("ＭＳ　ゴシック");
+std::string CIniMemoView::DefaultFontName() {
+    return std::string("ＭＳ　ゴシック");
 }

@@ -15,5 +15,5 @@ public:
     int SetFont(std::string_view name, int size);
 
     // "ＭＳ　ゴシック" in CP932.
-    [[nodiscard]] static const std::string& DefaultFontName();
+    [[nodiscard]] static std::string DefaultFontName();
 };

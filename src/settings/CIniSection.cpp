@@ -151,6 +151,6 @@ int CIniSection::DeleteIniFile() {
     if (m_strFilePath.empty())
         return 1;
     if (!CProfileFile(m_strFilePath).Delete())
-        UIServices().MessageBox(Sjis("INIファイルの削除に失敗しした"), MessageBoxButtons::Ok);
+        UIServices().MessageBox(std::string("INIファイルの削除に失敗しした"), MessageBoxButtons::Ok);
     return 1;
 }

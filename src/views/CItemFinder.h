@@ -23,7 +23,7 @@ public:
         int count = 0;
     };
 
-    // Looks for `text` (CP932, folded as FoldForFind does): the next match
+    // Looks for `text` (folded as FoldForFind does): the next match
     // after the selected item (`forward`) or the one before it, wrapping at
     // the ends; `includeSelected` lets the selected item itself count going
     // forward (the text was just typed). A match with a row is selected, its

@@ -34,8 +34,8 @@ constexpr const char* kColumnWidthKey = "ListColumnWidth";
 constexpr int kStateIconCount = 7;
 constexpr int kStateIconSize = 16;
 
-const std::string& ReferenceTitle(UINT referenceMode) {
-    return referenceMode == ID_SHOW_MEMO ? Sjis("メモ") : Sjis("参照先");
+std::string ReferenceTitle(UINT referenceMode) {
+    return referenceMode == ID_SHOW_MEMO ? std::string("メモ") : std::string("参照先");
 }
 } // namespace
 
@@ -86,18 +86,18 @@ void CMirelView::SetItemDialogs(IItemDialogs* dialogs) {
     m_pItemDialogs = dialogs ? dialogs : &SilentItemDialogs();
 }
 
-const std::string& CMirelView::DateModeTitle(UINT dateMode) {
+std::string CMirelView::DateModeTitle(UINT dateMode) {
     switch (dateMode) {
     case ID_DATE_REGISTERED:
-        return Sjis("登録日");
+        return std::string("登録日");
     case ID_DATE_UPDATED:
-        return Sjis("更新日");
+        return std::string("更新日");
     case ID_DATE_START:
-        return Sjis("開始日");
+        return std::string("開始日");
     case ID_DATE_DUE:
-        return Sjis("期限");
+        return std::string("期限");
     default:
-        return Sjis("参照日");
+        return std::string("参照日");
     }
 }
 
@@ -129,10 +129,10 @@ void CMirelView::InsertColumns() {
         return;
     std::array<int, kColumnCount> widths = CIniList::kDefaultListColumnWidths;
     CIniList().LoadList(kColumnWidthKey, widths.data(), kColumnCount);
-    InsertHeaderItem(0, Sjis("名称"), widths[0], TextAlign::Left);
-    InsertHeaderItem(1, Sjis("状態"), widths[1], TextAlign::Left);
-    InsertHeaderItem(2, Sjis("日時"), widths[2], TextAlign::Left);
-    InsertHeaderItem(3, Sjis("サイズ"), widths[3], TextAlign::Right);
+    InsertHeaderItem(0, std::string("名称"), widths[0], TextAlign::Left);
+    InsertHeaderItem(1, std::string("状態"), widths[1], TextAlign::Left);
+    InsertHeaderItem(2, std::string("日時"), widths[2], TextAlign::Left);
+    InsertHeaderItem(3, std::string("サイズ"), widths[3], TextAlign::Right);
     InsertHeaderItem(4, ReferenceTitle(m_nReferenceMode), widths[4], TextAlign::Left);
     SetHeaderItemText(2, DateModeTitle(m_nDateMode));
     m_bColumnsInserted = 1;
@@ -310,7 +310,7 @@ HTREEITEM CMirelView::MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM a
         return nullptr;
     // The row itself counts: a row under itself would copy its own copy forever.
     if (newParent && tree.IsAncestorOrSelf(source, newParent)) {
-        UIServices().MessageBox(Sjis("その移動はできません"));
+        UIServices().MessageBox(std::string("その移動はできません"));
         return nullptr;
     }
     HTREEITEM newRow = InsertItemRow(item, newParent, after ? after : TVI_FIRST);

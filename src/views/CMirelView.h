@@ -199,7 +199,7 @@ public:
     void RefreshItemRow(CItemBase* item) override;
 
     // Title of the date column for a date mode (32802 to 32806).
-    [[nodiscard]] static const std::string& DateModeTitle(UINT dateMode);
+    [[nodiscard]] static std::string DateModeTitle(UINT dateMode);
     // Image of an item type in the type icons, and its selected image.
     [[nodiscard]] static int TypeImage(int type) { return 2 * type; }
     [[nodiscard]] static int TypeSelectedImage(int type) { return 2 * type + 1; }

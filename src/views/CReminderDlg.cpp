@@ -23,7 +23,7 @@ constexpr int kFirstOfferedAmount = 0;
 constexpr int kFirstOfferedUnit = static_cast<int>(CalendarUnit::Days);
 
 std::vector<std::string> UnitTexts() {
-    return {Sjis("時間"), Sjis("日"), Sjis("週"), Sjis("月"), Sjis("年")};
+    return {std::string("時間"), std::string("日"), std::string("週"), std::string("月"), std::string("年")};
 }
 
 std::vector<std::string> AmountTexts() {
@@ -124,7 +124,7 @@ void CReminderDlg::ShowItem(int index) {
     m_pWindow->SetDlgItemText(kItemText, m_names[static_cast<size_t>(index)]);
     // Also a single item's button says that it finishes.
     m_pWindow->SetDlgItemText(kNextButton,
-                              Sjis(index + 1 == m_nItemCount ? "終了(&X)" : "次へ(&N)"));
+                              std::string(index + 1 == m_nItemCount ? "終了(&X)" : "次へ(&N)"));
 }
 
 LRESULT CReminderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -178,7 +178,7 @@ void CReminderDlg::OnCountdown() {
     if (!m_pWindow)
         return;
     m_nRemainingTime = m_nRemainingTime > 1000 ? m_nRemainingTime - 1000 : 0;
-    m_pWindow->SetWindowText(Format(Sjis("%d 秒後に自動消去").c_str(),
+    m_pWindow->SetWindowText(Format("%d 秒後に自動消去",
                                     static_cast<int>(m_nRemainingTime / 1000)));
     m_pWindow->SetTimer(kCountdownTimer, 1000);
     if (m_nRemainingTime == 0) {

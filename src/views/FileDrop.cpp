@@ -2,6 +2,7 @@
 
 #include "CFileException.h"
 #include "FileBytes.h"
+#include "Cp932.h"
 #include "TextUtil.h"
 
 #include <cerrno>
@@ -29,11 +30,11 @@ std::string DefaultDropCopyFolder() {
     return InternalPath(HomeFolder() + "/Tolvar2/copies").value_or(std::string());
 }
 
-const std::string& DropPathTypeText(const std::string& path) {
-    const std::optional<PathKind> kind = ReadPathKind(FileSystemPath(path));
+std::string DropPathTypeText(const std::string& path) {
+    const std::optional<PathKind> kind = ReadPathKind(path);
     if (!kind)
-        return Sjis("不明");
-    return *kind == PathKind::directory ? Sjis("ディレクトリ") : Sjis("ファイル");
+        return std::string("不明");
+    return *kind == PathKind::directory ? std::string("ディレクトリ") : std::string("ファイル");
 }
 
 std::string DropCopyTarget(const std::string& copyFolder, const std::string& path) {
@@ -54,12 +55,12 @@ namespace {
 std::optional<CDropCopyFailure> CopyWithoutOverwrite(const std::string& source,
                                                      const std::string& target) {
     try {
-        CopyFileWithoutOverwrite(FileSystemPath(source), FileSystemPath(target));
+        CopyFileWithoutOverwrite(source, target);
         return std::nullopt;
     } catch (const CFileException& failure) {
         return CDropCopyFailure{source,
                                 failure.GetOsError() == EEXIST
-                                    ? Sjis("コピー先に同じ名前のファイルがあります: ") + target
+                                    ? std::string("コピー先に同じ名前のファイルがあります: ") + target
                                     : failure.GetUserMessage()};
     }
 }
@@ -74,7 +75,7 @@ std::string CopyUnderFreeName(const std::string& source, const std::string& take
     for (int number = 2; number <= kLastNumber; ++number) {
         target = NumberedDropCopyTarget(taken, number);
         try {
-            CopyFileWithoutOverwrite(FileSystemPath(source), FileSystemPath(target));
+            CopyFileWithoutOverwrite(source, target);
             return target;
         } catch (const CFileException& failure) {
             if (failure.GetOsError() == EEXIST)
@@ -84,7 +85,7 @@ std::string CopyUnderFreeName(const std::string& source, const std::string& take
         }
     }
     // Every numbered name is taken: the link goes to the dropped file itself.
-    failures.push_back({source, Sjis("コピー先に同じ名前のファイルがあります: ") + target});
+    failures.push_back({source, std::string("コピー先に同じ名前のファイルがあります: ") + target});
     return source;
 }
 } // namespace
@@ -100,13 +101,13 @@ std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
         if (!copyMarks[i])
             continue;
         if (copyFolder.empty()) {
-            failures.push_back({paths[i], Sjis("コピー先のフォルダが指定されていません。")});
+            failures.push_back({paths[i], std::string("コピー先のフォルダが指定されていません。")});
             continue;
         }
         if (!folderMade) {
             // A folder that cannot be made shows up as the copy's own failure.
             std::error_code ignored;
-            std::filesystem::create_directories(FileSystemPath(copyFolder), ignored);
+            std::filesystem::create_directories(copyFolder, ignored);
             folderMade = true;
         }
         std::string target = DropCopyTarget(copyFolder, paths[i]);
@@ -125,15 +126,15 @@ std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
 }
 
 std::string CopyFailureMessage(const std::vector<CDropCopyFailure>& failures) {
-    std::string text = Sjis("次のファイルはコピーできませんでした。");
+    std::string text = std::string("次のファイルはコピーできませんでした。");
     for (const CDropCopyFailure& failure : failures)
         text += "\n\n" + failure.path + "\n" + failure.reason;
     return text;
 }
 
 std::string SkippedPathsMessage(const std::vector<std::string>& utf8Paths) {
-    std::string text = Sjis("次のパスには Shift_JIS で表せない文字があるため、追加しませんでした。\n");
+    std::string text = std::string("次のパスの名前は UTF-8 として読めないため、追加しませんでした。\n");
     for (const std::string& path : utf8Paths)
-        text += "\n" + Utf8ToCp932(path);
+        text += "\n" + ValidUtf8(path);
     return text;
 }

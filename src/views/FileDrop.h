@@ -16,7 +16,7 @@
 
 // "ディレクトリ", "ファイル", or "不明" when the path's attributes cannot be
 // read (CP932).
-[[nodiscard]] const std::string& DropPathTypeText(const std::string& path);
+[[nodiscard]] std::string DropPathTypeText(const std::string& path);
 
 // Where a copy of `path` goes: `copyFolder` + "/" + the path's last
 // component, its extension kept.

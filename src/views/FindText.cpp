@@ -1,27 +1,26 @@
 #include "FindText.h"
 
-#include "TextUtil.h"
+#include "Cp932.h"
 
 #include <array>
+#include <clocale>
 #include <cstdint>
+#include <cwctype>
+#include <locale.h>
 
 namespace {
-// Full-width katakana ァ (U+30A1) onward lie in CP932 from 0x8340 in the
-// same order, skipping 0x837F.
-std::uint16_t KatakanaCode(int offsetFromSmallA) {
-    const int code = 0x8340 + offsetFromSmallA;
-    return static_cast<std::uint16_t>(code >= 0x837F ? code + 1 : code);
-}
+constexpr char32_t kSmallA = 0x30A1;         // ァ, where the full-width katakana start
+constexpr char32_t kHalfWidthFirst = 0xFF61; // ｡
+constexpr char32_t kHalfWidthLast = 0xFF9F;  // ﾟ
+constexpr char32_t kVoicedMark = 0xFF9E;     // ﾞ
+constexpr char32_t kSemiVoicedMark = 0xFF9F; // ﾟ
 
+// The full-width forms of the half-width katakana and signs, and the forms
+// a voiced or semi-voiced mark after them makes (0: none).
 struct CFoldTables {
     CFoldTables() {
-        // Full-width ASCII (U+FF01 to U+FF5E) and the ideographic space, as
-        // CP932 places them.
-        for (int ascii = 0x21; ascii <= 0x7E; ++ascii)
-            AddWide(0xFF01 + ascii - 0x21, static_cast<char>(ascii));
-        AddWide(0x3000, ' ');
-        // Half-width katakana 0xA6 to 0xDD in Unicode order, as offsets from ァ.
-        static constexpr std::array<int, 0xDE - 0xA6> kKana = {
+        // ｦ to ﾝ in their order, as offsets from ァ.
+        static constexpr std::array<int, 0xFF9E - 0xFF66> kKana = {
             0x51, // ｦ ヲ
             0x00, 0x02, 0x04, 0x06, 0x08, // ｧｨｩｪｫ
             0x42, 0x44, 0x46, // ｬｭｮ
@@ -38,53 +37,36 @@ struct CFoldTables {
             0x48, 0x49, 0x4A, 0x4B, 0x4C, // ﾗﾘﾙﾚﾛ
             0x4E, 0x52, // ﾜﾝ
         };
-        for (int byte = 0xA6; byte <= 0xDD; ++byte) {
-            const int offset = kKana[static_cast<size_t>(byte - 0xA6)];
+        for (char32_t half = 0xFF66; half <= 0xFF9D; ++half) {
+            const int offset = kKana[half - 0xFF66];
             if (offset < 0)
                 continue;
-            half[static_cast<size_t>(byte)] = KatakanaCode(offset);
+            const std::size_t slot = half - kHalfWidthFirst;
+            full[slot] = kSmallA + static_cast<char32_t>(offset);
             // カ行 to タ行 and ハ行 take the voiced mark as the next code (ｯ
             // is small and takes none), ハ行 the semi-voiced one as the code
             // after that.
-            const bool kaToTa = offset >= 0x0A && offset <= 0x27 && byte != 0xAF;
+            const bool kaToTa = offset >= 0x0A && offset <= 0x27 && half != 0xFF6F;
             const bool ha = offset >= 0x2E && offset <= 0x3A && (offset - 0x2E) % 3 == 0;
             if (kaToTa || ha)
-                voiced[static_cast<size_t>(byte)] = KatakanaCode(offset + 1);
+                voiced[slot] = full[slot] + 1;
             if (ha)
-                semiVoiced[static_cast<size_t>(byte)] = KatakanaCode(offset + 2);
+                semiVoiced[slot] = full[slot] + 2;
         }
-        voiced[0xB3] = KatakanaCode(0x53); // ｳﾞ ヴ
-        // Signs.
-        half[0xA1] = 0x8142; // ｡ 。
-        half[0xA2] = 0x8175; // ｢ 「
-        half[0xA3] = 0x8176; // ｣ 」
-        half[0xA4] = 0x8141; // ､ 、
-        half[0xA5] = 0x8145; // ･ ・
-        half[0xB0] = 0x815B; // ｰ ー
-        half[0xDE] = 0x814A; // ﾞ ゛
-        half[0xDF] = 0x814B; // ﾟ ゜
+        voiced[0xFF73 - kHalfWidthFirst] = 0x30F4; // ｳﾞ ヴ
+        full[0xFF61 - kHalfWidthFirst] = 0x3002;   // ｡ 。
+        full[0xFF62 - kHalfWidthFirst] = 0x300C;   // ｢ 「
+        full[0xFF63 - kHalfWidthFirst] = 0x300D;   // ｣ 」
+        full[0xFF64 - kHalfWidthFirst] = 0x3001;   // ､ 、
+        full[0xFF65 - kHalfWidthFirst] = 0x30FB;   // ･ ・
+        full[0xFF70 - kHalfWidthFirst] = 0x30FC;   // ｰ ー
+        full[kVoicedMark - kHalfWidthFirst] = 0x309B;
+        full[kSemiVoicedMark - kHalfWidthFirst] = 0x309C;
     }
 
-    void AddWide(int codePoint, char ascii) {
-        std::string utf8;
-        utf8 += static_cast<char>(0xE0 | (codePoint >> 12));
-        utf8 += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-        const std::string cp932 = Utf8ToCp932(utf8);
-        if (cp932.size() != 2)
-            return;
-        const auto lead = static_cast<unsigned char>(cp932[0]);
-        const auto trail = static_cast<unsigned char>(cp932[1]);
-        if (lead == 0x81 || lead == 0x82)
-            wide[lead - 0x81][trail] = ascii;
-    }
-
-    // Full-width ASCII by lead byte 0x81 or 0x82 and trail byte; 0: none.
-    std::array<std::array<char, 256>, 2> wide{};
-    // Half-width katakana and signs by byte: the full-width CP932 code.
-    std::array<std::uint16_t, 256> half{};
-    std::array<std::uint16_t, 256> voiced{};
-    std::array<std::uint16_t, 256> semiVoiced{};
+    std::array<char32_t, kHalfWidthLast - kHalfWidthFirst + 1> full{};
+    std::array<char32_t, kHalfWidthLast - kHalfWidthFirst + 1> voiced{};
+    std::array<char32_t, kHalfWidthLast - kHalfWidthFirst + 1> semiVoiced{};
 };
 
 const CFoldTables& Tables() {
@@ -92,69 +74,65 @@ const CFoldTables& Tables() {
     return tables;
 }
 
-void AppendCode(std::string& out, std::uint16_t code) {
-    out += static_cast<char>(code >> 8);
-    out += static_cast<char>(code & 0xFF);
+// Lower case of letters beyond ASCII (É, Ω, Д), by the Unicode data of the
+// C library, whatever locale the program runs in.
+char32_t LowerCase(char32_t character) {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (utf8 == locale_t{})
+        return character;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(character), utf8));
 }
 } // namespace
 
-void FoldForFind(std::string_view cp932, std::string& out) {
+void FoldForFind(std::string_view utf8, std::string& out) {
     const CFoldTables& tables = Tables();
     out.clear();
-    out.reserve(cp932.size() + cp932.size() / 2);
-    for (std::size_t i = 0; i < cp932.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(cp932[i]);
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
         if (byte < 0x80) {
             out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-            continue;
-        }
-        if (IsSjisLeadByte(byte) && i + 1 < cp932.size()) {
-            const auto trail = static_cast<unsigned char>(cp932[i + 1]);
-            const char ascii = byte == 0x81 || byte == 0x82 ? tables.wide[byte - 0x81][trail] : 0;
-            if (ascii != 0) {
-                out += static_cast<char>(ascii >= 'A' && ascii <= 'Z' ? ascii + ('a' - 'A') : ascii);
-            } else {
-                out += static_cast<char>(byte);
-                out += static_cast<char>(trail);
-            }
             ++i;
             continue;
         }
-        if (const std::uint16_t full = tables.half[byte]) {
-            const auto next = i + 1 < cp932.size() ? static_cast<unsigned char>(cp932[i + 1]) : 0;
-            if (next == 0xDE && tables.voiced[byte]) {
-                AppendCode(out, tables.voiced[byte]);
-                ++i;
-            } else if (next == 0xDF && tables.semiVoiced[byte]) {
-                AppendCode(out, tables.semiVoiced[byte]);
-                ++i;
-            } else {
-                AppendCode(out, full);
-            }
+        char32_t character = NextCodePoint(utf8, i);
+        if (character >= 0xFF01 && character <= 0xFF5E) {
+            // Full-width ASCII.
+            const auto ascii = static_cast<char>(character - 0xFF01 + 0x21);
+            out += ascii >= 'A' && ascii <= 'Z' ? static_cast<char>(ascii + ('a' - 'A')) : ascii;
             continue;
         }
-        out += static_cast<char>(byte);
+        if (character == 0x3000) {
+            out += ' ';
+            continue;
+        }
+        if (character >= kHalfWidthFirst && character <= kHalfWidthLast) {
+            const std::size_t slot = character - kHalfWidthFirst;
+            std::size_t after = i;
+            const char32_t next = i < utf8.size() ? NextCodePoint(utf8, after) : 0;
+            if (next == kVoicedMark && tables.voiced[slot] != 0) {
+                character = tables.voiced[slot];
+                i = after;
+            } else if (next == kSemiVoicedMark && tables.semiVoiced[slot] != 0) {
+                character = tables.semiVoiced[slot];
+                i = after;
+            } else if (tables.full[slot] != 0) {
+                character = tables.full[slot];
+            }
+            AppendUtf8(out, character);
+            continue;
+        }
+        AppendUtf8(out, LowerCase(character));
     }
 }
 
-std::string FoldForFind(std::string_view cp932) {
+std::string FoldForFind(std::string_view utf8) {
     std::string out;
-    FoldForFind(cp932, out);
+    FoldForFind(utf8, out);
     return out;
 }
 
 bool ContainsFolded(std::string_view text, std::string_view needle) {
-    if (needle.empty())
-        return true;
-    std::size_t boundary = 0; // a character starts here
-    for (std::size_t found = text.find(needle); found != std::string_view::npos;
-         found = text.find(needle, found + 1)) {
-        while (boundary < found) {
-            const auto byte = static_cast<unsigned char>(text[boundary]);
-            boundary += IsSjisLeadByte(byte) && boundary + 1 < text.size() ? 2 : 1;
-        }
-        if (boundary == found)
-            return true;
-    }
-    return false;
+    // UTF-8 never matches a character in the middle of another one.
+    return text.find(needle) != std::string_view::npos;
 }

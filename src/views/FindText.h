@@ -3,16 +3,14 @@
 #include <string>
 #include <string_view>
 
-// Text as the find compares it, CP932 in and out: Latin letters in lower
-// case, full-width letters, digits and signs as their ASCII forms, the
+// Text as the find compares it, UTF-8 in and out: letters in lower case, full-width letters, digits and signs as their ASCII forms, the
 // ideographic space as a space, and half-width katakana and signs as their
 // full-width forms (a voiced or semi-voiced mark joining the kana before
 // it). So "Ｔｏｄｏ" finds "todo" and "ｶﾞｽ" finds "ガス".
-[[nodiscard]] std::string FoldForFind(std::string_view cp932);
+[[nodiscard]] std::string FoldForFind(std::string_view utf8);
 // The same, into `out` (cleared first), for callers that reuse a buffer.
-void FoldForFind(std::string_view cp932, std::string& out);
+void FoldForFind(std::string_view utf8, std::string& out);
 
-// Whether folded `text` holds folded `needle` starting at a character
-// boundary (a byte match inside a double-byte character does not count).
-// An empty needle is found everywhere.
+// Whether folded `text` holds folded `needle`. An empty needle is found
+// everywhere.
 [[nodiscard]] bool ContainsFolded(std::string_view text, std::string_view needle);

@@ -23,5 +23,5 @@ bool SaveKeywordText(const std::string& text) {
         return false;
     const std::string bytes = WithCrLfLineEnds(text);
     return RunFileOperation(FileDirection::store,
-                            [&] { WriteFileBytesSafely(FileSystemPath(*path), bytes); });
+                            [&] { WriteFileBytesSafely(*path, bytes); });
 }

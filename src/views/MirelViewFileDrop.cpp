@@ -49,7 +49,7 @@ bool CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
     const int parentIndex = m_pDocument->GetItems()->IndexOf(targetItem);
     bool linked = false;
     for (const std::string& path : dropped) {
-        const std::optional<PathKind> kind = ReadPathKind(FileSystemPath(path));
+        const std::optional<PathKind> kind = ReadPathKind(path);
         if (!kind)
             continue;
         CItemBase* item =

@@ -531,9 +531,9 @@ std::optional<CFeedEntry> ReadEntry(const xmlNode* entry) {
         return std::nullopt;
 
     CFeedEntry result;
-    result.title = Utf8ToCp932(name);
-    result.link = Utf8ToCp932(link);
-    result.description = Utf8ToCp932(description);
+    result.title = name;
+    result.link = link;
+    result.description = description;
     result.updated = dateField ? ParseFeedDate(TextOf(dateField)) : 0;
     return result;
 }
@@ -574,7 +574,7 @@ const xmlNode* FindElementDepthFirst(const xmlNode* node, const char* localName)
 }
 
 std::string ChannelTitle(const xmlNode* channel) {
-    return Utf8ToCp932(TitleText(FirstChild(channel, "title")));
+    return TitleText(FirstChild(channel, "title"));
 }
 
 CFeedDocument ReadFeed(const xmlDoc& doc) {
@@ -613,7 +613,7 @@ CFeedDocument ParseFeed(std::string_view bytes, std::string_view address) {
     utf8.erase(0, std::min(utf8.size(), utf8.find_first_not_of(" \t\r\n")));
     if (utf8.empty())
         return {};
-    const CXmlDocument doc = ReadXml(utf8, Cp932ToUtf8(address));
+    const CXmlDocument doc = ReadXml(utf8, std::string(address));
     if (!doc)
         return {};
     return ReadFeed(*doc);

@@ -23,12 +23,11 @@ constexpr int kPollMilliseconds = 100;
 // The address as libcurl takes it: UTF-8, with non-ASCII bytes and spaces
 // after the host percent-encoded the way browsers send them. The host is left
 // as it is so that an international domain name is still looked up.
-std::string AddressForLibcurl(std::string_view cp932) {
-    const std::string utf8 = Cp932ToUtf8(cp932);
+std::string AddressForLibcurl(std::string_view utf8) {
     const std::size_t schemeEnd = utf8.find("://");
     const std::size_t hostStart = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
     const std::size_t hostEnd = std::min(utf8.find_first_of("/?#", hostStart), utf8.size());
-    std::string address = utf8.substr(0, hostEnd);
+    std::string address(utf8.substr(0, hostEnd));
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (std::size_t i = hostEnd; i < utf8.size(); ++i) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
@@ -377,7 +376,7 @@ void CURLCtrl::CloseUrl() {
 void CURLCtrl::Fail(std::string text) {
     m_strLastError = std::move(text);
     const std::string line =
-        Printable("tolvar2: download of " + Cp932ToUtf8(m_strURL) + " failed: " + m_strLastError);
+        Printable("tolvar2: download of " + m_strURL + " failed: " + m_strLastError);
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 

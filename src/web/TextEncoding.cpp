@@ -1,5 +1,7 @@
 #include "TextEncoding.h"
 
+#include "Cp932.h"
+
 #include "TextUtil.h"
 
 #include <algorithm>
@@ -94,10 +96,9 @@ TextEncoding GuessEncoding(std::string_view normalisedText) {
 
 std::string ConvertUtf8(std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    // A byte order mark has no code page 932 form; it would only show as "?".
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    return Utf8ToCp932(text);
+    return ValidUtf8(text);
 }
 
 std::string ConvertEuc(std::string_view text) {

@@ -100,11 +100,11 @@ protected:
     void Build(const std::vector<CItemRow>& rows) { AddItemRows(doc, rows); }
 
     std::string Outline() const { return COutline(*doc.GetItems()).Text(); }
-    std::string Trash() const { return Sjis("ゴミ箱"); }
+    std::string Trash() const { return std::string("ゴミ箱"); }
 
     // Imports `opml` (UTF-8 text) through a file, as the command does.
     bool Import(const std::string& opml) {
-        return doc.ImportOpml(Utf8ToCp932(dir.WriteFile("list.opml", opml)));
+        return doc.ImportOpml(dir.WriteFile("list.opml", opml));
     }
 
     CTempDir dir;
@@ -137,7 +137,7 @@ TEST_F(OpmlExchangeTest, ExportNestsFeedsInTheirFoldersAndBooksAndLeavesTheRestO
         {T::kFolder, "Deleted folder", "", 10},             // 12
         {T::kRss, "Deep deleted", "http://e.example/", 12}, // 13
     });
-    doc.SetPathName("/home/user/" + Sjis("予定") + ".tdt");
+    doc.SetPathName("/home/user/" + std::string("予定") + ".tdt");
     EXPECT_EQ(
         doc.GetOpmlText(),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -180,8 +180,8 @@ TEST_F(OpmlExchangeTest, SpecialCharactersAreEscapedOnTheWayOutAndComeBackWhole)
          "two&#13;&#10;lines&#9;and tab", "http://x.example/", "two  lines and tab"},
         {"control characters have no XML form", std::string("bell\x07") + "end",
          "http://x.example/", "bellend", "http://x.example/", "bellend"},
-        {"Japanese", Sjis("技術ニュース（速報）"), "http://x.example/" + Sjis("日本"),
-         "技術ニュース（速報）", "http://x.example/日本", Sjis("技術ニュース（速報）")},
+        {"Japanese", std::string("技術ニュース（速報）"), "http://x.example/" + std::string("日本"),
+         "技術ニュース（速報）", "http://x.example/日本", std::string("技術ニュース（速報）")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -236,7 +236,7 @@ TEST_F(OpmlExchangeTest, ImportAddsFoldersAndFeedsInFileOrderBeforeTheTrash) {
               "A,B[C],Tech[Title name=http://t.example/1,Inner[Text only=http://t.example/2],"
               "http://t.example/3=http://t.example/3],Loose=http://t.example/4,"
               "Kept beside=http://t.example/5," +
-                  Sjis("フォルダ") + "[Unnamed folder's=http://t.example/6]," + Trash() + "[D]");
+                  std::string("フォルダ") + "[Unnamed folder's=http://t.example/6]," + Trash() + "[D]");
     const CDataArray& items = *doc.GetItems();
     ASSERT_EQ(items.GetCount(), 5 + 9);
     EXPECT_EQ(items.GetItem(3)->GetName(), "Tech") << "the new items stand where the trash was";
@@ -250,7 +250,7 @@ TEST_F(OpmlExchangeTest, ImportAddsFoldersAndFeedsInFileOrderBeforeTheTrash) {
     EXPECT_TRUE(ui.Messages().empty());
 
     // What the document saves is what it shows.
-    const std::string saved = Utf8ToCp932(dir.File("saved.tdt"));
+    const std::string saved = dir.File("saved.tdt");
     ASSERT_TRUE(doc.OnSaveDocument(saved));
     CMirelDoc reread;
     ASSERT_TRUE(reread.OnOpenDocument(saved));
@@ -284,15 +284,15 @@ TEST_F(OpmlExchangeTest, Opml10ListWithoutUrlAttributesImports) {
                "<outline text=\"Wired\" type=\"rss\" xmlUrl=\"http://w.example/news.xml\"/>\n"
                "</body>\n</opml>\n"));
     EXPECT_EQ(Outline(),
-              Utf8ToCp932("Café") +
+              std::string("Café") +
                   "[Scripting News=http://s.example/xml/rss.xml],Wired=http://w.example/news.xml");
 }
 
 TEST_F(OpmlExchangeTest, AReadersExportImportsWithItsCategoriesAndJapaneseNames) {
-    ASSERT_TRUE(doc.ImportOpml(Utf8ToCp932(TOLVAR_TEST_DATA "/opml/subscriptions.opml")));
-    EXPECT_EQ(Outline(), Sjis("ニュース") + "[" + Sjis("国内 & 海外") +
-                             "=http://news.example.jp/rss?cat=1&lang=ja," + Sjis("技術") +
-                             "[Tech <Daily>=https://tech.example.com/feed.xml]]," + Sjis("日記") +
+    ASSERT_TRUE(doc.ImportOpml(TOLVAR_TEST_DATA "/opml/subscriptions.opml"));
+    EXPECT_EQ(Outline(), std::string("ニュース") + "[" + std::string("国内 & 海外") +
+                             "=http://news.example.jp/rss?cat=1&lang=ja," + std::string("技術") +
+                             "[Tech <Daily>=https://tech.example.com/feed.xml]]," + std::string("日記") +
                              "=http://diary.example.jp/index.rdf");
 }
 
@@ -311,29 +311,29 @@ TEST_F(OpmlExchangeTest, UnusableFilesAreReportedAndChangeNothing) {
            {T::kTrash, "", "", -1}});
     doc.SetModifiedFlag(false);
     const std::string before = Outline();
-    const std::string path = Utf8ToCp932(dir.File("list.opml"));
+    const std::string path = dir.File("list.opml");
     struct Row {
         const char* name;
         std::string bytes;
         std::string message;
     };
     const Row rows[] = {
-        {"empty file", "", path + Sjis(" はXMLとして正しくないため読み込めませんでした。(1行目)")},
+        {"empty file", "", path + std::string(" はXMLとして正しくないため読み込めませんでした。(1行目)")},
         {"cut short", Opml("2.0", "<outline text=\"a\" xmlUrl=\"http://a/\"/>").substr(0, 90),
-         path + Sjis(" はXMLとして正しくないため読み込めませんでした。(2行目)")},
+         path + std::string(" はXMLとして正しくないため読み込めませんでした。(2行目)")},
         {"unclosed element",
          "<opml version=\"2.0\">\n<body>\n<outline text=\"a\" "
          "xmlUrl=\"http://a/\">\n</body></opml>",
-         path + Sjis(" はXMLとして正しくないため読み込めませんでした。(4行目)")},
+         path + std::string(" はXMLとして正しくないため読み込めませんでした。(4行目)")},
         {"bare ampersand", "<opml><body><outline text=\"a&b\" xmlUrl=\"http://a/\"/></body></opml>",
-         path + Sjis(" はXMLとして正しくないため読み込めませんでした。(1行目)")},
+         path + std::string(" はXMLとして正しくないため読み込めませんでした。(1行目)")},
         {"a feed, not a list", "<rss version=\"2.0\"><channel><title>x</title></channel></rss>",
-         path + Sjis(" はOPMLファイルではありません。")},
+         path + std::string(" はOPMLファイルではありません。")},
         {"OPML without a body", "<opml version=\"2.0\"><head/></opml>",
-         path + Sjis(" はOPMLファイルではありません。")},
+         path + std::string(" はOPMLファイルではありません。")},
         {"body outside opml",
          "<html><body><outline text=\"a\" xmlUrl=\"http://a/\"/></body></html>",
-         path + Sjis(" はOPMLファイルではありません。")},
+         path + std::string(" はOPMLファイルではありません。")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -349,7 +349,7 @@ TEST_F(OpmlExchangeTest, UnusableFilesAreReportedAndChangeNothing) {
     }
 
     ui.ClearCalls();
-    const std::string missing = Utf8ToCp932(dir.File("missing.opml"));
+    const std::string missing = dir.File("missing.opml");
     EXPECT_FALSE(doc.ImportOpml(missing));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{CFileException::MessageFor(
                                  CFileException::Cause::fileNotFound, missing)});
@@ -365,8 +365,8 @@ TEST_F(OpmlExchangeTest, NothingOutsideTheFileIsRead) {
     dir.WriteFile("defs.dtd", "<!ENTITY fromdtd \"LEAKED\">");
     dir.WriteFile("param.ent", "<!ENTITY fromparam \"LEAKED\">");
     const std::string base = "file://" + dir.Path().string() + "/";
-    const std::string refused = Utf8ToCp932(dir.File("list.opml")) +
-                                Sjis(" はXMLとして正しくないため読み込めませんでした。");
+    const std::string refused = dir.File("list.opml") +
+                                std::string(" はXMLとして正しくないため読み込めませんでした。");
     struct Row {
         const char* name;
         std::string declarations; // the internal subset
@@ -379,7 +379,7 @@ TEST_F(OpmlExchangeTest, NothingOutsideTheFileIsRead) {
         {"external parameter entity", "<!ENTITY % param SYSTEM \"" + base + "param.ent\"> %param;",
          "[&fromparam;]", "[]=http://a.example/", ""},
         {"external general entity", "<!ENTITY secret SYSTEM \"" + base + "secret.txt\">",
-         "[&secret;]", "", refused + Sjis("(3行目)")},
+         "[&secret;]", "", refused + std::string("(3行目)")},
         {"internal entity beside an external DTD", "<!ENTITY inner \"inside\">", "[&inner;]",
          "[inside]=http://a.example/", ""},
     };
@@ -401,9 +401,9 @@ TEST_F(OpmlExchangeTest, NothingOutsideTheFileIsRead) {
 TEST_F(OpmlExchangeTest, ExportThenImportGivesTheSameTree) {
     using T = CItemBase::Type;
     Build({
-        {T::kFolder, Sjis("ニュース"), "", -1},
-        {T::kRss, Sjis("国内"), "http://n.example/jp?x=1&y=2", 0},
-        {T::kFolder, Sjis("技術"), "", 0},
+        {T::kFolder, std::string("ニュース"), "", -1},
+        {T::kRss, std::string("国内"), "http://n.example/jp?x=1&y=2", 0},
+        {T::kFolder, std::string("技術"), "", 0},
         {T::kRss, "Tech <daily>", "http://t.example/\"feed\"", 2},
         {T::kBook, "Book", "", -1},
         {T::kRss, "Blog", "http://b.example/", 4},
@@ -415,11 +415,11 @@ TEST_F(OpmlExchangeTest, ExportThenImportGivesTheSameTree) {
     CMirelDoc other;
     other.OnNewDocument();
     other.CreateItem(CItemBase::kTrash);
-    ASSERT_TRUE(other.ImportOpml(Utf8ToCp932(dir.WriteFile("round.opml", opml))));
+    ASSERT_TRUE(other.ImportOpml(dir.WriteFile("round.opml", opml)));
     // The book comes back as a folder: a book stands for a document.
     EXPECT_EQ(COutline(*other.GetItems()).Text(),
-              Sjis("ニュース") + "[" + Sjis("国内") + "=http://n.example/jp?x=1&y=2," +
-                  Sjis("技術") +
+              std::string("ニュース") + "[" + std::string("国内") + "=http://n.example/jp?x=1&y=2," +
+                  std::string("技術") +
                   "[Tech "
                   "<daily>=http://t.example/\"feed\"]],Book[Blog=http://b.example/],Top=http://"
                   "top.example/," +
@@ -432,7 +432,7 @@ TEST_F(OpmlExchangeTest, NamesWithoutACp932FormGetAQuestionMark) {
         Opml("2.0",
              "<outline text=\"\xF0\x9F\x98\x80 \xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9\" "
              "xmlUrl=\"http://e.example/\"/>")));
-    EXPECT_EQ(Outline(), "? " + Sjis("ニュース") + "=http://e.example/");
+    EXPECT_EQ(Outline(), "? " + std::string("ニュース") + "=http://e.example/");
 }
 
 TEST_F(OpmlExchangeTest, FileCommandsAskForTheFileAndDoNothingWhenCancelled) {
@@ -442,11 +442,11 @@ TEST_F(OpmlExchangeTest, FileCommandsAskForTheFileAndDoNothingWhenCancelled) {
     doc.SetModifiedFlag(false);
 
     const std::string exported = dir.File("out.opml");
-    ui.QueueSaveFile(Utf8ToCp932(exported));
+    ui.QueueSaveFile(exported);
     ASSERT_TRUE(doc.OnCmdMsg(ID_OPML_EXPORT, nullptr));
     EXPECT_EQ(ReadWholeFile(exported), doc.GetOpmlText());
 
-    ui.QueueOpenFile(Utf8ToCp932(exported));
+    ui.QueueOpenFile(exported);
     ASSERT_TRUE(doc.OnCmdMsg(ID_OPML_IMPORT, nullptr));
     EXPECT_EQ(Outline(), "Feed=http://f.example/,Feed=http://f.example/," + Trash());
     EXPECT_TRUE(doc.IsModified());
@@ -469,7 +469,7 @@ TEST_F(OpmlExchangeTest, FileCommandsAskForTheFileAndDoNothingWhenCancelled) {
 }
 
 TEST_F(OpmlExchangeTest, FailedExportReportsTheCauseAndLeavesNoFile) {
-    const std::string nowhere = Utf8ToCp932(dir.File("no/such/list.opml"));
+    const std::string nowhere = dir.File("no/such/list.opml");
     EXPECT_FALSE(doc.ExportOpml(nowhere));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{CFileException::MessageFor(
                                  CFileException::Cause::badPath, nowhere)});
@@ -482,7 +482,7 @@ TEST_F(OpmlExchangeTest, CalendarExportWritesTheTodosToTheChosenFile) {
     Build({{T::kTodo, "Task", "", -1}, {T::kTrash, "", "", -1}});
     doc.SetModifiedFlag(false);
     const std::string exported = dir.File("todos.ics");
-    ui.QueueSaveFile(Utf8ToCp932(exported));
+    ui.QueueSaveFile(exported);
     ASSERT_TRUE(doc.OnCmdMsg(ID_ICAL_EXPORT, nullptr));
     const std::string written = ReadWholeFile(exported);
     EXPECT_EQ(written, doc.GetICalendarText());

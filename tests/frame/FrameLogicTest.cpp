@@ -48,16 +48,16 @@ TEST(MouseGestureTest, GesturesRecordDirectionChangesAndChooseBackOrForward) {
 
 TEST(DownloadProgressTest, TextsRangeAndPosition) {
     CDownloadProgressView running = DescribeDownloadProgress(254, 1000);
-    EXPECT_EQ(running.text, Sjis("ダウンロード中(254/1000)"));
+    EXPECT_EQ(running.text, std::string("ダウンロード中(254/1000)"));
     EXPECT_EQ(running.rangeMax, 1000);
     EXPECT_EQ(running.position, 254);
 
     CDownloadProgressView finished = DescribeDownloadProgress(1000, 1000);
-    EXPECT_EQ(finished.text, Sjis("ダウンロード終了(1000/1000)"));
+    EXPECT_EQ(finished.text, std::string("ダウンロード終了(1000/1000)"));
     EXPECT_EQ(finished.position, 0) << "the bar empties when everything arrived";
 
     CDownloadProgressView unknown = DescribeDownloadProgress(300, -1);
-    EXPECT_EQ(unknown.text, Sjis("ダウンロード中(300/-1)"));
+    EXPECT_EQ(unknown.text, std::string("ダウンロード中(300/-1)"));
 }
 
 TEST(WindowPlacementTest, FirstStartUsesTheDesktopThenTheStoredPlacement) {

@@ -505,7 +505,7 @@ TEST(ArchiveStringTest, ReadsUtf16TextAsCp932) {
         {"ascii", CBytes().Byte(0xFF).Word(0xFFFE).Byte(2).Raw(utf16({'O', 'K'})).Str(), "OK"},
         {"japanese",
          CBytes().Byte(0xFF).Word(0xFFFE).Byte(3).Raw(utf16({0x65E5, 0x672C, 0x8A9E})).Str(),
-         Sjis("日本語")},
+         std::string("日本語")},
         {"empty", CBytes().Byte(0xFF).Word(0xFFFE).Byte(0).Str(), ""},
         {"no cp932 form",
          CBytes().Byte(0xFF).Word(0xFFFE).Byte(3).Raw(utf16({'a', 0x00E9, 'b'})).Str(), "a?b"},

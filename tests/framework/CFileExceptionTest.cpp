@@ -74,16 +74,16 @@ TEST(FileExceptionTest, MessagesNameTheFile) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.expected);
         const std::string expected = ReplaceAll(row.expected, "P", path);
-        EXPECT_EQ(CFileException::MessageFor(row.cause, Utf8ToCp932(path)), Sjis(expected));
-        EXPECT_EQ(CFileException(row.cause, path).GetUserMessage(), Sjis(expected));
+        EXPECT_EQ(CFileException::MessageFor(row.cause, path), std::string(expected));
+        EXPECT_EQ(CFileException(row.cause, path).GetUserMessage(), std::string(expected));
     }
 }
 
 TEST(ArchiveExceptionTest, MalformedFilesAreUnexpectedFormatOthersFailTheCommand) {
     using Cause = CArchiveException::Cause;
-    const std::string& unexpected = Sjis("予期しないﾌｧｲﾙ形式です。");
-    const std::string& openFailed = Sjis("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。");
-    const std::string& saveFailed = Sjis("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。");
+    const std::string& unexpected = std::string("予期しないﾌｧｲﾙ形式です。");
+    const std::string& openFailed = std::string("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。");
+    const std::string& saveFailed = std::string("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。");
     EXPECT_EQ(CArchiveException::UnexpectedFileFormatText(), unexpected);
     EXPECT_EQ(CArchiveException::OpenFailedText(), openFailed);
     EXPECT_EQ(CArchiveException::SaveFailedText(), saveFailed);

@@ -307,9 +307,9 @@ TEST(FileBytesTest, InternalPathsReachTheFileSystemUnderTheirOwnNames) {
         if (!internal)
             continue;
         fs::create_directories(utf8.parent_path());
-        WriteFileBytesSafely(FileSystemPath(*internal), "bytes\r\n");
+        WriteFileBytesSafely(*internal, "bytes\r\n");
         EXPECT_EQ(ReadFileBytes(utf8.string()), "bytes\r\n");
         EXPECT_EQ(Listing(utf8.parent_path()), std::vector<std::string>{utf8.filename().string()});
-        EXPECT_EQ(ReadPathKind(FileSystemPath(*internal)), PathKind::file);
+        EXPECT_EQ(ReadPathKind(*internal), PathKind::file);
     }
 }

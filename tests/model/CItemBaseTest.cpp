@@ -15,8 +15,8 @@
 TEST(CItemBaseTest, NewPlainItemHasTheDocumentedDefaults) {
     CScopedClock clock(1141689900);
     CItemBase item;
-    EXPECT_EQ(item.GetName(), Sjis("アイテム"));
-    EXPECT_EQ(item.GetReference(), Sjis("なし"));
+    EXPECT_EQ(item.GetName(), std::string("アイテム"));
+    EXPECT_EQ(item.GetReference(), std::string("なし"));
     EXPECT_EQ(item.GetType(), 10);
     EXPECT_EQ(item.GetRegistered(), 1141689900);
     EXPECT_EQ(item.GetLastAccess(), 1141689900);
@@ -24,7 +24,7 @@ TEST(CItemBaseTest, NewPlainItemHasTheDocumentedDefaults) {
     EXPECT_EQ(item.GetDateSelector(), 2);
     EXPECT_EQ(item.GetIndex(), -1);
     EXPECT_EQ(item.GetParentIndex(), -1);
-    EXPECT_EQ(item.GetStatusText(), Sjis("初期化中"));
+    EXPECT_EQ(item.GetStatusText(), std::string("初期化中"));
     EXPECT_EQ(item.GetVersion(), 1);
     EXPECT_EQ(item.GetSizeText(), "0  KB") << "two spaces: the unit starts with one";
 }
@@ -67,10 +67,10 @@ TEST(CItemBaseTest, StatusPhasesAndTexts) {
     CItemBase item;
     EXPECT_EQ(item.BeginActivity(), 1);
     EXPECT_EQ(item.GetStatusPhase(), 1);
-    EXPECT_EQ(item.GetStatusText(), Sjis("通信中"));
+    EXPECT_EQ(item.GetStatusText(), std::string("通信中"));
     EXPECT_EQ(item.EndActivity(), 1);
     EXPECT_EQ(item.GetStatusPhase(), 2);
-    EXPECT_EQ(item.GetStatusText(), Sjis("アイドル"));
+    EXPECT_EQ(item.GetStatusText(), std::string("アイドル"));
 }
 
 TEST(CItemBaseTest, DateTextFollowsTheSelector) {
@@ -109,16 +109,16 @@ TEST(CItemBaseTest, RowTextInBothReferenceModes) {
     todo.EndActivity(); // as the view does for a new item: the state text appears
     std::string text;
     todo.BuildRowText(text, ID_SHOW_MEMO);
-    EXPECT_EQ(text, "task\t" + Sjis("定義なし") + "\t2006/03/07 09:05\t0 %\ta b");
+    EXPECT_EQ(text, "task\t" + std::string("定義なし") + "\t2006/03/07 09:05\t0 %\ta b");
     todo.BuildRowText(text, ID_SHOW_REFERENCE);
-    EXPECT_EQ(text, "task\t" + Sjis("定義なし") + "\t2006/03/07 09:05\t0 %\tref");
+    EXPECT_EQ(text, "task\t" + std::string("定義なし") + "\t2006/03/07 09:05\t0 %\tref");
     todo.BuildRowText(text, 0);
     EXPECT_EQ(text.substr(text.rfind('\t') + 1), "ref");
 
     CItemBase plain;
     plain.SetUpdated(0);
     plain.BuildRowText(text, ID_SHOW_MEMO);
-    EXPECT_EQ(text, Sjis("アイテム") + "\t" + Sjis("初期化中") + "\t\t0  KB\t")
+    EXPECT_EQ(text, std::string("アイテム") + "\t" + std::string("初期化中") + "\t\t0  KB\t")
         << "a plain item has no memo and no date";
 }
 

@@ -54,7 +54,7 @@ TEST(CItemTodoTest, StateTransitionsCompleteTheWorkOnlyOnEnteringDone) {
             todo.GetWork(done, total);
             EXPECT_EQ(done, step.expectedDone);
             EXPECT_EQ(total, step.expectedTotal);
-            EXPECT_EQ(todo.GetStatusText(), Sjis(step.text));
+            EXPECT_EQ(todo.GetStatusText(), std::string(step.text));
             EXPECT_EQ(todo.GetStatusPhase(), 2) << "the status ends idle";
             EXPECT_EQ(todo.GetTodoState(), step.state);
         }
@@ -232,14 +232,14 @@ TEST(CItemTodoTest, TheScheduleIsReadIntoTheItemOrReplacedWhenMissing) {
 TEST(CPriorityTableTest, TextsInCodeOrder) {
     std::vector<std::string> texts{"stale"};
     CPriorityTable().GetTexts(texts);
-    EXPECT_EQ(texts, (std::vector<std::string>{Sjis("低"), Sjis("通常"), Sjis("高"), Sjis("緊急"),
-                                               Sjis("未定義")}));
+    EXPECT_EQ(texts, (std::vector<std::string>{std::string("低"), std::string("通常"), std::string("高"), std::string("緊急"),
+                                               std::string("未定義")}));
     for (const std::string& text : texts)
         EXPECT_LE(text.size(), 7u);
     std::vector<std::string> states;
     CTodoStatus().GetStateTexts(states);
-    EXPECT_EQ(states, (std::vector<std::string>{Sjis("定義なし"), Sjis("作業中"), Sjis("完了"),
-                                                Sjis("中断")}));
+    EXPECT_EQ(states, (std::vector<std::string>{std::string("定義なし"), std::string("作業中"), std::string("完了"),
+                                                std::string("中断")}));
 }
 
 TEST(CItemTodoTest, AScheduleTheFileCannotKeepIsRefusedAndTheOldOneStays) {

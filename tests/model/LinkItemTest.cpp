@@ -29,7 +29,7 @@ TEST(CItemFileTest, NameFollowsTheReferencesLastComponent) {
         {"/data/report.txt", "report.txt"},
         {"report.txt", "report.txt"},
         {"/data/", ""},
-        {"/" + Sjis("表") + "/" + Sjis("ソース") + ".txt", Sjis("ソース") + ".txt"},
+        {"/" + std::string("表") + "/" + std::string("ソース") + ".txt", std::string("ソース") + ".txt"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reference);
@@ -58,7 +58,7 @@ TEST(CItemFileTest, SizeAndDatesComeFromTheFile) {
         ASSERT_EQ(utime(path.c_str(), &times), 0);
 
         CItemFile file;
-        file.SetReference(Utf8ToCp932(path));
+        file.SetReference(path);
         EXPECT_EQ(file.GetSize(), row.size);
         EXPECT_EQ(file.GetSizeText(), row.sizeText);
         file.SetDateSelector(2);
@@ -140,11 +140,11 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
     dir.WriteFile("b.txt", "b");
     dir.WriteFile("A.txt", "a");
     dir.WriteFile(".hidden", "h");
-    dir.WriteFile(Cp932ToUtf8(Sjis("日本語")) + ".txt", "j");
+    dir.WriteFile(std::string("日本語") + ".txt", "j");
     std::filesystem::create_directory(dir.Path() / "sub");
 
     CItemDirectory directory;
-    directory.SetReference(Utf8ToCp932(dir.Path().string()));
+    directory.SetReference(dir.Path().string());
     ScanResult result = Scan(directory);
 
     ASSERT_GE(result.messages.size(), 2u);
@@ -157,8 +157,8 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
         names.emplace_back(row->GetName());
         references.emplace_back(row->GetReference());
     }
-    const std::string base = Utf8ToCp932(dir.Path().string()) + "/";
-    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "", Sjis("日本語") + ".txt"}))
+    const std::string base = dir.Path().string() + "/";
+    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "", std::string("日本語") + ".txt"}))
         << "dot files are skipped; a sub-directory has an empty name";
     EXPECT_EQ(references[2], base + "sub/");
     EXPECT_EQ(references[0], base + "A.txt");
@@ -187,14 +187,14 @@ TEST(CItemDirectoryTest, ScanOfAJapaneseFolderListsOnlyNamesItsLinksCanFindAgain
     }
 
     CItemDirectory directory;
-    directory.SetReference(Utf8ToCp932(folder.string()));
+    directory.SetReference(folder.string());
     ScanResult result = Scan(directory);
     std::vector<std::string> names, contents;
     for (const auto& row : result.rows) {
         names.emplace_back(row->GetName());
-        contents.push_back(ReadFileBytes(FileSystemPath(row->GetReference())));
+        contents.push_back(ReadFileBytes(std::string(row->GetReference())));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{Sjis("報告書.txt"), Sjis("ﾒﾓ.txt")}));
+    EXPECT_EQ(names, (std::vector<std::string>{"報告書.txt", "ﾒﾓ.txt"}));
     EXPECT_EQ(contents, (std::vector<std::string>{"report", "memo"}));
 }
 
@@ -226,7 +226,7 @@ TEST(CItemDirectoryTest, InsertingNamesTheItemOrAsksForAFolder) {
     EXPECT_EQ(chosen.GetName(), "photos");
     auto browses = ui.CallsOf(CScriptedUIServices::Kind::BrowseFolder);
     ASSERT_EQ(browses.size(), 1u);
-    EXPECT_EQ(browses[0].text, Sjis("フォルダを選択してください"));
+    EXPECT_EQ(browses[0].text, std::string("フォルダを選択してください"));
 
     CItemDirectory cancelled;
     InsertRow(tree, cancelled);

@@ -269,7 +269,7 @@ TEST_F(IniSectionTest, DeleteIniFileReportsAFailure) {
             std::filesystem::create_directory(m_ini.Path());
         CScriptedUIServices ui;
         CIniSection().DeleteIniFile();
-        ASSERT_EQ(ui.Messages(), std::vector<std::string>{Sjis("INIファイルの削除に失敗しした")});
+        ASSERT_EQ(ui.Messages(), std::vector<std::string>{std::string("INIファイルの削除に失敗しした")});
         EXPECT_EQ(ui.Calls()[0].buttons, MessageBoxButtons::Ok);
     }
 }

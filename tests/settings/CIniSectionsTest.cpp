@@ -203,11 +203,11 @@ TEST_F(IniSectionsTest, MemoFontReplacesAnEmptyStoredNameAndRoundTrips) {
     EXPECT_EQ(m_ini.Contents(),
               "[MemoView]\nFontName=" + CIniMemoView::DefaultFontName() + "\nFontSize=12\n");
 
-    CIniMemoView().SetFont(Sjis("メイリオ"), 9);
+    CIniMemoView().SetFont(std::string("メイリオ"), 9);
     name = "kept only when nothing is stored";
     size = 14;
     CIniMemoView().GetFont(name, size);
-    EXPECT_EQ(name, Sjis("メイリオ"));
+    EXPECT_EQ(name, std::string("メイリオ"));
     EXPECT_EQ(size, 9);
 }
 

@@ -40,10 +40,10 @@ std::string WriteTodoDocument(const CTempDir& dir, CTime now) {
     CMirelDoc writer;
     writer.OnNewDocument();
     AddItemRows(writer, {
-                            {CItemBase::kFolder, Sjis("仕事, 2026"), "", -1},
+                            {CItemBase::kFolder, std::string("仕事, 2026"), "", -1},
                             {CItemBase::kTodo, "Write report; draft", "", 0},
                             {CItemBase::kFolder, "Sub", "", 0},
-                            {CItemBase::kTodo, Sjis("計画"), "", 2},
+                            {CItemBase::kTodo, std::string("計画"), "", 2},
                             {CItemBase::kTodo, "Done", "", -1},
                             {CItemBase::kTodo, "Paused", "", -1},
                             {CItemBase::kTrash, "", "", -1},
@@ -65,10 +65,10 @@ std::string WriteTodoDocument(const CTempDir& dir, CTime now) {
         todo->SetSchedule(row.start, row.end);
         todo->SetPriority(row.priority);
         todo->SetWork(row.workDone, row.workTotal);
-        todo->SetMemo(Utf8ToCp932(row.memo));
+        todo->SetMemo(row.memo);
     }
     const std::string path = dir.File("todos.tdt");
-    EXPECT_TRUE(writer.OnSaveDocument(Utf8ToCp932(path)));
+    EXPECT_TRUE(writer.OnSaveDocument(path));
     return path;
 }
 

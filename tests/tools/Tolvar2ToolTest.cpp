@@ -80,13 +80,13 @@ const std::string kEmptyDocument =
 // without flags, and one stored filter. The stored indexes are deliberately
 // off: loading numbers items by their position.
 std::string ThreeItemDocument() {
-    ItemFields todo{1, 5, -1, "", Sjis("買い物"), 1000, 2000, 3000, 1, 0, 4, 11, 12};
-    ItemFields entry{1, 9, 0, "http://example.com/a", Sjis("記事"), 4000, 4001, 4002, 0, 1, 0, 21, 22};
+    ItemFields todo{1, 5, -1, "", std::string("買い物"), 1000, 2000, 3000, 1, 0, 4, 11, 12};
+    ItemFields entry{1, 9, 0, "http://example.com/a", std::string("記事"), 4000, 4001, 4002, 0, 1, 0, 21, 22};
     ItemFields trash{0, 2, -1, "", "old trash", 7000, 7001, 7002, 0, 1};
     return Le32(7) + NewClass("CDataArray") + Le32(0) + Le32(3) +
-           NewClass("CItemTodo") + ItemRecord(todo) + Le32(3) + Le32(8) + Le32(2) + String(Sjis("牛乳\r\n卵")) +
+           NewClass("CItemTodo") + ItemRecord(todo) + Le32(3) + Le32(8) + Le32(2) + String(std::string("牛乳\r\n卵")) +
            Le32(1) + NewClass("CTimeTerm") + Le32(5000) + Le32(6000) +
-           NewClass("CItemRssContents") + ItemRecord(entry) + Le32(9) + String(Sjis("<p>本文</p>")) +
+           NewClass("CItemRssContents") + ItemRecord(entry) + Le32(9) + String(std::string("<p>本文</p>")) +
            NewClass("CItemTrash") + ItemRecord(trash) +
            NewClass("CFilterArray") + Le32(1) + NewClass("CFilterBase");
 }
@@ -189,11 +189,11 @@ TEST_F(Tolvar2ToolTest, CopyOfAProgramWrittenFileIsByteIdentical) {
         writer.CreateItem(CItemBase::kBook)->SetParentIndex(-1);
         for (int i = 0; i < 11; ++i) {
             CItemBase* item = writer.CreateItem(i);
-            item->SetName(Sjis("項目") + std::to_string(i));
+            item->SetName(std::string("項目") + std::to_string(i));
             item->SetParentIndex(i / 3);
         }
-        static_cast<CItemTodo*>(writer.GetItems()->GetItem(2))->SetMemo(Sjis("メモ"));
-        ASSERT_TRUE(writer.OnSaveDocument(Utf8ToCp932(path)));
+        static_cast<CItemTodo*>(writer.GetItems()->GetItem(2))->SetMemo(std::string("メモ"));
+        ASSERT_TRUE(writer.OnSaveDocument(path));
         ASSERT_TRUE(ui.Messages().empty());
     }
     // The book names the file it is written to: the copy goes to the same name.
@@ -324,14 +324,14 @@ std::string WriteFeedDocument(const CTempDir& dir, const std::string& name) {
     CMirelDoc writer;
     writer.OnNewDocument();
     AddItemRows(writer, {
-        {CItemBase::kFolder, Sjis("ニュース"), "", -1},
+        {CItemBase::kFolder, std::string("ニュース"), "", -1},
         {CItemBase::kRss, "A & B", "http://a.example/rss?x=1&y=2", 0},
         {CItemBase::kTodo, "Task", "", -1},
         {CItemBase::kTrash, "", "", -1},
         {CItemBase::kRss, "Gone", "http://gone.example/", 3},
     });
     const std::string path = dir.File(name);
-    EXPECT_TRUE(writer.OnSaveDocument(Utf8ToCp932(path)));
+    EXPECT_TRUE(writer.OnSaveDocument(path));
     return path;
 }
 
@@ -340,11 +340,11 @@ std::vector<std::string> StoredItems(const std::string& path) {
     CScriptedUIServices ui;
     CMirelDoc reader;
     reader.OnNewDocument();
-    EXPECT_TRUE(reader.OnOpenDocument(Utf8ToCp932(path)));
+    EXPECT_TRUE(reader.OnOpenDocument(path));
     std::vector<std::string> items;
     for (int i = 0; i < reader.GetItems()->GetCount(); ++i) {
         const CItemBase* item = reader.GetItems()->GetItem(i);
-        items.push_back(Cp932ToUtf8(item->GetName()) + "(" + std::to_string(item->GetType()) + ")@" +
+        items.push_back(std::string(item->GetName()) + "(" + std::to_string(item->GetType()) + ")@" +
                         std::to_string(item->GetParentIndex()));
     }
     return items;
@@ -467,7 +467,7 @@ std::string WriteRefreshDocument(const CTempDir& dir, const CHttpTestServer& ser
     deleted->SetParentIndex(trash->GetIndex());
     deleted->EndActivity();
     const std::string path = dir.File("refresh.tdt");
-    EXPECT_TRUE(writer.OnSaveDocument(Utf8ToCp932(path)));
+    EXPECT_TRUE(writer.OnSaveDocument(path));
     return path;
 }
 } // namespace

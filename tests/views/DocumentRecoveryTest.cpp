@@ -60,7 +60,7 @@ protected:
         Add(CItemBase::kPlain, "a2", 0);
         Add(CItemBase::kFolder, "B", -1);
         Rebuild();
-        path = Utf8ToCp932(copies.File("plan.tdt"));
+        path = copies.File("plan.tdt");
         ASSERT_TRUE(doc.OnSaveDocument(path));
         doc.SetPathName(path);
     }
@@ -97,7 +97,7 @@ TEST_F(DocumentRecoveryTest, TheCopyHoldsTheUnsavedChangesAsTheyAreAtEachTick) {
     // The copy is a document the program opens as it is.
     CMirelDoc reread;
     reread.OnNewDocument();
-    ASSERT_TRUE(reread.OnOpenDocument(Utf8ToCp932(copyFile)));
+    ASSERT_TRUE(reread.OnOpenDocument(copyFile));
     EXPECT_EQ(reread.GetItems()->GetCount(), doc.GetItems()->GetCount());
 }
 
@@ -130,7 +130,7 @@ TEST_F(DocumentRecoveryTest, ACopyLeftByAnEndedProgramIsOfferedAndRestoredWhereI
     DeleteIntoTheTrash("a1");
     const std::string changed = Snapshot();
     const std::string outline = Outline();
-    const std::string crashedPath = Utf8ToCp932(copies.File("old\nplan.tdt"));
+    const std::string crashedPath = copies.File("old\nplan.tdt");
     CRecoveryFiles(folder, EndedProcessId()).Write(changed, crashedPath, kNow);
     // A running program's copy is its own business.
     CRecoveryFiles(folder, ::getppid()).Write(changed, path, kNow + 60);
@@ -167,7 +167,7 @@ TEST_F(DocumentRecoveryTest, ADeclinedCopyGoesAndTheNextStartOffersTheOlderOne) 
     ui.QueueMessageBoxAnswer(DialogResult::No);
     EXPECT_FALSE(recovery->OfferLeftBehind());
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_NE(ui.Messages()[0].find(Sjis("無題")), std::string::npos) << "the newest first";
+    EXPECT_NE(ui.Messages()[0].find(std::string("無題")), std::string::npos) << "the newest first";
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(RecoveryFileCount(folder), 2) << "the older copy waits";
 
@@ -187,7 +187,7 @@ TEST_F(DocumentRecoveryTest, ADamagedCopyIsReportedKeptOnDiskAndNotOfferedAgain)
     EXPECT_FALSE(recovery->OfferLeftBehind());
     const std::string data = folder + "/tolvar2-recovery-" + std::to_string(ended) + ".tdt";
     ASSERT_FALSE(ui.Messages().empty());
-    EXPECT_NE(ui.Messages().back().find(Utf8ToCp932(data)), std::string::npos)
+    EXPECT_NE(ui.Messages().back().find(data), std::string::npos)
         << "the user hears where the bytes are";
     EXPECT_TRUE(std::filesystem::exists(data));
     EXPECT_EQ(Snapshot(), before);
@@ -206,7 +206,7 @@ TEST_F(DocumentRecoveryTest, ACopyThatCannotBeWrittenIsSaidOnceAndWrittenWhenItC
         recovery->Tick();
     }
     EXPECT_FALSE(recovery->Files().HasCopy());
-    EXPECT_EQ(ui.StatusTexts(), std::vector<std::string>{Sjis("復元用のコピーを書き込めませんでした")});
+    EXPECT_EQ(ui.StatusTexts(), std::vector<std::string>{std::string("復元用のコピーを書き込めませんでした")});
     EXPECT_EQ(RecoveryFileCount(folder), 0) << "no half-written file";
 
     recovery->Tick();

@@ -33,19 +33,19 @@ TEST(FindTextTest, WidthsAndLatinCaseFoldAlike) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.typed) + " / " + row.stored);
-        const std::string typed = FoldForFind(Utf8ToCp932(row.typed));
-        const std::string stored = FoldForFind(Utf8ToCp932(row.stored));
-        EXPECT_EQ(typed == stored, row.same) << Cp932ToUtf8(typed) << " / " << Cp932ToUtf8(stored);
+        const std::string typed = FoldForFind(row.typed);
+        const std::string stored = FoldForFind(row.stored);
+        EXPECT_EQ(typed == stored, row.same) << typed << " / " << stored;
     }
 }
 
 TEST(FindTextTest, MatchesStartOnCharacterBoundaries) {
     // ヂ is 0x83 0x61 in CP932: its second byte is an "a".
-    const std::string text = FoldForFind(Utf8ToCp932("ヂ and more"));
+    const std::string text = FoldForFind(std::string("ヂ and more"));
     EXPECT_TRUE(ContainsFolded(text, "and"));
-    EXPECT_TRUE(ContainsFolded(FoldForFind(Utf8ToCp932("ヂa")), "a")) << "the later a counts";
-    EXPECT_FALSE(ContainsFolded(FoldForFind(Utf8ToCp932("ヂ")), "a"));
-    EXPECT_TRUE(ContainsFolded(text, FoldForFind(Utf8ToCp932("ﾁﾞ"))));
+    EXPECT_TRUE(ContainsFolded(FoldForFind(std::string("ヂa")), "a")) << "the later a counts";
+    EXPECT_FALSE(ContainsFolded(FoldForFind(std::string("ヂ")), "a"));
+    EXPECT_TRUE(ContainsFolded(text, FoldForFind(std::string("ﾁﾞ"))));
     EXPECT_TRUE(ContainsFolded(text, ""));
     EXPECT_FALSE(ContainsFolded("", "a"));
 }

@@ -32,13 +32,13 @@ TEST(SjisCompareTest, ComparesCharactersNotBytes) {
     };
     const Case cases[] = {
         {"ascii", "abc", "abd", -1},
-        {"equal", Sjis("あいう"), Sjis("あいう"), 0},
+        {"equal", std::string("あいう"), std::string("あいう"), 0},
         {"prefix is smaller", "ab", "abc", -1},
         {"empty", "", "a", -1},
         // Bytes alone would put あ (82 A0) before ｱ (B1).
-        {"double-byte after half-width katakana", Sjis("あ"), Sjis("ｱ"), 1},
-        {"half-width katakana after ascii", Sjis("ｱ"), "z", 1},
-        {"trail bytes decide", Sjis("あ"), Sjis("い"), -1},
+        {"double-byte after half-width katakana", std::string("あ"), std::string("ｱ"), 1},
+        {"half-width katakana after ascii", std::string("ｱ"), "z", 1},
+        {"trail bytes decide", std::string("あ"), std::string("い"), -1},
         // A trail byte that looks like a lead byte is not a new character.
         {"trail byte 0x81 range", std::string("\x81\x81"), std::string("\x81\x40"), 1},
         {"lone lead byte at the end", std::string("\x82"), std::string("\x82\xA0"), -1},
@@ -56,8 +56,8 @@ TEST_F(MirelViewTest, EachColumnRemembersItsOwnSortDirection) {
     CItemBase* book = Add(CItemBase::kBook, "Book", -1);
     CItemTodo* a = AddTodo("A", 0);
     CItemTodo* b = AddTodo("b", 0);
-    CItemTodo* kana = AddTodo(Sjis("ｱ"), 0);
-    CItemTodo* hira = AddTodo(Sjis("あ"), 0);
+    CItemTodo* kana = AddTodo(std::string("ｱ"), 0);
+    CItemTodo* hira = AddTodo(std::string("あ"), 0);
     a->SetWork(1, 20);   // "5 %"
     b->SetWork(1, 2);    // "50 %"
     kana->SetWork(0, 1); // "0 %"
@@ -68,7 +68,7 @@ TEST_F(MirelViewTest, EachColumnRemembersItsOwnSortDirection) {
     ASSERT_FALSE(doc.IsModified());
 
     // Shift-JIS order: ASCII, then half-width katakana, then double-byte.
-    const std::vector<std::string> ascending{"A", "b", Sjis("ｱ"), Sjis("あ")};
+    const std::vector<std::string> ascending{"A", "b", std::string("ｱ"), std::string("あ")};
     const std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
 
     // A click on the name header toggles the name column: first descending.
@@ -86,15 +86,15 @@ TEST_F(MirelViewTest, EachColumnRemembersItsOwnSortDirection) {
     ASSERT_TRUE(view->GetHeaderItemRect(3, sizeHeader));
     view->OnHeaderClick({sizeHeader.left + 1, 5});
     EXPECT_EQ(view->GetSortColumn(), 3);
-    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{"b", "A", Sjis("あ"), Sjis("ｱ")}));
+    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{"b", "A", std::string("あ"), std::string("ｱ")}));
     EXPECT_EQ(view->GetHeaderItemValue(3), 1);
     EXPECT_EQ(view->GetHeaderItemValue(0), 0);
     view->OnCmdMsg(ID_SORT_ASCENDING, nullptr);
-    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{Sjis("ｱ"), Sjis("あ"), "A", "b"}));
+    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{std::string("ｱ"), std::string("あ"), "A", "b"}));
     EXPECT_EQ(view->GetHeaderItemValue(3), 0);
     view->OnCmdMsg(ID_SORT_DESCENDING, nullptr);
     EXPECT_EQ(view->GetHeaderItemValue(3), 1);
-    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{"b", "A", Sjis("あ"), Sjis("ｱ")}));
+    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{"b", "A", std::string("あ"), std::string("ｱ")}));
 
     // The menu's sort sends lParam 0: the name column, toggled.
     view->SendMessage(WM_COMMAND, ID_SORT, 0);
@@ -138,7 +138,7 @@ TEST_F(MirelViewTest, DateModeCommandsSwitchTheColumnAndAreStored) {
         EXPECT_TRUE(view->OnCmdMsg(c.id, nullptr));
         EXPECT_EQ(view->GetDateMode(), c.id);
         EXPECT_EQ(view->GetDateModeIndex(), static_cast<int>(c.id - ID_DATE_REGISTERED));
-        EXPECT_EQ(view->GetHeaderItemText(2), Sjis(c.title));
+        EXPECT_EQ(view->GetHeaderItemText(2), std::string(c.title));
         EXPECT_EQ(CIniTreeViewDate().GetDateModeType(), static_cast<int>(c.id));
         EXPECT_EQ(Field(item, 2), c.date) << "every view was rebuilt";
         for (const Case& other : cases)
@@ -163,18 +163,18 @@ TEST_F(MirelViewTest, ReferenceModeCommandsChooseTheLastColumn) {
     todo->SetReference("ref");
     todo->SetMemo("line1\r\nline2");
     Rebuild();
-    EXPECT_EQ(view->GetHeaderItemText(4), Sjis("参照先"));
+    EXPECT_EQ(view->GetHeaderItemText(4), std::string("参照先"));
 
     view->OnCmdMsg(ID_SHOW_MEMO, nullptr);
     EXPECT_EQ(view->GetReferenceMode(), ID_SHOW_MEMO);
-    EXPECT_EQ(view->GetHeaderItemText(4), Sjis("メモ"));
+    EXPECT_EQ(view->GetHeaderItemText(4), std::string("メモ"));
     EXPECT_EQ(Field(todo, 4), "line1 line2") << "one line in the row";
     view->UpdateRowTexts(todo->GetTreeItem(), todo);
     EXPECT_EQ(Field(todo, 4), "line1\r\nline2") << "rewritten rows keep the line breaks";
     EXPECT_EQ(Field(todo, 1), "");
 
     view->OnCmdMsg(ID_SHOW_REFERENCE, nullptr);
-    EXPECT_EQ(view->GetHeaderItemText(4), Sjis("参照先"));
+    EXPECT_EQ(view->GetHeaderItemText(4), std::string("参照先"));
     EXPECT_EQ(Field(todo, 4), "ref");
     EXPECT_EQ(StateOf(*view, ID_SHOW_REFERENCE).m_nCheck, 0) << "these two carry no check mark";
     EXPECT_EQ(StateOf(*view, ID_SHOW_MEMO).m_nCheck, 0);
@@ -193,10 +193,10 @@ TEST_F(MirelViewTest, ColumnWidthsComeFromTheSettingsAndGoBackOnDestroy) {
     EXPECT_EQ(fresh.GetHeaderItemCount(), 5);
     EXPECT_EQ(fresh.GetHeaderItemWidth(0), 300);
     EXPECT_EQ(fresh.GetTotalWidth(), 670);
-    EXPECT_EQ(fresh.GetHeaderItemText(0), Sjis("名称"));
-    EXPECT_EQ(fresh.GetHeaderItemText(3), Sjis("サイズ"));
+    EXPECT_EQ(fresh.GetHeaderItemText(0), std::string("名称"));
+    EXPECT_EQ(fresh.GetHeaderItemText(3), std::string("サイズ"));
     EXPECT_EQ(fresh.GetHeaderItemAlign(3), TextAlign::Right);
-    EXPECT_EQ(fresh.GetHeaderItemText(2), Sjis("参照日"));
+    EXPECT_EQ(fresh.GetHeaderItemText(2), std::string("参照日"));
 
     fresh.OnHeaderItemResized(1, 64);
     fresh.OnDestroy();

@@ -61,21 +61,21 @@ TEST_F(MirelViewFileDropTest, FoldersAndFilesBecomeLinksInDropOrderAsLastChildre
     ASSERT_EQ(dialogs.CallsOf(DialogKind::FileDrop).size(), 1u);
     const CScriptedItemDialogs::Call call = dialogs.CallsOf(DialogKind::FileDrop)[0];
     EXPECT_EQ(call.text, "A");
-    EXPECT_EQ(call.copyFolder, Utf8ToCp932(CopyFolder()));
-    EXPECT_EQ(call.paths, (std::vector<std::string>{Utf8ToCp932(folder.string()), Utf8ToCp932(file)}));
+    EXPECT_EQ(call.copyFolder, CopyFolder());
+    EXPECT_EQ(call.paths, (std::vector<std::string>{folder.string(), file}));
 
     const std::vector<CItemBase*> children = Children(Row("A"));
     ASSERT_EQ(children.size(), 3u);
     EXPECT_EQ(children[0]->GetName(), "a1");
     EXPECT_EQ(children[1]->GetType(), CItemBase::kDirectory);
-    EXPECT_EQ(children[1]->GetReference(), Utf8ToCp932(folder.string()));
-    EXPECT_EQ(children[1]->GetName(), Sjis("資料"));
+    EXPECT_EQ(children[1]->GetReference(), folder.string());
+    EXPECT_EQ(children[1]->GetName(), std::string("資料"));
     EXPECT_EQ(children[2]->GetType(), CItemBase::kFile);
-    EXPECT_EQ(children[2]->GetReference(), Utf8ToCp932(file));
-    EXPECT_EQ(children[2]->GetName(), Sjis("見積.txt"));
+    EXPECT_EQ(children[2]->GetReference(), file);
+    EXPECT_EQ(children[2]->GetName(), std::string("見積.txt"));
     // Written back into the document, so the next save has them.
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "A<Book", "a1<A", Sjis("資料") + "<A",
-                                                     Sjis("見積.txt") + "<A", "B<Book"}));
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "A<Book", "a1<A", std::string("資料") + "<A",
+                                                     std::string("見積.txt") + "<A", "B<Book"}));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_FALSE(std::filesystem::exists(CopyFolder())) << "nothing was marked for copying";
@@ -91,7 +91,7 @@ TEST_F(MirelViewFileDropTest, AMarkedFileIsCopiedWholeAndASecondDropNeverOverwri
 
     EXPECT_EQ(ReadFileBytes(copy), "first") << "the copy folder is made when missing";
     ASSERT_EQ(Children(Row("B")).size(), 1u);
-    EXPECT_EQ(Children(Row("B"))[0]->GetReference(), Utf8ToCp932(copy));
+    EXPECT_EQ(Children(Row("B"))[0]->GetReference(), copy);
     EXPECT_TRUE(ui.Messages().empty());
 
     files.WriteFile("report.final.txt", "second");
@@ -102,12 +102,12 @@ TEST_F(MirelViewFileDropTest, AMarkedFileIsCopiedWholeAndASecondDropNeverOverwri
     EXPECT_EQ(ReadFileBytes(copy), "first");
     const std::vector<CItemBase*> children = Children(Row("B"));
     ASSERT_EQ(children.size(), 2u);
-    EXPECT_EQ(children[1]->GetReference(), Utf8ToCp932(copy)) << "the earlier copy is linked";
+    EXPECT_EQ(children[1]->GetReference(), copy) << "the earlier copy is linked";
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0], Sjis("次のファイルはコピーできませんでした。") + "\n\n" +
-                                    Utf8ToCp932(file) + "\n" +
-                                    Sjis("コピー先に同じ名前のファイルがあります: ") +
-                                    Utf8ToCp932(copy));
+    EXPECT_EQ(ui.Messages()[0], std::string("次のファイルはコピーできませんでした。") + "\n\n" +
+                                    file + "\n" +
+                                    std::string("コピー先に同じ名前のファイルがあります: ") +
+                                    copy);
 }
 
 TEST_F(MirelViewFileDropTest, FilesOfOneNameDroppedTogetherEachLinkACopyOfTheirOwn) {
@@ -138,7 +138,7 @@ TEST_F(MirelViewFileDropTest, FilesOfOneNameDroppedTogetherEachLinkACopyOfTheirO
     ASSERT_EQ(children.size(), std::size(links));
     for (std::size_t i = 0; i < children.size(); ++i) {
         SCOPED_TRACE(links[i].copy);
-        EXPECT_EQ(children[i]->GetReference(), Utf8ToCp932(links[i].copy));
+        EXPECT_EQ(children[i]->GetReference(), links[i].copy);
         EXPECT_EQ(ReadFileBytes(links[i].copy), links[i].bytes);
     }
     EXPECT_EQ(ReadFileBytes(earlier), "earlier");
@@ -164,14 +164,14 @@ TEST_F(MirelViewFileDropTest, AnEarlierCopyLinkedForOneFileIsNotLinkedForAnother
 
     const std::vector<CItemBase*> children = Children(Row("B"));
     ASSERT_EQ(children.size(), 3u);
-    EXPECT_EQ(children[1]->GetReference(), Utf8ToCp932(CopyFolder() + "/x.txt"));
-    EXPECT_EQ(children[2]->GetReference(), Utf8ToCp932(CopyFolder() + "/x (2).txt"));
+    EXPECT_EQ(children[1]->GetReference(), CopyFolder() + "/x.txt");
+    EXPECT_EQ(children[2]->GetReference(), CopyFolder() + "/x (2).txt");
     EXPECT_EQ(ReadFileBytes(CopyFolder() + "/x (2).txt"), "from b");
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0], Sjis("次のファイルはコピーできませんでした。") + "\n\n" +
-                                    Utf8ToCp932(first) + "\n" +
-                                    Sjis("コピー先に同じ名前のファイルがあります: ") +
-                                    Utf8ToCp932(CopyFolder() + "/x.txt"));
+    EXPECT_EQ(ui.Messages()[0], std::string("次のファイルはコピーできませんでした。") + "\n\n" +
+                                    first + "\n" +
+                                    std::string("コピー先に同じ名前のファイルがあります: ") +
+                                    CopyFolder() + "/x.txt");
 }
 
 TEST(FileDropTest, NumberedCopyNamesKeepTheExtension) {
@@ -201,9 +201,9 @@ TEST_F(MirelViewFileDropTest, AFailedCopyIsReportedAndGivesNoLink) {
         view->OnDropFiles({file, kept});
     }
     ASSERT_EQ(Children(Row("B")).size(), 1u);
-    EXPECT_EQ(Children(Row("B"))[0]->GetReference(), Utf8ToCp932(kept));
+    EXPECT_EQ(Children(Row("B"))[0]->GetReference(), kept);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0], Sjis("次のファイルはコピーできませんでした。") + "\n\n" + file + "\n" +
+    EXPECT_EQ(ui.Messages()[0], std::string("次のファイルはコピーできませんでした。") + "\n\n" + file + "\n" +
                                     CFileException(CFileException::Cause::accessDenied, file)
                                         .GetUserMessage());
 }
@@ -261,7 +261,7 @@ TEST_F(MirelViewFileDropTest, PathsWithoutACp932FormAreLeftOutAndNamed) {
     view->OnDropFiles({odd, plain});
 
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_NE(ui.Messages()[0].find(Utf8ToCp932(files.File("smile?.txt"))), std::string::npos)
+    EXPECT_NE(ui.Messages()[0].find(files.File("smile?.txt")), std::string::npos)
         << ui.Messages()[0];
     ASSERT_EQ(dialogs.CallsOf(DialogKind::FileDrop).size(), 1u);
     EXPECT_EQ(dialogs.CallsOf(DialogKind::FileDrop)[0].paths, std::vector<std::string>{plain});
@@ -289,6 +289,6 @@ TEST(FileDropTest, TypeTextTellsFoldersFilesAndUnreadablePaths) {
                         {folder.File("missing"), "不明"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
-        EXPECT_EQ(DropPathTypeText(row.path), Sjis(row.expected));
+        EXPECT_EQ(DropPathTypeText(row.path), std::string(row.expected));
     }
 }

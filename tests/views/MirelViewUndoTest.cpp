@@ -42,7 +42,7 @@ protected:
     }
     std::string Saved() {
         const std::string path = dir.File("undo.tdt");
-        EXPECT_TRUE(doc.OnSaveDocument(Utf8ToCp932(path)));
+        EXPECT_TRUE(doc.OnSaveDocument(path));
         return ReadWholeFile(path);
     }
     // One event of the user's: the edit, then what runs after it.
@@ -130,7 +130,7 @@ TEST_F(MirelViewUndoTest, EveryKindOfEditIsOneStepUndoneAndRedoneToTheByte) {
              const std::string opml = dir.WriteFile(
                  "feeds.opml", "<opml version=\"2.0\"><body><outline text=\"News\" "
                                "xmlUrl=\"http://example.com/news.xml\"/></body></opml>");
-             ASSERT_TRUE(doc.ImportOpml(Utf8ToCp932(opml)));
+             ASSERT_TRUE(doc.ImportOpml(opml));
          }},
     };
     for (const auto& row : cases) {
@@ -180,7 +180,7 @@ TEST_F(MirelViewUndoTest, EmptyingTheTrashIsUndoneAndANewEditDropsTheRedo) {
 
     // Opening a document starts afresh.
     Edit([&] { Run(ID_STATE_DONE); });
-    ASSERT_TRUE(doc.OnOpenDocument(Utf8ToCp932(dir.File("undo.tdt"))));
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("undo.tdt")));
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_FALSE(doc.CanRedo());
 }
@@ -197,10 +197,10 @@ TEST_F(MirelViewUndoTest, AnOpenedFileIsTheFirstStateWhetherOrNotItHadATrash) {
             if (withTrash)
                 rows.push_back({CItemBase::kTrash, "", "", -1});
             AddItemRows(writer, rows);
-            ASSERT_TRUE(writer.OnSaveDocument(Utf8ToCp932(file)));
+            ASSERT_TRUE(writer.OnSaveDocument(file));
         }
         doc.EnableUndo(true);
-        ASSERT_TRUE(doc.OnOpenDocument(Utf8ToCp932(file)));
+        ASSERT_TRUE(doc.OnOpenDocument(file));
         ui.RunPendingWork();
         const std::string opened = Saved();
 
@@ -268,7 +268,7 @@ TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
         rows.push_back({CItemBase::kFolder, Format("Folder %d", f), "", -1});
         const int folder = static_cast<int>(rows.size()) - 1;
         for (int t = 0; t < 99; ++t)
-            rows.push_back({CItemBase::kTodo, Sjis("作業") + Format(" %d-%d", f, t), "", folder});
+            rows.push_back({CItemBase::kTodo, std::string("作業") + Format(" %d-%d", f, t), "", folder});
     }
     AddItemRows(doc, rows);
     Rebuild();
@@ -278,7 +278,7 @@ TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
 
     for (int step = 0; step < 100; ++step) {
         Edit([&] {
-            Select(Named(Sjis("作業") + Format(" %d-%d", step % 50, step / 50)));
+            Select(Named(std::string("作業") + Format(" %d-%d", step % 50, step / 50)));
             Run(ID_STATE_DONE);
         });
     }

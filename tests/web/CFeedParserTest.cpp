@@ -22,9 +22,9 @@ void ExpectEntries(const CFeedDocument& feed, const std::vector<Entry>& expected
     ASSERT_EQ(feed.entries.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
-        EXPECT_EQ(feed.entries[i].title, Utf8ToCp932(expected[i].title));
-        EXPECT_EQ(feed.entries[i].link, Utf8ToCp932(expected[i].link));
-        EXPECT_EQ(feed.entries[i].description, Utf8ToCp932(expected[i].description));
+        EXPECT_EQ(feed.entries[i].title, expected[i].title);
+        EXPECT_EQ(feed.entries[i].link, expected[i].link);
+        EXPECT_EQ(feed.entries[i].description, expected[i].description);
         EXPECT_EQ(feed.entries[i].updated, expected[i].updated);
     }
 }
@@ -112,7 +112,7 @@ TEST(CFeedParserTest, ReadsEveryFeedFormat) {
         SCOPED_TRACE(row.name);
         const CFeedDocument feed = ParseFeed(row.feed, kAddress);
         EXPECT_TRUE(feed.isFeed);
-        EXPECT_EQ(feed.title, Utf8ToCp932(row.title));
+        EXPECT_EQ(feed.title, row.title);
         ExpectEntries(feed, row.entries);
     }
 }
@@ -163,15 +163,15 @@ TEST(CFeedParserTest, EveryEncodingEndsAsCp932) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const CFeedDocument feed = ParseFeed(row.bytes, kAddress);
-        EXPECT_EQ(feed.title, Utf8ToCp932(row.expectedTitle));
+        EXPECT_EQ(feed.title, row.expectedTitle);
         ASSERT_EQ(feed.entries.size(), 1u);
-        EXPECT_EQ(feed.entries[0].title, Utf8ToCp932("エントリー"));
+        EXPECT_EQ(feed.entries[0].title, std::string("エントリー"));
     }
 
     // Single-byte encodings: letters CP932 has come through, others are "?".
     const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel>"
                               "<title>\xD7\xB1\x93q\x94 caf\xE9</title></channel></rss>";
-    EXPECT_EQ(ParseFeed(latin, kAddress).title, Utf8ToCp932("×±“q” caf?"));
+    EXPECT_EQ(ParseFeed(latin, kAddress).title, std::string("×±“q” caf?"));
 
     // A broken byte spoils one character, not the feed.
     const CFeedDocument broken =
@@ -181,7 +181,7 @@ TEST(CFeedParserTest, EveryEncodingEndsAsCp932) {
                   kAddress);
     EXPECT_EQ(broken.title, "a?");
     ASSERT_EQ(broken.entries.size(), 1u);
-    EXPECT_EQ(broken.entries[0].title, Utf8ToCp932("後"));
+    EXPECT_EQ(broken.entries[0].title, std::string("後"));
 }
 
 TEST(CFeedParserTest, RelativeLinksResolveAgainstTheAddressAndXmlBase) {
@@ -275,7 +275,7 @@ TEST(CFeedParserTest, BrokenFeedsGiveWhatCanBeRecovered) {
                                          "</item></channel></rss>",
                                          kAddress);
     ASSERT_EQ(late.entries.size(), 1u);
-    EXPECT_EQ(late.entries[0].title, Utf8ToCp932("A & B\u00A0<"));
+    EXPECT_EQ(late.entries[0].title, std::string("A & B\u00A0<"));
 
     EXPECT_FALSE(ParseFeed("", kAddress).isFeed);
     EXPECT_FALSE(ParseFeed("<html><head><title>Page</title></head></html>", kAddress).isFeed);

@@ -17,7 +17,7 @@ TEST(CHtmlToTextTest, ReplacesEveryTagByALineBreak) {
         {"'<' without '>' stays with the rest", "a<br>b < c", "a\r\nb < c"},
         {"'>' alone stays", "a > b", "a > b"},
         {"'>' inside a tag ends it", "<a title=\">\">x</a>", "\r\n\">x\r\n"},
-        {"japanese text", Sjis("晴れ<br>散歩"), Sjis("晴れ") + "\r\n" + Sjis("散歩")},
+        {"japanese text", std::string("晴れ<br>散歩"), std::string("晴れ") + "\r\n" + std::string("散歩")},
         {"no tags", "plain", "plain"},
         {"empty", "", ""},
     };

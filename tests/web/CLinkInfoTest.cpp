@@ -21,10 +21,10 @@ TEST(CLinkInfoTest, TakesTheLinkTextAndTheFirstDoubleQuotedValue) {
         {"image only", "<A HREF=\"a\"><IMG SRC=\"i.png\"></A>", "", "a"},
         {"text wrapped in bold", "<A HREF=\"a\"><B>Bold</B></A>", "", "a"},
         {"as written, lower case", "<a href=\"Page.HTML\">Next Page</a>", "next page", "Page.HTML"},
-        {"full-width capitals", "<A HREF=\"a\">" + Sjis("ＡＢＣアイ") + "</A>", Sjis("ａｂｃアイ"),
+        {"full-width capitals", "<A HREF=\"a\">" + std::string("ＡＢＣアイ") + "</A>", std::string("ａｂｃアイ"),
          "a"},
-        {"second byte 'A' of a katakana left alone", "<A HREF=\"a\">" + Sjis("ア") + "X</A>",
-         Sjis("ア") + "x", "a"},
+        {"second byte 'A' of a katakana left alone", "<A HREF=\"a\">" + std::string("ア") + "X</A>",
+         std::string("ア") + "x", "a"},
         {"single-quoted value", "<A HREF='a.html'>A</A>", "a", ""},
         {"unquoted value", "<A HREF=a.html>A</A>", "a", ""},
         {"no closing tag", "<A HREF=\"a.html\">A", "", "a.html"},
@@ -92,7 +92,7 @@ TEST(CLinkInfoTest, AnAddressWithoutSlashesKeepsTheSiteRootOfThePreviousOne) {
 
 TEST(CLinkInfoTest, HttpIsNotFoundInsideADoubleByteCharacter) {
     // "ド" is 83 68: its second byte and "ttp" spell "http".
-    CLinkInfo link("<A HREF=\"" + Sjis("ドttp") + "\">x</A>");
+    CLinkInfo link("<A HREF=\"" + std::string("ドttp") + "\">x</A>");
     EXPECT_FALSE(link.IsHttp());
 }
 
@@ -112,10 +112,10 @@ TEST(CLinkInfoTest, LinkListOfADownloadedPageKeepsTheAddressesAsWritten) {
         {"rss 1.0", "./feed.rdf", "http://example.com/news/feed.rdf", true},
         {"rss 2.0", "/rss.xml", "http://example.com/rss.xml", true},
         {"about", "about.html", "about.html", false},
-        {Sjis("過去ログ"), "./Archive/2006/Index.HTML",
+        {std::string("過去ログ"), "./Archive/2006/Index.HTML",
          "http://example.com/news/Archive/2006/Index.HTML", true},
         {"", "../Top.html", "http://example.com/Top.html", true},
-        {Sjis("メール"), "mailto:Editor@Example.COM", "mailto:Editor@Example.COM", false},
+        {std::string("メール"), "mailto:Editor@Example.COM", "mailto:Editor@Example.COM", false},
         {"", "http://Other.Example.org/Path/Page.html", "http://Other.Example.org/Path/Page.html",
          true},
         {"single", "", "", false},

@@ -105,11 +105,11 @@ TEST(SjisSearchTest, NeverMatchesFromTheSecondByteOfACharacter) {
         std::string pattern;
         size_t expected;
     };
-    const std::string dottp = Sjis("ドttp"); // 83 68 74 74 70: "http" from its second byte
+    const std::string dottp = std::string("ドttp"); // 83 68 74 74 70: "http" from its second byte
     const Row rows[] = {
         {"match inside a pair", dottp, "http", std::string::npos},
         {"real match after the pair", dottp + "http", "http", 5},
-        {"'A' as the second byte of 'ア'", Sjis("ア") + "A", "A", 2},
+        {"'A' as the second byte of 'ア'", std::string("ア") + "A", "A", 2},
         {"lead byte at the very end", "A\x83", "\x83", 1},
         {"lead byte before a control byte", "\x83\x09X", "X", 2},
         {"empty pattern", "abc", "", 0},
@@ -214,7 +214,7 @@ TEST(FindElementTest, ReadsTheEntriesOfAnEucJpRss1Feed) {
     int position = 0;
     CTagText channel = document.FindElement("CHANNEL", position);
     position = 0;
-    EXPECT_EQ(channel.FindElement("TITLE", position).GetText(), Sjis("日記帳"));
+    EXPECT_EQ(channel.FindElement("TITLE", position).GetText(), std::string("日記帳"));
     // The ITEMS table of contents is passed over before the entries are read.
     document.FindElement("ITEMS", position);
     ASSERT_GT(position, 0);
@@ -226,9 +226,9 @@ TEST(FindElementTest, ReadsTheEntriesOfAnEucJpRss1Feed) {
         CTime date;
     };
     const Entry expected[] = {
-        {Sjis("二日目"), "http://example.jp/blog/Entry-2.html", Sjis("晴れ。&lt;br&gt;散歩。"),
+        {std::string("二日目"), "http://example.jp/blog/Entry-2.html", std::string("晴れ。&lt;br&gt;散歩。"),
          MakeLocalTime(2006, 3, 14, 21, 5)},
-        {Sjis("ｶﾀｶﾅ初日"), "http://example.jp/blog/Entry-1.html", Sjis("雨"),
+        {std::string("ｶﾀｶﾅ初日"), "http://example.jp/blog/Entry-1.html", std::string("雨"),
          MakeLocalTime(2006, 3, 13)},
     };
     std::vector<Entry> entries;

@@ -171,7 +171,7 @@ TEST_F(CURLCtrlTest, TextArrivesAsShiftJisWhateverItsEncoding) {
     };
     const Row rows[] = {
         {"Shift_JIS page",
-         Utf8ToCp932("<html><head><meta charset=\"Shift_JIS\"><title>" + title +
+         std::string("<html><head><meta charset=\"Shift_JIS\"><title>" + title +
                      "</title></head><body>" + content + "</body></html>"),
          TextEncoding::ShiftJis},
         {"EUC-JP feed",
@@ -189,8 +189,8 @@ TEST_F(CURLCtrlTest, TextArrivesAsShiftJisWhateverItsEncoding) {
         CURLCtrl download(m_server.Url("/page"));
         ASSERT_EQ(download.Fetch(), 1);
         EXPECT_EQ(download.GetEncoding(), row.encoding);
-        EXPECT_EQ(download.GetTitle(), Sjis(title));
-        EXPECT_NE(download.GetText().find(Sjis(content)), std::string::npos);
+        EXPECT_EQ(download.GetTitle(), std::string(title));
+        EXPECT_NE(download.GetText().find(std::string(content)), std::string::npos);
         // The length is what the server sent, not the converted size.
         EXPECT_EQ(download.GetLength(), static_cast<int>(row.body.size()));
     }
@@ -456,10 +456,10 @@ TEST_F(CURLCtrlTest, RequestIsAPlainGetWithTheProgramsName) {
 TEST_F(CURLCtrlTest, AddressIsSentAsPercentEncodedUtf8) {
     const auto endpoint = m_server.Serve("/%E6%97%A5%E6%9C%AC%20x?q=%E8%AA%9E",
                                          CHttpTestServer::Page("<title>Found</title>"));
-    CURLCtrl download(Sjis(m_server.Url("/日本 x?q=語")));
+    CURLCtrl download(std::string(m_server.Url("/日本 x?q=語")));
     ASSERT_EQ(download.Fetch(), 1);
     EXPECT_EQ(download.GetTitle(), "Found");
-    EXPECT_EQ(download.GetURL(), Sjis(m_server.Url("/日本 x?q=語")));
+    EXPECT_EQ(download.GetURL(), std::string(m_server.Url("/日本 x?q=語")));
 }
 
 TEST_F(CURLCtrlTest, ProxyOfTheEnvironmentIsUsed) {
@@ -501,9 +501,9 @@ TEST_F(CURLCtrlTest, DerivedParseContentRunsOnceOnTheConvertedText) {
     CCountingCtrl download(m_server.Url("/page"));
     ASSERT_EQ(download.Fetch(), 1);
     EXPECT_EQ(download.m_nCalls, 1);
-    EXPECT_EQ(download.m_strSeenTitle, Sjis("題名"));
+    EXPECT_EQ(download.m_strSeenTitle, std::string("題名"));
     EXPECT_EQ(download.m_strSeenText,
-              Sjis("<?XML VERSION=\"1.0\" ENCODING=\"UTF-8\"?><TITLE>題名</TITLE>"));
+              std::string("<?XML VERSION=\"1.0\" ENCODING=\"UTF-8\"?><TITLE>題名</TITLE>"));
 
     const CRefusingPort refusing;
     CCountingCtrl failed(refusing.Url("/page"));

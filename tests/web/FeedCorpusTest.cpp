@@ -111,7 +111,7 @@ std::optional<std::pair<std::string, size_t>> Reference(std::string_view text) {
 // way XML reads it: references decoded outside CDATA sections, the CDATA
 // markers removed and their content taken as it is.
 std::string Decoded(std::string_view cp932) {
-    const std::string utf8 = Cp932ToUtf8(cp932);
+    const std::string utf8(cp932);
     const std::string_view text = utf8;
     std::string out;
     for (size_t at = 0; at < text.size();) {
@@ -133,7 +133,7 @@ std::string Decoded(std::string_view cp932) {
         out += rest[0];
         ++at;
     }
-    return Utf8ToCp932(out);
+    return out;
 }
 
 std::string UpperAscii(std::string text) {
@@ -215,7 +215,7 @@ TEST(FeedCorpusTest, ParserFindsEveryEntryTheScannerFound) {
         std::string scannerText = bytes;
         DecodeDownloadedText(scannerText);
         const bool sameText =
-            UpperAscii(scannerText) == UpperAscii(Utf8ToCp932(FeedBytesToUtf8(bytes)));
+            UpperAscii(scannerText) == UpperAscii(FeedBytesToUtf8(bytes));
         filesWithNamesCompared += sameText ? 1 : 0;
 
         for (const CFeedEntry& entry : parsed.entries)

@@ -1,7 +1,6 @@
 #include "CAboutDlg.h"
 
 #include "CommandIcons.h"
-#include "QtText.h"
 #include "VersionText.h"
 
 #include <QDialogButtonBox>
@@ -42,7 +41,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The placeholder above is replaced as the dialog opens.
-    m_pVersion->setText(QtTextFromCp932(VersionLine(TOLVAR_SOURCE_PATH)));
+    m_pVersion->setText(QString::fromUtf8(VersionLine(TOLVAR_SOURCE_PATH)));
 }
 
 QString CAboutDlg::VersionText() const {

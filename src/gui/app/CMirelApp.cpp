@@ -20,7 +20,6 @@
 #include "CommandTable.h"
 #include "JapaneseTranslations.h"
 #include "Messages.h"
-#include "QtText.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -144,7 +143,7 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     const QString path = DocumentArgument(arguments);
     if (path.isEmpty()) {
         m_pDocument->OnNewDocument();
-    } else if (!m_pDocument->OnOpenDocument(Cp932FromQtText(QFileInfo(path).absoluteFilePath()))) {
+    } else if (!m_pDocument->OnOpenDocument((QFileInfo(path).absoluteFilePath()).toStdString())) {
         return false;
     }
     ShowTitle();
@@ -193,7 +192,7 @@ void CMirelApp::SetRecoveryInterval(std::chrono::milliseconds interval) {
 }
 
 QString CMirelApp::Caption(const std::string& title, bool modified) {
-    return (modified ? QStringLiteral("*") : QString()) + QtTextFromCp932(title) +
+    return (modified ? QStringLiteral("*") : QString()) + QString::fromUtf8(title) +
            QStringLiteral(" - ") + QString::fromLatin1(kProgramTitle);
 }
 
@@ -255,14 +254,14 @@ CMainFrame::CViewParts CMirelApp::MakeMainView(UINT viewCommand) {
     CMirelView& itemView = view->View();
     parts.find = [&itemView](const QString& text, bool forward, bool includeSelected) {
         const CMirelView::CFindResult result =
-            itemView.FindItem(Cp932FromQtText(text), forward, includeSelected);
+            itemView.FindItem(text.toStdString(), forward, includeSelected);
         CMainFrame::CFindAnswer answer;
         answer.found = result.item != nullptr;
         answer.hidden = result.hidden;
         answer.ordinal = result.ordinal;
         answer.count = result.count;
         if (result.item)
-            answer.name = QtTextFromCp932(result.item->GetName());
+            answer.name = QString::fromUtf8(result.item->GetName());
         return answer;
     };
     return parts;

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s\n", Cp932ToUtf8(VersionLine(TOLVAR_SOURCE_PATH)).c_str());
+        std::printf("%s\n", VersionLine(TOLVAR_SOURCE_PATH).c_str());
         return 0;
     }
     // Without any display Qt would abort; say what is missing instead.

@@ -3,7 +3,6 @@
 #include "OkCancelButtons.h"
 
 #include "CClipboardText.h"
-#include "QtText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -105,7 +104,7 @@ void CAddUrlDlg::StartWithAddress(const QString& address) {
 void CAddUrlDlg::OnFromClipboard() {
     m_nWay = kFromClipboard;
     // As it is: no trimming, several lines stay several lines.
-    m_pAddress->setEditText(QtTextFromCp932(CClipboardText().GetText()));
+    m_pAddress->setEditText(QString::fromUtf8(CClipboardText().GetText()));
 }
 
 void CAddUrlDlg::OnDirectInput() {
@@ -121,10 +120,10 @@ void CAddUrlDlg::accept() {
 std::optional<std::string> CAddUrlDlg::Ask(QWidget* parent, const std::string& initial) {
     CAddUrlDlg dialog(parent);
     if (!initial.empty())
-        dialog.StartWithAddress(QtTextFromCp932(initial));
+        dialog.StartWithAddress(QString::fromUtf8(initial));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return Cp932FromQtText(dialog.EnteredAddress());
+    return dialog.EnteredAddress().toStdString();
 }
 
 CQtUIServices::AddressPrompt CAddUrlDlg::Prompt(QWidget* parent) {

@@ -5,7 +5,6 @@
 #include "CFolderBrowser.h"
 #include "FileDrop.h"
 #include "IUIServices.h"
-#include "QtText.h"
 #include "TextUtil.h"
 
 #include <QCheckBox>
@@ -98,27 +97,27 @@ CDropConfirmDlg::CDropConfirmDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CDropConfirmDlg::SetDropTargetName(const std::string& name) {
-    m_pDropTarget->setText(QtTextFromCp932(name));
+    m_pDropTarget->setText(QString::fromUtf8(name));
 }
 
 void CDropConfirmDlg::SetCopyFolder(const std::string& folder) {
-    m_pCopyFolder->setText(QtTextFromCp932(folder));
+    m_pCopyFolder->setText(QString::fromUtf8(folder));
 }
 
 void CDropConfirmDlg::SetPaths(const std::vector<std::string>& paths) {
     m_pFiles->clear();
     for (const std::string& path : paths) {
         auto* row = new QTreeWidgetItem(m_pFiles);
-        row->setText(kPathColumn, QtTextFromCp932(path));
+        row->setText(kPathColumn, QString::fromUtf8(path));
         row->setToolTip(kPathColumn, row->text(kPathColumn));
-        row->setText(kTypeColumn, QtTextFromCp932(DropPathTypeText(path)));
+        row->setText(kTypeColumn, QString::fromUtf8(DropPathTypeText(path)));
         row->setData(kPathColumn, kCopyMarkRole, false);
         row->setText(kCopyColumn, MarkText(false));
     }
 }
 
 std::string CDropConfirmDlg::CopyFolder() const {
-    return Cp932FromQtText(m_pCopyFolder->text());
+    return m_pCopyFolder->text().toStdString();
 }
 
 std::vector<bool> CDropConfirmDlg::CopyMarks() const {
@@ -132,7 +131,7 @@ void CDropConfirmDlg::OnDoubleClick(QTreeWidgetItem* row, int column) {
     if (!row || column != kCopyColumn)
         return;
     if (row->text(kTypeColumn) == QString::fromUtf8("ディレクトリ")) {
-        UIServices().MessageBox(Sjis("ディレクトリのコピーはできません"));
+        UIServices().MessageBox(std::string("ディレクトリのコピーはできません"));
         return;
     }
     const bool copy = !row->data(kPathColumn, kCopyMarkRole).toBool();
@@ -145,5 +144,5 @@ void CDropConfirmDlg::OnBrowse() {
     std::string folder;
     // A cancelled choice empties the field, which then copies nothing.
     (void)browser.Browse(nullptr, folder);
-    m_pCopyFolder->setText(QtTextFromCp932(folder));
+    m_pCopyFolder->setText(QString::fromUtf8(folder));
 }

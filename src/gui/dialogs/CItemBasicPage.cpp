@@ -2,7 +2,6 @@
 
 #include "CItemBase.h"
 #include "CReferenceComboBox.h"
-#include "QtText.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -17,13 +16,13 @@ CItemBasicPage::CItemBasicPage(CItemBase& item, QWidget* parent) : CItemPageBase
     m_pName->setObjectName(QStringLiteral("control1002"));
     // Names and references are as long as the user makes them.
     m_pName->setMaxLength(std::numeric_limits<int>::max());
-    m_pName->setText(QtTextFromCp932(item.GetName()));
+    m_pName->setText(QString::fromUtf8(item.GetName()));
     auto* nameLabel = new QLabel(QString::fromUtf8("名称(&N)"), this);
     nameLabel->setBuddy(m_pName);
 
     m_pReference = new CReferenceComboBox(this);
     m_pReference->setObjectName(QStringLiteral("control1004"));
-    m_pReference->SetText(QtTextFromCp932(item.GetReference()));
+    m_pReference->SetText(QString::fromUtf8(item.GetReference()));
     auto* referenceLabel = new QLabel(QString::fromUtf8("参照先(&L)"), this);
     referenceLabel->setBuddy(m_pReference);
 
@@ -40,6 +39,6 @@ CItemBasicPage::CItemBasicPage(CItemBase& item, QWidget* parent) : CItemPageBase
 }
 
 void CItemBasicPage::Apply() {
-    Item().SetName(Cp932FromQtText(m_pName->text()));
-    Item().SetReference(Cp932FromQtText(m_pReference->Text()));
+    Item().SetName(m_pName->text().toStdString());
+    Item().SetReference(m_pReference->Text().toStdString());
 }

@@ -4,7 +4,6 @@
 #include "CPriorityTable.h"
 #include "CSchedulePicker.h"
 #include "CTodoStatus.h"
-#include "QtText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,7 +20,7 @@ constexpr qint64 kDueAfterStart = 30 * 60;
 
 void FillList(QComboBox& list, const std::vector<std::string>& texts, int selected) {
     for (const std::string& text : texts)
-        list.addItem(QtTextFromCp932(text));
+        list.addItem(QString::fromUtf8(text));
     list.setCurrentIndex(selected >= 0 && selected < list.count() ? selected : -1);
 }
 

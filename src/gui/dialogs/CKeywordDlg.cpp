@@ -2,7 +2,6 @@
 
 #include "KeywordText.h"
 #include "OkCancelButtons.h"
-#include "QtText.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -70,10 +69,10 @@ CKeywordDlg::CKeywordDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CKeywordDlg::SetText(const std::string& text) {
-    m_pText->setPlainText(QtTextFromCp932(text));
+    m_pText->setPlainText(QString::fromUtf8(text));
 }
 
 void CKeywordDlg::OnSave() {
     // What the field holds now, the user's edits included; the dialog stays open.
-    (void)SaveKeywordText(Cp932FromQtText(m_pText->toPlainText()));
+    (void)SaveKeywordText(m_pText->toPlainText().toStdString());
 }

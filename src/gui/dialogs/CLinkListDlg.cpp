@@ -1,7 +1,6 @@
 #include "CLinkListDlg.h"
 
 #include "OkCancelButtons.h"
-#include "QtText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -79,7 +78,7 @@ void CLinkListDlg::FillRows() {
     items.reserve(static_cast<qsizetype>(m_rows.size()));
     for (const CLinkRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(
-            {QtTextFromCp932(row.name), QtTextFromCp932(row.href), QtTextFromCp932(row.absolute)});
+            {QString::fromUtf8(row.name), QString::fromUtf8(row.href), QString::fromUtf8(row.absolute)});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         // Long addresses are elided in their column; the tip shows them whole.
         for (int column = 0; column < 3; ++column)

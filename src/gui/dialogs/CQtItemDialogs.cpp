@@ -15,7 +15,6 @@
 #include "CTreePrinter.h"
 #include "CommandIds.h"
 #include "MenuResources.h"
-#include "QtText.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -42,7 +41,7 @@ std::optional<IItemDialogs::CTaskSplitValues> CQtItemDialogs::AskTaskSplit() {
     CTaskSplitDlg dialog(m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return CTaskSplitValues{dialog.Parts(), Cp932FromQtText(dialog.TimePerTask())};
+    return CTaskSplitValues{dialog.Parts(), dialog.TimePerTask().toStdString()};
 }
 
 std::optional<std::vector<IItemDialogs::CLinkChoice>>
@@ -82,7 +81,7 @@ void CQtItemDialogs::ShowKeywordText(const std::string& text) {
 
 int CQtItemDialogs::PrintTo(QPrinter& printer) const {
     const CMirelDoc* document = m_view.GetDocument();
-    const QString title = document ? QtTextFromCp932(document->GetTitle()) : QString();
+    const QString title = document ? QString::fromUtf8(document->GetTitle()) : QString();
     return CTreePrinter(m_view.GetTreeCtrl(), title).Print(printer);
 }
 

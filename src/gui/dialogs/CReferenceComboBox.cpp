@@ -1,7 +1,6 @@
 #include "CReferenceComboBox.h"
 
 #include "IUIServices.h"
-#include "QtText.h"
 
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -53,7 +52,7 @@ void CReferenceComboBox::OnActivated(int index) {
     if (!path)
         return;
     const QSignalBlocker blocker(this);
-    insertItem(0, QtTextFromCp932(*path), kPathEntry);
+    insertItem(0, QString::fromUtf8(*path), kPathEntry);
     setCurrentIndex(-1);
     setEditText(m_keptText);
 }

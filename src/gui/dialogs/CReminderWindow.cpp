@@ -3,7 +3,6 @@
 #include "CReminderDlg.h"
 #include "IReminderWindow.h"
 #include "QtGeometry.h"
-#include "QtText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,14 +48,14 @@ public:
 
     void SetWindowText(const std::string& caption) override {
         if (m_window)
-            m_window->setWindowTitle(QtTextFromCp932(caption));
+            m_window->setWindowTitle(QString::fromUtf8(caption));
     }
     void SetDlgItemText(UINT id, const std::string& text) override {
         QWidget* control = m_window ? m_window->Control(id) : nullptr;
         if (auto* label = qobject_cast<QLabel*>(control))
-            label->setText(QtTextFromCp932(text));
+            label->setText(QString::fromUtf8(text));
         else if (auto* button = qobject_cast<QAbstractButton*>(control))
-            button->setText(QtTextFromCp932(text));
+            button->setText(QString::fromUtf8(text));
     }
     void EnableControl(UINT id, bool enable) override {
         if (QWidget* control = m_window ? m_window->Control(id) : nullptr)
@@ -72,7 +71,7 @@ public:
             return;
         combo->clear();
         for (const std::string& text : texts)
-            combo->addItem(QtTextFromCp932(text));
+            combo->addItem(QString::fromUtf8(text));
         combo->setCurrentIndex(selected);
     }
     int GetComboSelection(UINT id) override {

@@ -1,7 +1,6 @@
 #include "CTreePrinter.h"
 
 #include "CTreeCtrl.h"
-#include "QtText.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -33,7 +32,7 @@ CTreePrinter::CTreePrinter(const CTreeCtrl& tree, QString title) : m_title(std::
         for (HTREEITEM parent = tree.GetParentItem(row); parent;
              parent = tree.GetParentItem(parent))
             ++line.nDepth;
-        line.columns = QtTextFromCp932(tree.GetItemText(row)).split(u'\t');
+        line.columns = QString::fromUtf8(tree.GetItemText(row)).split(u'\t');
         while (line.columns.size() < kColumnCount)
             line.columns << QString();
         // A tab inside the last text stays in it.

@@ -1,7 +1,6 @@
 #include "CAddressBar.h"
 
 #include "Messages.h"
-#include "QtText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -36,7 +35,7 @@ CAddressBar::CAddressBar(CWnd& frame, QWidget* parent) : QWidget(parent), m_fram
 }
 
 std::string CAddressBar::GetAddress() const {
-    return Cp932FromQtText(m_pCombo->currentText());
+    return m_pCombo->currentText().toStdString();
 }
 
 LRESULT CAddressBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -21,7 +21,6 @@
 #include "Messages.h"
 #include "PointParam.h"
 #include "QtGeometry.h"
-#include "QtText.h"
 #include "CSubWindowManager.h"
 #include "TextUtil.h"
 #include "WindowPlacement.h"
@@ -543,7 +542,7 @@ void CMainFrame::OnGestureButtonUp(CPoint /*point*/) {
     if (!m_pGesture)
         return;
     const std::unique_ptr<CMouseGesture> gesture = std::move(m_pGesture);
-    m_pStatusBar->SetPaneText(0, QtTextFromCp932(gesture->OnRelease()));
+    m_pStatusBar->SetPaneText(0, QString::fromUtf8(gesture->OnRelease()));
     if (const UINT command = gesture->Command())
         SendMessage(command);
 }
@@ -562,7 +561,7 @@ void CMainFrame::OnDownloadProgress(int done, int total) {
         bar.setRange(0, 1);
         bar.setValue(0);
     }
-    m_pStatusBar->SetPaneText(0, QtTextFromCp932(view.text));
+    m_pStatusBar->SetPaneText(0, QString::fromUtf8(view.text));
     // The download holds the event loop, so nothing would be drawn otherwise.
     m_pStatusBar->RepaintProgress();
 }
@@ -585,7 +584,7 @@ void CMainFrame::OnOpenUrl() {
 }
 
 void CMainFrame::OnSettingsReset() {
-    UIServices().MessageBox(Sjis("設定を初期状態にします"), MessageBoxButtons::Ok);
+    UIServices().MessageBox(std::string("設定を初期状態にします"), MessageBoxButtons::Ok);
     CIniSection().DeleteIniFile();
 }
 

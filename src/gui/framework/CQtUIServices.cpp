@@ -1,7 +1,7 @@
 #include "CQtUIServices.h"
 
+#include "Cp932.h"
 #include "FileBytes.h"
-#include "QtText.h"
 #include "TextUtil.h"
 
 #include <QClipboard>
@@ -125,14 +125,14 @@ void CQtUIServices::ReportDownloadsRunning(std::function<void()> cancel) {
 
 void CQtUIServices::ShowStatusText(const std::string& text) {
     if (m_statusSink)
-        m_statusSink(QtTextFromCp932(text));
+        m_statusSink(QString::fromUtf8(text));
 }
 
 DialogResult CQtUIServices::MessageBox(const std::string& text, MessageBoxButtons buttons,
                                        MessageBoxIcon icon, const std::string& caption) {
     QMessageBox box(QtIcon(icon),
-                    caption.empty() ? QString::fromUtf8(kProgramTitle) : QtTextFromCp932(caption),
-                    QtTextFromCp932(text), QtButtons(buttons), m_parent);
+                    caption.empty() ? QString::fromUtf8(kProgramTitle) : QString::fromUtf8(caption),
+                    QString::fromUtf8(text), QtButtons(buttons), m_parent);
     // Messages quote item names, addresses and page text: never markup.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(buttons == MessageBoxButtons::YesNo ||
@@ -157,15 +157,15 @@ DialogResult CQtUIServices::MessageBox(const std::string& text, MessageBoxButton
 
 std::optional<std::string> CQtUIServices::RunFileDialog(const FileDialogOptions& options,
                                                         bool save) {
-    QFileDialog dialog(m_parent, QtTextFromCp932(options.title), QString(),
+    QFileDialog dialog(m_parent, QString::fromUtf8(options.title), QString(),
                        QtFileFilter(options.filter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.overwritePrompt);
     if (!options.defaultExtension.empty())
-        dialog.setDefaultSuffix(QtTextFromCp932(options.defaultExtension));
+        dialog.setDefaultSuffix(QString::fromUtf8(options.defaultExtension));
     if (!options.initialPath.empty()) {
-        const QFileInfo initial(QtTextFromCp932(options.initialPath));
+        const QFileInfo initial(QString::fromUtf8(options.initialPath));
         if (initial.isDir()) {
             dialog.setDirectory(initial.absoluteFilePath());
         } else {
@@ -188,8 +188,7 @@ std::optional<std::string> CQtUIServices::InternalChosenPath(const QString& chos
         return internal;
     // Handed on with "?" in it, the path would read, or be saved over, some
     // other file.
-    MessageBox(Sjis("次のパスには Shift_JIS で表せない文字があるため、使えません。\n\n") +
-                   Utf8ToCp932(path),
+    MessageBox(std::string("次のパスの名前は UTF-8 として読めないため、使えません。\n\n") + ValidUtf8(path),
                MessageBoxButtons::Ok, MessageBoxIcon::Exclamation, {});
     return std::nullopt;
 }
@@ -203,7 +202,7 @@ std::optional<std::string> CQtUIServices::GetSaveFileName(const FileDialogOption
 }
 
 std::optional<std::string> CQtUIServices::BrowseForFolder(const std::string& title) {
-    const QString folder = QFileDialog::getExistingDirectory(m_parent, QtTextFromCp932(title));
+    const QString folder = QFileDialog::getExistingDirectory(m_parent, QString::fromUtf8(title));
     if (folder.isEmpty())
         return std::nullopt;
     return InternalChosenPath(folder);
@@ -226,7 +225,7 @@ std::optional<CFontSpec> CQtUIServices::ChooseFont(const CFontSpec& initial) {
 
 std::string CQtUIServices::GetClipboardText() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard ? Cp932FromQtText(clipboard->text()) : std::string();
+    return clipboard ? clipboard->text().toStdString() : std::string();
 }
 
 bool CQtUIServices::ShellOpen(const std::string& target) {
@@ -254,8 +253,8 @@ bool CQtUIServices::RunProgram(const std::string& program,
         return false;
     QStringList qtArguments;
     for (const std::string& argument : arguments)
-        qtArguments << QtTextFromCp932(argument);
-    return QProcess::startDetached(QtTextFromCp932(program), qtArguments);
+        qtArguments << QString::fromUtf8(argument);
+    return QProcess::startDetached(QString::fromUtf8(program), qtArguments);
 }
 
 std::optional<std::string> CQtUIServices::AskAddress(const std::string& initial) {
@@ -267,10 +266,10 @@ std::optional<std::string> CQtUIServices::AskAddress(const std::string& initial)
     bool accepted = false;
     const QString address =
         QInputDialog::getText(m_parent, QString::fromUtf8("ﾀﾞｲｱﾛｸﾞ"), QStringLiteral("&URL"),
-                              QLineEdit::Normal, QtTextFromCp932(start), &accepted);
+                              QLineEdit::Normal, QString::fromUtf8(start), &accepted);
     if (!accepted)
         return std::nullopt;
-    return Cp932FromQtText(address);
+    return address.toStdString();
 }
 
 void CQtUIServices::ReportProgress(int received, int total) {
@@ -302,7 +301,7 @@ void CQtUIServices::ReportProgress(int received, int total) {
 }
 
 QString CQtUIServices::QtFileFilter(const std::string& filter) {
-    QStringList parts = QtTextFromCp932(filter).split(u'|');
+    QStringList parts = QString::fromUtf8(filter).split(u'|');
     // The list ends with an empty pair ("||"); a label without patterns is dropped.
     while (!parts.isEmpty() && parts.last().isEmpty())
         parts.removeLast();
@@ -338,7 +337,7 @@ std::uint32_t CQtUIServices::ColorRefFromColor(const QColor& color) {
 }
 
 QFont CQtUIServices::FontFromSpec(const CFontSpec& fontSpec) {
-    QFont font(QtTextFromCp932(fontSpec.faceName));
+    QFont font(QString::fromUtf8(fontSpec.faceName));
     if (fontSpec.height != 0)
         font.setPixelSize(std::abs(fontSpec.height));
     // Weight 0 is "any weight": the normal one.
@@ -350,7 +349,7 @@ QFont CQtUIServices::FontFromSpec(const CFontSpec& fontSpec) {
 
 CFontSpec CQtUIServices::SpecFromFont(const QFont& font, const CFontSpec& base) {
     CFontSpec fontSpec = base;
-    fontSpec.faceName = Cp932FromQtText(font.family());
+    fontSpec.faceName = font.family().toStdString();
     int pixels = font.pixelSize();
     if (pixels <= 0 && font.pointSizeF() > 0)
         pixels = PixelsFromPoints(font.pointSizeF());
@@ -370,7 +369,7 @@ int CQtUIServices::PointsFromPixels(int pixels) {
 }
 
 QUrl CQtUIServices::TargetUrl(const std::string& target) {
-    const QString text = QtTextFromCp932(target);
+    const QString text = QString::fromUtf8(target);
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     if (scheme.match(text).hasMatch())
         return QUrl(text, QUrl::TolerantMode);

@@ -2,6 +2,9 @@
 
 #include "TextUtil.h"
 
+#include <algorithm>
+#include <string_view>
+
 CTreeModel::CTreeModel(CTreeCtrl& tree, QObject* parent)
     : QAbstractItemModel(parent), m_tree(tree) {
     m_tree.AddObserver(this);
@@ -67,21 +70,17 @@ bool CTreeModel::hasChildren(const QModelIndex& parent) const {
     return m_tree.ItemHasChildren(RowOf(parent));
 }
 
-const QStringList& CTreeModel::ColumnTexts(HTREEITEM row) const {
-    const std::string& label = m_tree.GetItemText(row);
-    auto found = m_converted.find(row);
-    if (found != m_converted.end() && found->second.label == label)
-        return found->second.columns;
-    if (found == m_converted.end() && m_converted.size() >= kConvertedLabelLimit)
-        m_converted.clear();
-    // A tab never occurs inside a CP932 character, so splitting after the
-    // conversion gives the same fields.
-    const std::string utf8 = Cp932ToUtf8(label);
-    CConvertedLabel& entry = m_converted[row];
-    entry.label = label;
-    entry.columns =
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).split(u'\t');
-    return entry.columns;
+QString CTreeModel::ColumnText(HTREEITEM row, int column) const {
+    const std::string_view label = m_tree.GetItemText(row);
+    std::size_t start = 0;
+    for (int field = 0; field < column; ++field) {
+        start = label.find('\t', start);
+        if (start == std::string_view::npos)
+            return {};
+        ++start;
+    }
+    const std::size_t end = std::min(label.find('\t', start), label.size());
+    return QString::fromUtf8(label.data() + start, static_cast<qsizetype>(end - start));
 }
 
 QVariant CTreeModel::data(const QModelIndex& index, int role) const {
@@ -89,8 +88,7 @@ QVariant CTreeModel::data(const QModelIndex& index, int role) const {
     if (!row)
         return {};
     if (role == Qt::DisplayRole) {
-        const QStringList& columns = ColumnTexts(row);
-        return index.column() < columns.size() ? columns[index.column()] : QString();
+        return ColumnText(row, index.column());
     }
     if (role == RowHandleRole)
         return QVariant::fromValue(static_cast<void*>(row));
@@ -133,7 +131,6 @@ void CTreeModel::OnAboutToReset() {
 }
 
 void CTreeModel::OnReset() {
-    m_converted.clear();
     endResetModel();
 }
 
@@ -142,7 +139,6 @@ void CTreeModel::EmitRowChanged(HTREEITEM row) {
 }
 
 void CTreeModel::OnRowChanged(HTREEITEM row) {
-    m_converted.erase(row);
     EmitRowChanged(row);
 }
 

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <string>
-#include <unordered_map>
 
 // Shows the rows of a tree control to Qt views. Owns nothing: an index's
 // internal pointer is the row handle, every column of a row shows one tab
@@ -28,17 +27,8 @@ public:
     using FlagsProvider =
         std::function<Qt::ItemFlags(HTREEITEM row, int column, Qt::ItemFlags defaults)>;
 
-    // Rows whose label the model keeps converted for Qt, at most: every row
-    // on a large screen many times over; beyond it the model starts again
-    // rather than growing with the tree (each entry keeps its label twice
-    // more, as read and converted).
-    static constexpr std::size_t kConvertedLabelLimit = 2048;
-
     explicit CTreeModel(CTreeCtrl& tree, QObject* parent = nullptr);
     ~CTreeModel() override;
-
-    // Rows whose converted label the model keeps now.
-    [[nodiscard]] std::size_t ConvertedLabelCount() const { return m_converted.size(); }
 
     // Five columns unless set otherwise; changing the count resets the model.
     void SetColumnCount(int count);
@@ -83,21 +73,13 @@ private:
     void OnSelectionChanged(HTREEITEM previous, HTREEITEM current) override;
     void OnDropHighlightChanged(HTREEITEM previous, HTREEITEM current) override;
 
-    const QStringList& ColumnTexts(HTREEITEM row) const;
+    // The text of one column: the label's field between tabs.
+    [[nodiscard]] QString ColumnText(HTREEITEM row, int column) const;
     void EmitRowChanged(HTREEITEM row);
-
-    // Converted labels of the rows shown lately. An entry counts only while
-    // the row's label is still the one it was made from, so a changed label
-    // or a handle reused by a new row can never show stale text.
-    struct CConvertedLabel {
-        std::string label;
-        QStringList columns;
-    };
 
     CTreeCtrl& m_tree;
     int m_columnCount = 5;
     QStringList m_headerLabels;
     RoleProvider m_roleProvider;
     FlagsProvider m_flagsProvider;
-    mutable std::unordered_map<HTREEITEM, CConvertedLabel> m_converted;
 };

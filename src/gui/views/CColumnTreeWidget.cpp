@@ -8,7 +8,6 @@
 #include "CTreeModel.h"
 #include "MenuResources.h"
 #include "QtGeometry.h"
-#include "QtText.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -300,7 +299,7 @@ void CColumnTreeWidget::HeaderChanged() {
     if (m_pHeaderModel->columnCount() != count)
         m_pHeaderModel->setColumnCount(count);
     for (int i = 0; i < count; ++i) {
-        const QString text = QtTextFromCp932(m_pView->GetHeaderItemText(i));
+        const QString text = QString::fromUtf8(m_pView->GetHeaderItemText(i));
         const QVariant alignment = QVariant::fromValue(QtAlignment(m_pView->GetHeaderItemAlign(i)));
         if (m_pHeaderModel->headerData(i, Qt::Horizontal).toString() != text)
             m_pHeaderModel->setHeaderData(i, Qt::Horizontal, text);
@@ -547,7 +546,7 @@ void CColumnTreeWidget::EditLabel(HTREEITEM row) {
     auto* editor = new QLineEdit(m_pTree->viewport());
     m_pEditor = editor;
     editor->setFont(m_pTree->font());
-    editor->setText(QtTextFromCp932(text));
+    editor->setText(QString::fromUtf8(text));
     editor->selectAll();
     const int columnRight = m_pView->GetColumnWidth(0) - kEditorMarginRight;
     const int right = std::max({name.right(), columnRight, name.left() + kMinimumEditorWidth});
@@ -569,7 +568,7 @@ void CColumnTreeWidget::FinishLabelEdit(bool accept) {
     m_pEditor = nullptr;
     std::string name;
     if (editor) {
-        name = Cp932FromQtText(editor->text());
+        name = editor->text().toStdString();
         editor->disconnect(this);
         editor->removeEventFilter(this);
         const bool hadFocus = editor->hasFocus();
@@ -702,12 +701,12 @@ bool CColumnTreeWidget::DropData(const QMimeData& data) {
         return m_fileDropHandler && m_fileDropHandler(paths);
     }
     if (data.hasText()) {
-        dropped.ansiText = Cp932FromQtText(data.text());
+        dropped.ansiText = data.text().toStdString();
     } else if (!urls.isEmpty()) {
         QStringList addresses;
         for (const QUrl& url : urls)
             addresses.append(url.toString());
-        dropped.ansiText = Cp932FromQtText(addresses.join(QStringLiteral("\r\n")));
+        dropped.ansiText = (addresses.join(QStringLiteral("\r\n"))).toStdString();
     }
     m_pView->OnDrop(dropped);
     return false;

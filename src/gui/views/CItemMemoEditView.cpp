@@ -6,7 +6,6 @@
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "Messages.h"
-#include "QtText.h"
 
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -83,7 +82,7 @@ bool CItemMemoEditView::ShowsMemo(const CItemBase* item) {
 }
 
 QString CItemMemoEditView::DisplayText(const std::string& memo) {
-    QString text = QtTextFromCp932(memo);
+    QString text = QString::fromUtf8(memo);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     return text;
@@ -98,7 +97,7 @@ std::string CItemMemoEditView::StoredText(const QString& text) {
     stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     stored.replace(u'\r', u'\n');
     stored.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return Cp932FromQtText(stored);
+    return stored.toStdString();
 }
 
 QString CItemMemoEditView::EditorText() const {
@@ -209,7 +208,7 @@ void CItemMemoEditView::ApplyFont() {
     std::string name;
     int size = 0;
     CIniMemoView().GetFont(name, size);
-    QString family = QtTextFromCp932(name);
+    QString family = QString::fromUtf8(name);
     if (!QFontDatabase::hasFamily(family))
         family = QString::fromLatin1(kFallbackFamily);
     QFont memoFont(family);

@@ -2,7 +2,6 @@
 
 #include "CItemIcons.h"
 #include "QtGeometry.h"
-#include "QtText.h"
 
 #include <QPainter>
 #include <QPen>
@@ -12,7 +11,7 @@
 namespace {
 // A cell shows one line: the line breaks a memo keeps become spaces.
 QString OneLine(std::string_view text) {
-    QString line = QtTextFromCp932(text);
+    QString line = QString::fromUtf8(text);
     for (QChar& character : line) {
         if (character == u'\r' || character == u'\n')
             character = u' ';

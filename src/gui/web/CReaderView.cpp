@@ -6,7 +6,6 @@
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "Messages.h"
-#include "QtText.h"
 
 #include <QFont>
 #include <QStackedWidget>
@@ -48,7 +47,7 @@ void CReaderView::OnInitialUpdate() {
 void CReaderView::OpenAddress(const std::string& address) {
     if (address.empty())
         return;
-    EnsureBrowser(QtTextFromCp932(address)).Navigate(address);
+    EnsureBrowser(QString::fromUtf8(address)).Navigate(address);
 }
 
 void CReaderView::OnUpdate(IDocumentView*, int hint, CObject*) {
@@ -62,7 +61,7 @@ void CReaderView::OnUpdate(IDocumentView*, int hint, CObject*) {
     if (item &&
         (item->GetType() == CItemBase::kHtml || item->GetType() == CItemBase::kRssContents)) {
         if (const int current = CurrentTab(); current >= 0)
-            m_pTabs->setTabText(current, QtTextFromCp932(item->GetName()));
+            m_pTabs->setTabText(current, QString::fromUtf8(item->GetName()));
         // Taken once: later updates fall back to the typed address.
         m_document.SetCurrentItem(nullptr);
     }
@@ -71,7 +70,7 @@ void CReaderView::OnUpdate(IDocumentView*, int hint, CObject*) {
     const std::string reference(item->GetReference());
     if (reference.empty())
         return;
-    EnsureBrowser(QtTextFromCp932(item->GetName())).Navigate(reference);
+    EnsureBrowser(QString::fromUtf8(item->GetName())).Navigate(reference);
 }
 
 void CReaderView::OnReleaseItems() {

@@ -1,6 +1,5 @@
 #include "CWebBrowseView.h"
 
-#include "QtText.h"
 
 #include <QContextMenuEvent>
 #include <QUrl>
@@ -13,7 +12,7 @@ void CWebBrowseView::Navigate(const std::string& address) {
     // References hold addresses and absolute paths alike; fromUserInput turns
     // a path into a file address, leaves a full address as it is and gives a
     // typed host name ("www.example.com") the http scheme.
-    const QUrl url = QUrl::fromUserInput(QtTextFromCp932(address));
+    const QUrl url = QUrl::fromUserInput(QString::fromUtf8(address));
     // The engine runs a script address inside the page the tab shows, with
     // that page's rights (its site's cookies, or a local file's reach);
     // addresses come from feeds and pages, so such an address loads nothing.

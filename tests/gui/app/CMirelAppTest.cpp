@@ -23,7 +23,6 @@
 #include "CTempIniEnvironment.h"
 #include "CommandIds.h"
 #include "Messages.h"
-#include "QtText.h"
 #include "TextUtil.h"
 
 #include <QApplication>
@@ -63,7 +62,7 @@ protected:
         CMirelDoc document;
         document.OnNewDocument();
         const std::string path = dir.File(name);
-        EXPECT_TRUE(document.OnSaveDocument(Utf8ToCp932(path)));
+        EXPECT_TRUE(document.OnSaveDocument(path));
         return path;
     }
 
@@ -114,7 +113,7 @@ TEST_F(CMirelAppTest, OpensTheFileNamedOnTheCommandLine) {
         EXPECT_EQ(started.GetMainFrame()->windowTitle(),
                   Utf8(row.file) + QStringLiteral(" - Tolvar2"));
         // The document keeps the full path, whatever the command line said.
-        EXPECT_EQ(started.GetDocument()->GetPathName(), Utf8ToCp932(path));
+        EXPECT_EQ(started.GetDocument()->GetPathName(), path);
         EXPECT_TRUE(answers.Messages().empty());
     }
 }
@@ -131,7 +130,7 @@ TEST_F(CMirelAppTest, CompressesTheOpenedDocumentForUndoOnlyOnceTheWindowIsPaint
             item->SetMemo("minutes of the meeting, to be shared with everyone involved");
         }
         path = dir.File("large.tdt");
-        ASSERT_TRUE(document.OnSaveDocument(Utf8ToCp932(path)));
+        ASSERT_TRUE(document.OnSaveDocument(path));
     }
     ui.SetBackgroundDeferred(true);
     ASSERT_TRUE(app.InitInstance({QString::fromStdString(path)}));
@@ -177,7 +176,7 @@ TEST_F(CMirelAppTest, EndsAfterTheMessageWhenTheFileCannotBeOpened) {
 TEST_F(CMirelAppTest, CaptionFollowsTheDocumentsTitle) {
     ASSERT_TRUE(app.InitInstance({}));
     const std::string path = WriteDocument("chosen.tdt");
-    ui.QueueOpenFile(Utf8ToCp932(path));
+    ui.QueueOpenFile(path);
     ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_FILE_OPEN));
     // Opened through the dialog, the title is the full path.
     EXPECT_EQ(Frame().windowTitle(), QString::fromStdString(path) + QStringLiteral(" - Tolvar2"));
@@ -202,13 +201,13 @@ TEST_F(CMirelAppTest, NewDocumentAsksBeforeDiscardingChanges) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         const std::string path = dir.File("new" + std::to_string(++caseNumber) + ".tdt");
-        document.SetPathName(Utf8ToCp932(path));
+        document.SetPathName(path);
         document.SetModifiedFlag(true);
         ui.ClearCalls();
         ui.QueueMessageBoxAnswer(row.answer);
         ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_FILE_NEW));
         ASSERT_EQ(ui.Messages().size(), 1u);
-        EXPECT_EQ(ui.Messages()[0], Utf8ToCp932(path) + Sjis(" への変更を保存しますか?"));
+        EXPECT_EQ(ui.Messages()[0], path + std::string(" への変更を保存しますか?"));
         EXPECT_EQ(document.GetPathName().empty(), row.replaced);
         EXPECT_EQ(Frame().windowTitle().startsWith(Utf8("無題")), row.replaced);
         EXPECT_EQ(std::filesystem::exists(path), row.answer == DialogResult::Yes);

@@ -21,7 +21,6 @@
 #include "CommandIds.h"
 #include "Messages.h"
 #include "ProgramTestSupport.h"
-#include "QtText.h"
 #include "TextUtil.h"
 
 #include <QDir>
@@ -40,10 +39,10 @@ namespace {
 const std::vector<CSampleItem>& SampleItems() {
     static const std::vector<CSampleItem> items = {
         {CItemBase::kBook, "Book"},
-        {CItemBase::kTodo, "T1", 0, Sjis("一行目") + "\r\n" + Sjis("二行目")},
+        {CItemBase::kTodo, "T1", 0, std::string("一行目") + "\r\n" + std::string("二行目")},
         {CItemBase::kTodo, "T2", 0},
         {CItemBase::kRss, "Feed", 0},
-        {CItemBase::kRssContents, "Entry", 3, "<p>" + Sjis("本文1") + "</p>"},
+        {CItemBase::kRssContents, "Entry", 3, "<p>" + std::string("本文1") + "</p>"},
         {CItemBase::kHtml, "Page", 0},
         {CItemBase::kFolder, "F", 0},
     };
@@ -142,15 +141,15 @@ TEST_F(MemoEditingTest, TypingMarksTheDocumentAtOnceAndStoresLineBreaksAsCrLf) {
     Type(Memo(), QString::fromUtf8("二"));
     QTest::keyClick(Memo(), Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(Memo(), QStringLiteral("c"));
-    EXPECT_EQ(Item("T2")->GetMemo(), "a\r\n" + Sjis("二") + "\r\nc");
+    EXPECT_EQ(Item("T2")->GetMemo(), "a\r\n" + std::string("二") + "\r\nc");
     ASSERT_TRUE(frame->Router().Execute(ID_FILE_SAVE));
     EXPECT_EQ(frame->windowTitle(), caption);
-    EXPECT_EQ(SavedMemos()["T2"], "a\r\n" + Sjis("二") + "\r\nc");
+    EXPECT_EQ(SavedMemos()["T2"], "a\r\n" + std::string("二") + "\r\nc");
 
     // The entry keeps what the user made of its readable text.
     Select("Entry");
     TypeAtEnd(QStringLiteral("x"));
-    EXPECT_EQ(RawMemo(*Item("Entry")), "\r\n" + Sjis("本文1") + "\r\nx");
+    EXPECT_EQ(RawMemo(*Item("Entry")), "\r\n" + std::string("本文1") + "\r\nx");
 }
 
 TEST_F(MemoEditingTest, TextThatWouldComeBackOtherwiseIsSaidWhileItIsThere) {
@@ -206,8 +205,8 @@ TEST_P(MemoLeavingTest, TypingThenLeavingAsksAndSavingKeepsTheText) {
         break;
     }
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0], path + Sjis(" への変更を保存しますか?"));
-    EXPECT_EQ(SavedMemos()["T1"], SampleItems()[1].memo + Sjis("追記"));
+    EXPECT_EQ(ui.Messages()[0], path + std::string(" への変更を保存しますか?"));
+    EXPECT_EQ(SavedMemos()["T1"], SampleItems()[1].memo + std::string("追記"));
 }
 
 std::string LeaveName(const ::testing::TestParamInfo<Leave>& info) {
@@ -278,7 +277,7 @@ TEST_F(MemoEditingTest, TypingAndATreeCommandAreSeparateSteps) {
 
 TEST_F(MemoEditingTest, TheEditorIsEditableExactlyWhereTheFileKeepsTheMemo) {
     OpenMemo();
-    Item("Page")->SetMemo("<html>" + Sjis("ページ") + "</html>");
+    Item("Page")->SetMemo("<html>" + std::string("ページ") + "</html>");
     struct Case {
         const char* name;
         bool editable;
@@ -357,14 +356,14 @@ TEST_F(MemoEditingTest, ARenameBeingTypedReachesTheDocumentBeforeAViewSwitchOrAQ
     ASSERT_NE(MainView()->LabelEditor(), nullptr);
     MainView()->LabelEditor()->setText(QString::fromUtf8("改名"));
     QTest::keyClick(frame, Qt::Key_F8);
-    EXPECT_NE(Item(Sjis("改名")), nullptr) << "the switch kept the rename";
+    EXPECT_NE(Item(std::string("改名")), nullptr) << "the switch kept the rename";
     EXPECT_TRUE(Document().IsModified());
 
     // Saved, then renamed again and the window closed: the question knows.
     ASSERT_TRUE(frame->Router().Execute(ID_FILE_SAVE));
     QTest::keyClick(frame, Qt::Key_F7);
-    Select(Sjis("改名"));
-    MainView()->EditLabel(Item(Sjis("改名"))->GetTreeItem());
+    Select(std::string("改名"));
+    MainView()->EditLabel(Item(std::string("改名"))->GetTreeItem());
     ASSERT_NE(MainView()->LabelEditor(), nullptr);
     MainView()->LabelEditor()->setText(QStringLiteral("again"));
     ui.ClearCalls();
@@ -384,7 +383,7 @@ TEST_F(MemoEditingTest, AListedFileShownInThePaneMayGoWithItsListing) {
     OpenMemo();
     CItemBase* directory = Document().CreateItem(CItemBase::kDirectory);
     directory->SetName("Listed");
-    directory->SetReference(Utf8ToCp932(folder));
+    directory->SetReference(folder);
     MainView()->View().InsertItemRow(directory, nullptr, TVI_LAST);
     MainView()->View().SelectRow(directory->GetTreeItem());
     ASSERT_TRUE(frame->Router().Execute(ID_ITEM_EXECUTE));

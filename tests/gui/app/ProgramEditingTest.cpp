@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         RegisterStoredClasses();
         path = WriteSampleDocument(dir.File("sample.tdt"), kSample);
-        ASSERT_TRUE(app.InitInstance({QString::fromStdString(Cp932ToUtf8(path))}));
+        ASSERT_TRUE(app.InitInstance({QString::fromStdString(path)}));
         frame = app.GetMainFrame();
         view = qobject_cast<CMirelViewWidget*>(frame->GetMainView());
         ASSERT_NE(view, nullptr);
@@ -124,13 +124,13 @@ TEST_F(ProgramEditingTest, MoveKeysRearrangeTheSelectedRow) {
         {"up on a child of a root row does nothing", "A", Qt::ControlModifier | Qt::ShiftModifier,
          Qt::Key_Up, "sample.tdt[D[B,C],A],ゴミ箱"},
     };
-    ASSERT_EQ(Outline(), "sample.tdt[A,B[C],D]," + Sjis("ゴミ箱"));
+    ASSERT_EQ(Outline(), "sample.tdt[A,B[C],D]," + std::string("ゴミ箱"));
     EXPECT_FALSE(app.GetDocument()->IsModified());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         view->View().SelectRow(RowNamed(row.selected));
         QTest::keyClick(&view->TreeWidget(), row.key, row.modifiers);
-        EXPECT_EQ(Outline(), Utf8ToCp932(row.outline));
+        EXPECT_EQ(Outline(), row.outline);
         EXPECT_EQ(ItemOfRow(Tree(), Tree().GetSelectedItem())->GetName(), row.selected)
             << "the moved row stays selected";
     }
@@ -141,39 +141,39 @@ TEST_F(ProgramEditingTest, MoveKeysRearrangeTheSelectedRow) {
 TEST_F(ProgramEditingTest, ClosingAfterAChangeAsksAndSavingKeepsTheNewShape) {
     view->View().SelectRow(RowNamed("D"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
-    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + Sjis("ゴミ箱"));
+    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + std::string("ゴミ箱"));
 
     ui.QueueMessageBoxAnswer(DialogResult::Cancel);
     EXPECT_FALSE(frame->close()) << "cancel keeps the window";
     ui.QueueMessageBoxAnswer(DialogResult::Yes);
     EXPECT_TRUE(frame->close());
     ASSERT_EQ(ui.Messages().size(), 2u);
-    EXPECT_EQ(ui.Messages()[0], path + Sjis(" への変更を保存しますか?"));
+    EXPECT_EQ(ui.Messages()[0], path + std::string(" への変更を保存しますか?"));
 
     EXPECT_EQ(SavedNames(),
-              (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", Sjis("ゴミ箱")}));
+              (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", std::string("ゴミ箱")}));
 }
 
 TEST_F(ProgramEditingTest, DeleteMovesTheRowIntoTheTrashAndCutPasteMovesItUnderTheSelection) {
     view->View().SelectRow(RowNamed("A"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(Outline(), "sample.tdt[B[C],D]," + Sjis("ゴミ箱") + "[A]");
+    EXPECT_EQ(Outline(), "sample.tdt[B[C],D]," + std::string("ゴミ箱") + "[A]");
 
     view->View().SelectRow(RowNamed("D"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_X, Qt::ControlModifier);
     view->View().SelectRow(RowNamed("B"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]]," + Sjis("ゴミ箱") + "[A]");
+    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]]," + std::string("ゴミ箱") + "[A]");
 
     // Delete on the trash itself does nothing.
-    view->View().SelectRow(RowNamed(Sjis("ゴミ箱")));
+    view->View().SelectRow(RowNamed(std::string("ゴミ箱")));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]]," + Sjis("ゴミ箱") + "[A]");
+    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]]," + std::string("ゴミ箱") + "[A]");
     app.GetDocument()->SetModifiedFlag(false);
 }
 
 TEST_F(ProgramEditingTest, UndoAndRedoKeysInTheTreeTakeBackAndBringBackEachEdit) {
-    const std::string trash = Sjis("ゴミ箱");
+    const std::string trash = std::string("ゴミ箱");
     view->View().SelectRow(RowNamed("A"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
     QCoreApplication::processEvents();
@@ -214,7 +214,7 @@ TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
     QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
     const bool bExpanded = Tree().IsExpanded(RowNamed("B"));
     Tree().Expand(RowNamed("B"), !bExpanded);
-    const std::string outline = "sample.tdt[D,B[C]]," + Sjis("ゴミ箱") + "[A]";
+    const std::string outline = "sample.tdt[D,B[C]]," + std::string("ゴミ箱") + "[A]";
     ASSERT_EQ(Outline(), outline);
     // As a drag on the header's divider reports it.
     view->View().OnHeaderItemResized(2, 173);
@@ -230,7 +230,7 @@ TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
 
     ASSERT_TRUE(frame->Router().Execute(ID_FILE_SAVE));
     EXPECT_EQ(SavedNames(),
-              (std::vector<std::string>{"sample.tdt", "D", "B", "C", Sjis("ゴミ箱"), "A"}));
+              (std::vector<std::string>{"sample.tdt", "D", "B", "C", std::string("ゴミ箱"), "A"}));
 
     // The width outlives the program too.
     EXPECT_TRUE(frame->close());
@@ -242,7 +242,7 @@ TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
 TEST_F(ProgramEditingTest, F8ShowsTheChartWithItsLeftEdgeInTheDateBarAndF7KeepsUnsavedMoves) {
     view->View().SelectRow(RowNamed("D"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
-    const std::string moved = "sample.tdt[D,A,B[C]]," + Sjis("ゴミ箱");
+    const std::string moved = "sample.tdt[D,A,B[C]]," + std::string("ゴミ箱");
     ASSERT_EQ(Outline(), moved);
 
     QTest::keyClick(frame, Qt::Key_F8);
@@ -288,7 +288,7 @@ TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashA
     // A move not yet written back must survive the rebuild after the import.
     view->View().SelectRow(RowNamed("D"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
-    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + Sjis("ゴミ箱"));
+    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + std::string("ゴミ箱"));
     app.GetDocument()->SetModifiedFlag(false);
 
     const std::string opml = dir.WriteFile(
@@ -299,9 +299,9 @@ TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashA
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(import->text(), QString::fromUtf8("OPMLインポート(&O)..."));
     ASSERT_TRUE(import->isEnabled());
-    ui.QueueOpenFile(Utf8ToCp932(opml));
+    ui.QueueOpenFile(opml);
     import->trigger();
-    EXPECT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + Sjis("ニュース") + "[Daily],Top," + Sjis("ゴミ箱"));
+    EXPECT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + std::string("ニュース") + "[Daily],Top," + std::string("ゴミ箱"));
     EXPECT_TRUE(app.GetDocument()->IsModified());
     EXPECT_TRUE(ui.Messages().empty());
 
@@ -309,7 +309,7 @@ TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashA
     QAction* exportAction = FindMenuCommand(*frame->menuBar(), ID_OPML_EXPORT);
     ASSERT_NE(exportAction, nullptr);
     ASSERT_TRUE(exportAction->isEnabled());
-    ui.QueueSaveFile(Utf8ToCp932(exported));
+    ui.QueueSaveFile(exported);
     exportAction->trigger();
     EXPECT_EQ(ReadWholeFile(exported), app.GetDocument()->GetOpmlText());
     EXPECT_NE(ReadWholeFile(exported).find("<outline type=\"rss\" text=\"Daily\" title=\"Daily\" "
@@ -318,8 +318,8 @@ TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashA
 
     ui.QueueMessageBoxAnswer(DialogResult::Yes);
     EXPECT_TRUE(frame->close());
-    EXPECT_EQ(SavedNames(), (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", Sjis("ニュース"),
-                                                      "Daily", "Top", Sjis("ゴミ箱")}));
+    EXPECT_EQ(SavedNames(), (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", std::string("ニュース"),
+                                                      "Daily", "Top", std::string("ゴミ箱")}));
 }
 
 // A program killed with unsaved changes: the next start offers them, naming
@@ -335,7 +335,7 @@ TEST(CrashRecoveryTest, ChangesOfAKilledProgramAreOfferedAtTheNextStart) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(RECOVERY_CRASH_CHILD),
-                  {settings, QString::fromStdString(Cp932ToUtf8(path)), QStringLiteral("B")});
+                  {settings, QString::fromStdString(path), QStringLiteral("B")});
     QByteArray output;
     const bool copied = QTest::qWaitFor(
         [&] {

@@ -48,7 +48,7 @@ inline std::string WriteSampleDocument(const std::string& path,
         if (entry.parent >= 0)
             item->SetParentIndex(entry.parent);
     }
-    const std::string stored = Utf8ToCp932(path);
+    const std::string stored = path;
     EXPECT_TRUE(document.OnSaveDocument(stored));
     return stored;
 }
@@ -57,7 +57,7 @@ inline std::string WriteSampleDocument(const std::string& path,
 // with its window of the given size; null, the test failed, when it did
 // not start or show.
 inline CMainFrame* StartProgram(CMirelApp& app, const std::string& path, int width, int height) {
-    if (!app.InitInstance({QString::fromStdString(Cp932ToUtf8(path))})) {
+    if (!app.InitInstance({QString::fromStdString(path)})) {
         ADD_FAILURE() << "the program did not start on " << path;
         return nullptr;
     }

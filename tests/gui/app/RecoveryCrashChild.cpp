@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     auto* view = qobject_cast<CMirelViewWidget*>(app.GetMainFrame()->GetMainView());
     CTreeCtrl& tree = view->View().GetTreeCtrl();
     for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextItemInOrder(row)) {
-        if (ItemOfRow(tree, row)->GetName() == Utf8ToCp932(argv[3])) {
+        if (ItemOfRow(tree, row)->GetName() == argv[3]) {
             view->View().SelectRow(row);
             break;
         }

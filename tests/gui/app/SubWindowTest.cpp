@@ -20,7 +20,6 @@
 #include "CTempDir.h"
 #include "CommandIds.h"
 #include "ProgramTestSupport.h"
-#include "QtText.h"
 #include "TextUtil.h"
 
 #include <QDir>

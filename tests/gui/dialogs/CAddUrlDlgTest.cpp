@@ -3,7 +3,6 @@
 #include "CQtUIServices.h"
 #include "CScriptedUIServices.h"
 #include "DialogTestSupport.h"
-#include "QtText.h"
 #include "TextUtil.h"
 
 #include <QClipboard>
@@ -37,7 +36,7 @@ TEST_F(AddUrlDialogTest, OpensWithTheClipboardTextAsItIs) {
         {"several lines", "http://a.example/\r\nhttp://b.example/\n"},
         {"padded", "  http://example.com/  "},
         {"a whole page", "<html>" + page + "</html>"},
-        {"Japanese", Sjis("http://例え.jp/ページ")},
+        {"Japanese", std::string("http://例え.jp/ページ")},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -45,9 +44,9 @@ TEST_F(AddUrlDialogTest, OpensWithTheClipboardTextAsItIs) {
         CAddUrlDlg dialog;
         EXPECT_TRUE(dialog.WayButton(CAddUrlDlg::kFromClipboard)->isChecked());
         EXPECT_EQ(dialog.CurrentWay(), CAddUrlDlg::kFromClipboard);
-        EXPECT_EQ(Cp932FromQtText(dialog.AddressField()->currentText()), row.clipboard);
+        EXPECT_EQ(dialog.AddressField()->currentText().toStdString(), row.clipboard);
         dialog.accept();
-        EXPECT_EQ(Cp932FromQtText(dialog.EnteredAddress()), row.clipboard);
+        EXPECT_EQ(dialog.EnteredAddress().toStdString(), row.clipboard);
     }
 }
 

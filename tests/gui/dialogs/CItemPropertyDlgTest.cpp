@@ -10,7 +10,6 @@
 #include "CTodoStatus.h"
 #include "DialogTestSupport.h"
 #include "FeedAutoRefresh.h"
-#include "QtText.h"
 #include "TextUtil.h"
 #include "TimeUtil.h"
 
@@ -127,7 +126,7 @@ TEST_F(PropertyDialogTest, LeavingAPageAppliesItUnlessCtrlTabLeftIt) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        todo.SetName(Sjis("古い名前"));
+        todo.SetName(std::string("古い名前"));
         Open(todo, CItemPropertyDlg::kBasicPage);
         TypeName(QString::fromUtf8("新しい名前"));
 
@@ -138,7 +137,7 @@ TEST_F(PropertyDialogTest, LeavingAPageAppliesItUnlessCtrlTabLeftIt) {
         QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
 
         EXPECT_EQ(dialog->result(), QDialog::Rejected);
-        EXPECT_EQ(todo.GetName(), row.applied ? Sjis("新しい名前") : Sjis("古い名前"));
+        EXPECT_EQ(todo.GetName(), row.applied ? std::string("新しい名前") : std::string("古い名前"));
     }
 }
 
@@ -169,7 +168,7 @@ TEST_F(PropertyDialogTest, OkAppliesTheShownPageAndCancelDoesNot) {
 }
 
 TEST_F(PropertyDialogTest, BasicPageShowsNameAndReferenceAndEnterConfirms) {
-    todo.SetName(Sjis("買い物"));
+    todo.SetName(std::string("買い物"));
     todo.SetReference("/home/user/list.txt");
     Open(todo, CItemPropertyDlg::kBasicPage);
     EXPECT_EQ(NameField()->text(), QString::fromUtf8("買い物"));
@@ -296,7 +295,7 @@ TEST_F(PropertyDialogTest, OkWritesTheTodoFields) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(todo.GetPriority(), 2);
     EXPECT_EQ(todo.GetTodoState(), CTodoStatus::kSuspended);
-    EXPECT_EQ(todo.GetStatusText(), Sjis("中断"));
+    EXPECT_EQ(todo.GetStatusText(), std::string("中断"));
     int done = 0;
     int total = 0;
     todo.GetWork(done, total);

@@ -3,7 +3,6 @@
 #include "CHttpTestServer.h"
 #include "CItemHTML.h"
 #include "DialogTestSupport.h"
-#include "QtText.h"
 #include "TextUtil.h"
 
 #include <QComboBox>
@@ -95,7 +94,7 @@ TEST(CLinkListDlg, LinkModeLeavesImageOnlyAndMailLinksUncheckedAndCancelChoosesN
     auto page = server.Serve("/index.html", Body("<a href=\"/Photo.html\"><img src=\"p.png\"></a>"
                                                  "<a href=\"mailto:someone@example.com\">Write</a>"
                                                  "<a href=\"/Next.html\">" +
-                                                 Sjis("次へ") + "</a>"));
+                                                 std::string("次へ") + "</a>"));
     const std::string address = server.Url("/index.html");
     CLinkListDlg dialog(address, AnchorsOf(address));
     ShowForInput(dialog);

@@ -38,7 +38,7 @@ protected:
         book->EndActivity();
         for (const char* name : {"報告書を書く", "会議の資料を印刷する", "請求書を送る"}) {
             auto* todo = static_cast<CItemTodo*>(document.CreateItem(CItemBase::kTodo));
-            todo->SetName(Sjis(name));
+            todo->SetName(std::string(name));
             todo->SetParentIndex(book->GetIndex());
             todo->SetSchedule(kNow - 600, kNow + 3600);
             todo->EndActivity();

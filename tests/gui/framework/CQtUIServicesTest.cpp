@@ -35,7 +35,7 @@ TEST(CQtUIServicesTest, FileFilterBecomesQtFilterSyntax) {
         QString expected;
     } cases[] = {
         {"empty means all files", "", QString()},
-        {"pairs end with two bars", Sjis("文書ファイル|*.tdt|すべてのファイル|*.*||"),
+        {"pairs end with two bars", std::string("文書ファイル|*.tdt|すべてのファイル|*.*||"),
          Text("文書ファイル (*.tdt);;すべてのファイル (*.*)")},
         {"several patterns", "Text|*.txt;*.text||", "Text (*.txt *.text)"},
         {"label naming its patterns already", "Docs (*.doc;*.rtf)|*.doc;*.rtf|",
@@ -71,7 +71,7 @@ TEST(CQtUIServicesTest, ColorRefHoldsRedInTheLowByte) {
 }
 
 TEST(CQtUIServicesTest, FontSpecRoundTrip) {
-    const CFontSpec fontSpec{Sjis("ＭＳ ゴシック"), -12, 700, true, 128};
+    const CFontSpec fontSpec{std::string("ＭＳ ゴシック"), -12, 700, true, 128};
     const QFont font = CQtUIServices::FontFromSpec(fontSpec);
     EXPECT_EQ(font.family(), Text("ＭＳ ゴシック"));
     EXPECT_EQ(font.pixelSize(), 12);
@@ -107,7 +107,7 @@ TEST(CQtUIServicesTest, ClipboardTextComesBackAsCp932) {
     CQtUIServices services;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(Text("http://例え.jp/ページ\n二行目"));
-    EXPECT_EQ(UIServices().GetClipboardText(), Sjis("http://例え.jp/ページ\n二行目"));
+    EXPECT_EQ(UIServices().GetClipboardText(), std::string("http://例え.jp/ページ\n二行目"));
     clipboard->setText(Text("emoji 😀 end"));
     EXPECT_EQ(services.GetClipboardText(), "emoji ? end") << "characters without a CP932 form";
     clipboard->clear();
@@ -153,7 +153,7 @@ TEST(CQtUIServicesTest, MessageBoxShowsTheTextAsPlainTextAndMapsTheAnswer) {
          QMessageBox::Warning, "Tolvar2", QMessageBox::Ok, DialogResult::Ok},
         {"ok closed", MessageBoxButtons::Ok, MessageBoxIcon::None, "", QMessageBox::Ok,
          QMessageBox::NoIcon, "Tolvar2", QMessageBox::NoButton, DialogResult::Ok},
-        {"ok cancel", MessageBoxButtons::OkCancel, MessageBoxIcon::Information, Sjis("確認"),
+        {"ok cancel", MessageBoxButtons::OkCancel, MessageBoxIcon::Information, std::string("確認"),
          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information, Text("確認"),
          QMessageBox::Cancel, DialogResult::Cancel},
         {"yes no", MessageBoxButtons::YesNo, MessageBoxIcon::Question, "",
@@ -167,7 +167,7 @@ TEST(CQtUIServicesTest, MessageBoxShowsTheTextAsPlainTextAndMapsTheAnswer) {
          QMessageBox::NoButton, DialogResult::Cancel},
     };
     CQtUIServices services;
-    const std::string text = Sjis("<b>ネットワーク接続に失敗しました</b>");
+    const std::string text = std::string("<b>ネットワーク接続に失敗しました</b>");
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         bool seen = false;
@@ -202,11 +202,11 @@ TEST(CQtUIServicesTest, TargetsBecomeAddressesOrLocalFiles) {
         QUrl expected;
     } cases[] = {
         {"address", "http://example.com/a?b=c#d", QUrl("http://example.com/a?b=c#d")},
-        {"japanese address", Sjis("https://例え.jp/ページ"), QUrl(Text("https://例え.jp/ページ"))},
+        {"japanese address", std::string("https://例え.jp/ページ"), QUrl(Text("https://例え.jp/ページ"))},
         {"mail", "mailto:someone@example.com", QUrl("mailto:someone@example.com")},
         {"bare www address", "www.example.com/x", QUrl("http://www.example.com/x")},
         {"path with blanks", "/tmp/a b/c.txt", QUrl::fromLocalFile("/tmp/a b/c.txt")},
-        {"japanese path", Sjis("/tmp/日本語.txt"), QUrl::fromLocalFile(Text("/tmp/日本語.txt"))},
+        {"japanese path", std::string("/tmp/日本語.txt"), QUrl::fromLocalFile(Text("/tmp/日本語.txt"))},
         {"relative path", "notes.txt",
          QUrl::fromLocalFile(QDir::current().absoluteFilePath("notes.txt"))},
         {"path with a colon", "/tmp/a:b", QUrl::fromLocalFile("/tmp/a:b")},
@@ -277,7 +277,7 @@ TEST(CQtUIServicesTest, PickedFilesComeBackAsInternalTextOrAreRefused) {
         const std::optional<std::string> chosen = services.GetOpenFileName(FileDialogOptions{});
         if (row.usable) {
             ASSERT_TRUE(chosen.has_value());
-            EXPECT_EQ(*chosen, Utf8ToCp932(file.string()));
+            EXPECT_EQ(*chosen, file.string());
             EXPECT_TRUE(message.isEmpty());
         } else {
             EXPECT_FALSE(chosen.has_value());

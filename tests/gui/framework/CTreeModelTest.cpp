@@ -34,7 +34,7 @@ struct CTreeModelFixture : ::testing::Test {
 } // namespace
 
 TEST_F(CTreeModelFixture, ColumnsShowTheTabFieldsOfTheLabel) {
-    HTREEITEM row = tree.InsertItem(Sjis("買い物\t作業中\t2024/05/01\t\tメモ"));
+    HTREEITEM row = tree.InsertItem(std::string("買い物\t作業中\t2024/05/01\t\tメモ"));
     HTREEITEM shortRow = tree.InsertItem("only a name");
 
     const QString expected[] = {Text("買い物"), Text("作業中"), Text("2024/05/01"), QString(),
@@ -234,7 +234,7 @@ TEST_F(CTreeModelFixture, HundredThousandRowsRebuildInOneReset) {
     for (int folder = 0; folder < 1000; ++folder) {
         HTREEITEM parent = tree.InsertItem(Format("folder %d\t\t\t\t", folder));
         for (int item = 0; item < 99; ++item)
-            tree.InsertItem(Format("item %d.%d\t%s", folder, item, Sjis("作業中").c_str()), parent);
+            tree.InsertItem(Format("item %d.%d\t%s", folder, item, "作業中"), parent);
     }
     tree.EndUpdate();
 

@@ -191,8 +191,8 @@ protected:
         const std::filesystem::path records = NewRecords();
         const CScopedEnv recordsVariable("TOLVAR_RECORDS", records.c_str());
         CItemBase* item = document.CreateItem(type);
-        item->SetName(Utf8ToCp932(name));
-        item->SetReference(Utf8ToCp932(reference));
+        item->SetName(name);
+        item->SetReference(reference);
         item->Execute(nullptr);
         return WaitForCalls(records);
     }
@@ -203,8 +203,8 @@ protected:
         const CTempDir home;
         const CScopedEnv homeVariable("HOME", home.Path().c_str());
         const CScopedEnv configVariable("XDG_CONFIG_HOME", (home.Path() / ".config").c_str());
-        document.SetModulePath(Utf8ToCp932(Utf8Of(bin / "tolvar2")));
-        document.SetPathName(Utf8ToCp932(documentPath));
+        document.SetModulePath(Utf8Of(bin / "tolvar2"));
+        document.SetPathName(documentPath);
         document.OnCmdMsg(ID_DESKTOP_SHORTCUT, nullptr);
         const std::filesystem::path launcher = home.Path() / "Desktop" / "Tolvar2.desktop";
         if (!QTest::qWaitFor([&] { return std::filesystem::exists(launcher); }, kRecordTimeoutMs)) {

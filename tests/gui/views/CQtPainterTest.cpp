@@ -59,7 +59,7 @@ std::pair<int, int> InkColumns(const QImage& image) {
 TEST(CQtPainterTest, ATextFitsTheWidthItIsMeasuredAt) {
     for (const char* utf8 : {"Tolvar2 ホームページ", "設計書.pdf", "プロジェクトA(4)", "iiiilll"}) {
         SCOPED_TRACE(utf8);
-        const std::string text = Sjis(utf8);
+        const std::string text = std::string(utf8);
         for (bool bold : {false, true}) {
             CSurface whole;
             const int width = whole.Painter().TextWidth(text, bold);
@@ -95,7 +95,7 @@ TEST(CQtPainterTest, TextsAreAlignedClippedAndBackedInsideTheirBox) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         CSurface surface;
-        const std::string text = Sjis("経費精算");
+        const std::string text = std::string("経費精算");
         const int width = surface.Painter().TextWidth(text, false);
         surface.Painter().DrawText(box, text, row.align, true, RGB(200, 0, 0), false);
         const auto [left, right] = InkColumns(surface.Finish());
@@ -110,7 +110,7 @@ TEST(CQtPainterTest, TextsAreAlignedClippedAndBackedInsideTheirBox) {
     // A long text never spills out of its box, ellipsis or not.
     for (bool ellipsis : {false, true}) {
         CSurface surface;
-        surface.Painter().DrawText({10, 0, 60, 40}, Sjis("とても長い名前のフォルダ"),
+        surface.Painter().DrawText({10, 0, 60, 40}, std::string("とても長い名前のフォルダ"),
                                    TextAlign::Left, ellipsis, RGB(0, 0, 0), false);
         const auto [left, right] = InkColumns(surface.Finish());
         EXPECT_GE(left, 10);

@@ -158,14 +158,12 @@ TEST_F(ViewWidgetTest, ScrollingThroughALongTreeKeepsAFewScreensOfLabels) {
         treeView.viewport()->repaint();
     }
     EXPECT_LE(Tree().GetLabelCount(), CDragTreeView::kKeptLabels + 100);
-    // The model's converted labels too: far fewer than the rows painted.
-    EXPECT_LT(widget->Model().ConvertedLabelCount(), static_cast<size_t>(kItems / 2));
 
     // Back at the top, the first row's name is painted from a label made anew.
     HTREEITEM first = Tree().GetRootItem();
     treeView.scrollTo(widget->Model().IndexOf(first), QAbstractItemView::PositionAtTop);
     treeView.viewport()->repaint();
-    EXPECT_EQ(Cp932ToUtf8(Tree().GetItemText(first)).substr(0, 4), "row0");
+    EXPECT_EQ(Tree().GetItemText(first).substr(0, 4), "row0");
     const QModelIndex index = widget->Model().IndexOf(first);
     EXPECT_EQ(widget->Model().data(index, Qt::DisplayRole).toString().left(4),
               QStringLiteral("row0"));

@@ -22,7 +22,7 @@ protected:
         document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
         itemCount = document.GetItems()->GetCount();
         path = dir.File("予定.tdt");
-        ASSERT_TRUE(document.OnSaveDocument(Utf8ToCp932(path)));
+        ASSERT_TRUE(document.OnSaveDocument(path));
     }
 
     [[nodiscard]] CMirelViewWidget* MainView() const {

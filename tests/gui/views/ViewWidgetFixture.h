@@ -77,9 +77,9 @@ struct CSampleDocument {
     CItemBase* Add(CMirelDoc& doc, int type, const char* utf8Name, CItemBase* parent,
                    const char* reference = nullptr, int expanded = 0) {
         CItemBase* item = doc.CreateItem(type);
-        item->SetName(Sjis(utf8Name));
+        item->SetName(std::string(utf8Name));
         if (reference)
-            item->SetReference(Sjis(reference));
+            item->SetReference(std::string(reference));
         if (parent)
             item->SetParentIndex(parent->GetIndex());
         item->SetExpanded(expanded);
@@ -191,7 +191,7 @@ protected:
     std::vector<std::string> ChildNames(HTREEITEM parent) {
         std::vector<std::string> names;
         for (HTREEITEM row = Tree().GetChildItem(parent); row; row = Tree().GetNextSiblingItem(row))
-            names.push_back(Cp932ToUtf8(ItemOfRow(Tree(), row)->GetName()));
+            names.emplace_back(ItemOfRow(Tree(), row)->GetName());
         return names;
     }
     // The widget as the screen shows it.

@@ -45,8 +45,8 @@ protected:
 
     CItemBase* AddItem(int type, const char* utf8Name, const std::string& reference) {
         CItemBase* item = document.CreateItem(type);
-        item->SetName(Utf8ToCp932(utf8Name));
-        item->SetReference(Utf8ToCp932(reference));
+        item->SetName(utf8Name);
+        item->SetReference(reference);
         return item;
     }
 
@@ -85,7 +85,7 @@ TEST_F(ReaderViewTest, SelectedWebPageOrFeedEntryLoadsInATabNamedAfterItAndStops
         ownDocument.OnNewDocument();
         CReaderView reader(ownDocument);
         CItemBase* item = ownDocument.CreateItem(row.type);
-        item->SetName(Utf8ToCp932("ページ"));
+        item->SetName(std::string("ページ"));
         item->SetReference(server.Url("/first"));
         ownDocument.SetCurrentItem(item);
         ownDocument.UpdateViewsForSelection(nullptr);
