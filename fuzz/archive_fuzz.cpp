@@ -1,11 +1,14 @@
 // libFuzzer target for the object stream: any input must load or fail with
-// CArchiveException, never crash, hang or allocate without bound.
+// CArchiveException, never crash, hang or allocate without bound, and every
+// text read (CP932 or UTF-16 in the file) is well-formed UTF-8.
 #include "CArchive.h"
 #include "CArchiveException.h"
 #include "CObject.h"
+#include "Cp932.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,10 @@ public:
     void Serialize(CArchive& archive) override {
         m_nWord = archive.ReadWord();
         m_strText = archive.ReadString();
+        // Whatever the bytes, a text comes out as UTF-8 the rest of the
+        // program can take as it is.
+        if (!IsValidUtf8(m_strText))
+            std::abort();
         m_time = archive.ReadTime();
     }
     CArchive::WORD m_nWord = 0;

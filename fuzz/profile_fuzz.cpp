@@ -2,11 +2,14 @@
 // part that parses: the input is a file's bytes followed by a few reads and
 // writes of keys. Fast enough for the millions of runs the file-based
 // settings target cannot reach. Besides no crash, hang or leak it checks:
-// - a value read is never longer than the profile limit;
+// - a value read is never wider than the profile limit and is valid UTF-8,
+//   whatever the file's bytes (CP932, or UTF-8 behind its mark);
 // - writing a key and reading it back gives the value written (for values
-//   the reader takes as they are: letters and digits within the limit);
+//   the reader takes as they are: letters, digits and well-formed characters
+//   beyond ASCII within the limit);
 // - writing the same value again changes nothing.
 #include "CProfileFile.h"
+#include "Cp932.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -25,14 +28,16 @@ std::string Name(FuzzedDataProvider& input) {
             c != ' ' && c != '\t')
             name += c;
     }
-    return name;
+    return ValidUtf8(name);
 }
 
 bool IsPlain(const std::string& value) {
-    if (value.empty() || value.size() > CProfileFile::kMaxValueLength)
+    if (value.empty() || CProfileFile::ValueWidth(value) > CProfileFile::kMaxValueLength ||
+        !IsValidUtf8(value))
         return false;
     for (char c : value) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                            static_cast<unsigned char>(c) >= 0x80;
         if (!letter)
             return false;
     }
@@ -50,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             key += 'k';
         if (!input.ConsumeBool()) {
             const auto value = CProfileFile::ValueIn(bytes, section, key);
-            if (value && value->size() > CProfileFile::kMaxValueLength)
+            if (value && (CProfileFile::ValueWidth(*value) > CProfileFile::kMaxValueLength || !IsValidUtf8(*value)))
                 std::abort();
             continue;
         }
@@ -59,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (CProfileFile::WithValue(written, section, key, value) != written)
             std::abort();
         const auto back = CProfileFile::ValueIn(written, section, key);
-        if (!back || (back->size() > CProfileFile::kMaxValueLength) || (IsPlain(value) && *back != value))
+        if (!back || CProfileFile::ValueWidth(*back) > CProfileFile::kMaxValueLength || !IsValidUtf8(*back) ||
+            (IsPlain(value) && *back != value))
             std::abort();
         bytes = std::move(written);
     }

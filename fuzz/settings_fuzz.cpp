@@ -105,7 +105,7 @@ void CheckStringSettles(CIniSection& section, std::string_view key,
                         const std::string& firstDefault) {
     std::string first = firstDefault;
     section.GetString(key, first);
-    Check(first.size() <= CProfileFile::kMaxValueLength);
+    Check(CProfileFile::ValueWidth(first) <= CProfileFile::kMaxValueLength);
     std::string second = "x";
     section.GetString(key, second);
     Check(!section.IsEnable() || first == firstDefault || second == first);
@@ -138,7 +138,7 @@ void ReadMemoView() {
     std::string name;
     int size = 0;
     memo.GetFont(name, size);
-    Check(name.size() <= CProfileFile::kMaxValueLength);
+    Check(CProfileFile::ValueWidth(name) <= CProfileFile::kMaxValueLength);
 }
 
 void ReadTreeViewDate() {
@@ -209,13 +209,15 @@ void ReadHtmlAction() {
 }
 
 void WriteDocument() {
-    // A CP932 path with a second byte that looks like a backslash.
-    const std::string path = "/home/user/\x83\x5c\x83\x74\x83\x67/todo.tdt";
-    CIniDocument document;
-    document.SetString("Last Used Path", path);
-    std::string read;
-    document.GetString("Last Used Path", read);
-    Check(!document.IsEnable() || read == path);
+    // A path whose CP932 form has a second byte that looks like a backslash,
+    // and one CP932 cannot hold, which turns the file into UTF-8.
+    for (const std::string path : {"/home/user/ソフト/todo.tdt", "/home/user/한국 😀/todo.tdt"}) {
+        CIniDocument document;
+        document.SetString("Last Used Path", path);
+        std::string read;
+        document.GetString("Last Used Path", read);
+        Check(!document.IsEnable() || read == path);
+    }
 }
 
 void WriteWindow() {

@@ -146,12 +146,18 @@ std::string Cp932ToUtf8(std::string_view cp932) {
             out.push_back(static_cast<char>(byte));
             continue;
         }
-        unsigned code = byte;
-        if (IsLeadByte(byte) && i + 1 < cp932.size() && IsTrailByte(static_cast<unsigned char>(cp932[i + 1]))) {
-            code = byte << 8 | static_cast<unsigned char>(cp932[i + 1]);
-            ++i;
+        char32_t character = 0;
+        if (IsLeadByte(byte)) {
+            // A pair that names no character costs only its lead byte: the
+            // second byte, often plain ASCII, is read on its own.
+            if (i + 1 < cp932.size() && IsTrailByte(static_cast<unsigned char>(cp932[i + 1]))) {
+                character = tables.toUnicode[byte << 8 | static_cast<unsigned char>(cp932[i + 1])];
+                if (character != 0)
+                    ++i;
+            }
+        } else {
+            character = tables.toUnicode[byte];
         }
-        const char32_t character = tables.toUnicode[code];
         if (character == 0)
             out.push_back('?');
         else

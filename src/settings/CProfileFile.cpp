@@ -1,6 +1,7 @@
 #include "CProfileFile.h"
 
 #include "CFileException.h"
+#include "Cp932.h"
 #include "FileBytes.h"
 #include "TextUtil.h"
 
@@ -58,14 +59,21 @@ char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Compares ASCII letters without regard to case. The second byte of a
-// double-byte character may look like an ASCII letter, so double-byte
-// characters are compared exactly.
-bool NamesEqual(std::string_view left, std::string_view right) {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+[[nodiscard]] constexpr bool IsLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Compares ASCII letters without regard to case. In a CP932 file the second
+// byte of a double-byte character may look like an ASCII letter, so
+// double-byte characters are compared exactly; in UTF-8 no byte of a
+// character beyond ASCII looks like one.
+bool NamesEqual(std::string_view left, std::string_view right, bool cp932) {
     if (left.size() != right.size())
         return false;
     for (size_t i = 0; i < left.size(); ++i) {
-        if (IsSjisLeadByte(static_cast<unsigned char>(left[i])) && i + 1 < left.size()) {
+        if (cp932 && IsLeadByte(static_cast<unsigned char>(left[i])) && i + 1 < left.size()) {
             if (left[i] != right[i] || left[i + 1] != right[i + 1])
                 return false;
             ++i;
@@ -79,15 +87,34 @@ bool NamesEqual(std::string_view left, std::string_view right) {
 
 } // namespace
 
+namespace {
+// How many bytes the character at `offset` takes in a CP932 file: its CP932
+// length, or that of a double-byte character when it has no CP932 form.
+std::size_t CharacterWidth(std::string_view utf8, std::size_t& offset) {
+    const char32_t character = NextCodePoint(utf8, offset);
+    const unsigned code = Cp932CodeOf(character);
+    return code != 0 && code < 0x100 ? 1 : (character < 0x80 ? 1 : 2);
+}
+} // namespace
+
+std::size_t CProfileFile::ValueWidth(std::string_view value) {
+    std::size_t width = 0;
+    for (std::size_t offset = 0; offset < value.size();)
+        width += CharacterWidth(value, offset);
+    return width;
+}
+
 std::string CProfileFile::CutValue(std::string_view value, std::size_t limit) {
     if (value.size() <= limit)
         return std::string(value);
-    size_t end = 0;
-    while (end < limit) {
-        size_t length = IsSjisLeadByte(static_cast<unsigned char>(value[end])) ? 2 : 1;
-        if (end + length > limit)
+    std::size_t width = 0;
+    std::size_t end = 0;
+    while (end < value.size()) {
+        std::size_t next = end;
+        width += CharacterWidth(value, next);
+        if (width > limit)
             break;
-        end += length;
+        end = next;
     }
     return std::string(value.substr(0, end));
 }
@@ -102,7 +129,7 @@ struct Line {
     size_t next = 0; // start of the following line
 };
 
-std::vector<Line> SplitLines(const std::string& bytes) {
+std::vector<Line> SplitLines(std::string_view bytes) {
     std::vector<Line> lines;
     size_t position = 0;
     while (position < bytes.size()) {
@@ -160,8 +187,8 @@ struct Location {
     std::optional<size_t> lastFilled; // last non-blank line of the section body
 };
 
-Location Locate(const std::string& bytes, const std::vector<Line>& lines, std::string_view section,
-                std::string_view key) {
+Location Locate(std::string_view bytes, const std::vector<Line>& lines, std::string_view section,
+                std::string_view key, bool cp932) {
     Location location;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view text(bytes.data() + lines[i].begin, lines[i].end - lines[i].begin);
@@ -175,12 +202,12 @@ Location Locate(const std::string& bytes, const std::vector<Line>& lines, std::s
                 location.lastFilled = i;
             if (!location.keyLine) {
                 std::optional<KeyLine> keyLine = KeyLineOf(text);
-                if (keyLine && NamesEqual(keyLine->key, key))
+                if (keyLine && NamesEqual(keyLine->key, key, cp932))
                     location.keyLine = i;
             }
             continue;
         }
-        if (name && NamesEqual(*name, section))
+        if (name && NamesEqual(*name, section, cp932))
             location.header = i;
     }
     location.bodyEnd = lines.size();
@@ -188,7 +215,7 @@ Location Locate(const std::string& bytes, const std::vector<Line>& lines, std::s
 }
 
 // Files that came with "\r\n" line breaks keep them.
-std::string_view LineBreakOf(const std::string& bytes) {
+std::string_view LineBreakOf(std::string_view bytes) {
     size_t newline = bytes.find('\n');
     if (newline != std::string::npos && newline > 0 && bytes[newline - 1] == '\r')
         return "\r\n";
@@ -198,6 +225,30 @@ std::string_view LineBreakOf(const std::string& bytes) {
 std::string_view SingleLine(std::string_view value) {
     return value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3)));
 }
+
+// A file is CP932 unless it starts with the UTF-8 mark. The program writes
+// that mark only when a value holds a character CP932 has no exact form
+// for, so every file that needs nothing more stays as it always was.
+struct CFileText {
+    bool cp932 = true;
+    std::string_view body; // the bytes after the mark
+};
+
+CFileText FileTextOf(std::string_view bytes) {
+    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        return {false, bytes.substr(kUtf8Mark.size())};
+    return {true, bytes};
+}
+
+// `text` in the file's encoding; nothing when a CP932 file cannot hold it.
+std::optional<std::string> InFileEncoding(std::string_view text, bool cp932) {
+    if (cp932)
+        return ExactCp932(text);
+    return std::string(text);
+}
+
+std::string ValueWritten(std::string_view body, std::string_view section, std::string_view key,
+                         std::string_view value, bool cp932);
 
 [[maybe_unused]] bool IsUsableName(std::string_view name) {
     return name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
@@ -219,18 +270,23 @@ std::optional<std::string> CProfileFile::ReadValue(std::string_view section,
 
 std::optional<std::string> CProfileFile::ValueIn(const std::string& bytes, std::string_view section,
                                                  std::string_view key) {
-    std::vector<Line> lines = SplitLines(bytes);
-    Location location = Locate(bytes, lines, section, key);
+    const CFileText file = FileTextOf(bytes);
+    const std::optional<std::string> fileSection = InFileEncoding(section, file.cp932);
+    const std::optional<std::string> fileKey = InFileEncoding(key, file.cp932);
+    if (!fileSection || !fileKey)
+        return std::nullopt;
+    std::vector<Line> lines = SplitLines(file.body);
+    Location location = Locate(file.body, lines, *fileSection, *fileKey, file.cp932);
     if (!location.keyLine)
         return std::nullopt;
     const Line& line = lines[*location.keyLine];
     std::string_view value =
-        KeyLineOf(std::string_view(bytes.data() + line.begin, line.end - line.begin))->value;
+        KeyLineOf(std::string_view(file.body.data() + line.begin, line.end - line.begin))->value;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
-    return CutValue(value, kMaxValueLength);
+    return CutValue(file.cp932 ? Cp932ToUtf8(value) : ValidUtf8(value), kMaxValueLength);
 }
 
 bool CProfileFile::WriteValue(std::string_view section, std::string_view key,
@@ -248,21 +304,36 @@ bool CProfileFile::WriteValue(std::string_view section, std::string_view key,
     return ReplaceFile(m_path, updated);
 }
 
-std::string CProfileFile::WithValue(const std::string& old, std::string_view section,
+std::string CProfileFile::WithValue(const std::string& bytes, std::string_view section,
                                     std::string_view key, std::string_view value) {
+    const CFileText file = FileTextOf(bytes);
+    if (!file.cp932)
+        return std::string(kUtf8Mark) + ValueWritten(file.body, section, key, value, false);
+    const std::optional<std::string> fileSection = ExactCp932(section);
+    const std::optional<std::string> fileKey = ExactCp932(key);
+    const std::optional<std::string> fileValue = ExactCp932(SingleLine(value));
+    if (fileSection && fileKey && fileValue)
+        return ValueWritten(file.body, *fileSection, *fileKey, *fileValue, true);
+    // The first text CP932 cannot hold turns the whole file into UTF-8.
+    return std::string(kUtf8Mark) + ValueWritten(Cp932ToUtf8(file.body), section, key, value, false);
+}
+
+namespace {
+std::string ValueWritten(std::string_view old, std::string_view section, std::string_view key,
+                         std::string_view value, bool cp932) {
     std::string_view lineBreak = LineBreakOf(old);
     std::string keyText = std::string(Trim(key)) + "=" + std::string(SingleLine(value));
 
     std::vector<Line> lines = SplitLines(old);
-    Location location = Locate(old, lines, section, key);
+    Location location = Locate(old, lines, section, key, cp932);
     std::string updated;
     if (location.keyLine) {
         // The key keeps the spelling it has in the file.
         const Line& line = lines[*location.keyLine];
         std::string_view lineText(old.data() + line.begin, line.end - line.begin);
         std::string_view storedKey = KeyLineOf(lineText)->key;
-        updated = old.substr(0, line.begin) + std::string(storedKey) + "=" +
-                  std::string(SingleLine(value)) + old.substr(line.end);
+        updated = std::string(old.substr(0, line.begin)) + std::string(storedKey) + "=" +
+                  std::string(SingleLine(value)) + std::string(old.substr(line.end));
     } else if (location.header) {
         // A new key goes after the last filled line of its section, before the
         // blank lines that separate it from the next one.
@@ -272,9 +343,9 @@ std::string CProfileFile::WithValue(const std::string& old, std::string_view sec
             insertion += lineBreak;
         insertion += keyText;
         insertion += lineBreak;
-        updated = old.substr(0, after.next) + insertion + old.substr(after.next);
+        updated = std::string(old.substr(0, after.next)) + insertion + std::string(old.substr(after.next));
     } else {
-        updated = old;
+        updated = std::string(old);
         if (!updated.empty() && updated.back() != '\n')
             updated += lineBreak;
         updated += "[" + std::string(Trim(section)) + "]";
@@ -284,6 +355,7 @@ std::string CProfileFile::WithValue(const std::string& old, std::string_view sec
     }
     return updated;
 }
+} // namespace
 
 bool CProfileFile::Delete() const {
     return !m_path.empty() && ::unlink(m_path.c_str()) == 0;

@@ -9,11 +9,13 @@
 // nothing is cached, every call reads or rewrites the whole file. Sections and
 // keys are matched without regard to the case of ASCII letters; everything the
 // program does not touch (other sections, comments, blank lines, lines it does
-// not understand) is written back byte for byte. Names and values are CP932
-// bytes; the path is a file-system path.
+// not understand) is written back byte for byte. Names and values are UTF-8;
+// the file holds them as CP932 bytes, the form files have always had, until
+// a value needs a character CP932 cannot hold: from then on the file is
+// UTF-8 behind a byte order mark, which the reader recognises.
 class CProfileFile final {
 public:
-    // A value read back is at most this many bytes long.
+    // A value read back is at most this wide (ValueWidth).
     static constexpr std::size_t kMaxValueLength = 259;
 
     explicit CProfileFile(std::string path);
@@ -22,7 +24,7 @@ public:
 
     // The value of the first matching key of the first matching section, with
     // surrounding blanks and one pair of enclosing quotes removed, cut to
-    // kMaxValueLength bytes without splitting a double-byte character.
+    // kMaxValueLength (CutValue).
     // Nothing when the file, the section or the key is missing.
     [[nodiscard]] std::optional<std::string> ReadValue(std::string_view section,
                                                        std::string_view key) const;
@@ -34,8 +36,10 @@ public:
     // returns false and leaves the old file as it was.
     bool WriteValue(std::string_view section, std::string_view key, std::string_view value) const;
 
-    // `value` cut to `limit` bytes, without keeping the first byte of a
-    // double-byte character whose second byte would be cut off.
+    // The bytes `value` takes in a CP932 file, a character without a CP932
+    // form counting as a double-byte one.
+    [[nodiscard]] static std::size_t ValueWidth(std::string_view value);
+    // `value` cut to at most `limit` wide, whole characters only.
     [[nodiscard]] static std::string CutValue(std::string_view value,
                                               std::size_t limit = kMaxValueLength);
 

@@ -485,7 +485,7 @@ TEST(ArchiveStringTest, LengthPrefixFormsAtTheirBoundaries) {
     }
 }
 
-TEST(ArchiveStringTest, ReadsUtf16TextAsCp932) {
+TEST(ArchiveStringTest, ReadsUtf16TextAsUtf8) {
     auto utf16 = [](std::initializer_list<unsigned> units) {
         CBytes bytes;
         for (unsigned unit : units)
@@ -508,12 +508,12 @@ TEST(ArchiveStringTest, ReadsUtf16TextAsCp932) {
          std::string("日本語")},
         {"empty", CBytes().Byte(0xFF).Word(0xFFFE).Byte(0).Str(), ""},
         {"no cp932 form",
-         CBytes().Byte(0xFF).Word(0xFFFE).Byte(3).Raw(utf16({'a', 0x00E9, 'b'})).Str(), "a?b"},
+         CBytes().Byte(0xFF).Word(0xFFFE).Byte(3).Raw(utf16({'a', 0x00E9, 'b'})).Str(), "aéb"},
         {"surrogate pair is one character",
          CBytes().Byte(0xFF).Word(0xFFFE).Byte(4).Raw(utf16({'a', 0xD83D, 0xDE00, 'b'})).Str(),
-         "a?b"},
+         "a😀b"},
         {"lone surrogate",
-         CBytes().Byte(0xFF).Word(0xFFFE).Byte(3).Raw(utf16({'a', 0xDC00, 'b'})).Str(), "a?b"},
+         CBytes().Byte(0xFF).Word(0xFFFE).Byte(3).Raw(utf16({'a', 0xDC00, 'b'})).Str(), "a\uFFFDb"},
         {"word count", CBytes().Byte(0xFF).Word(0xFFFE).Byte(0xFF).Word(300).Raw(longText).Str(),
          std::string(300, 'a')},
     };
@@ -521,6 +521,55 @@ TEST(ArchiveStringTest, ReadsUtf16TextAsCp932) {
         SCOPED_TRACE(row.name);
         CArchive loading(row.bytes + "Z");
         EXPECT_EQ(loading.ReadString(), row.expected);
+        EXPECT_EQ(loading.ReadByte(), 'Z');
+    }
+}
+
+// A text with an exact CP932 form is written as CP932 bytes, exactly as
+// before texts were kept in UTF-8; any other goes in the wide form, whose
+// length counts UTF-16 units. Both read back as the text written.
+TEST(ArchiveStringTest, WritesCp932WhereEveryCharacterHasAnExactFormAndUtf16Otherwise) {
+    auto wide = [](std::size_t units, const std::string& utf16le) {
+        CBytes bytes;
+        bytes.Byte(0xFF).Word(0xFFFE);
+        if (units < 0xFF)
+            bytes.Byte(static_cast<unsigned>(units));
+        else
+            bytes.Byte(0xFF).Word(static_cast<unsigned>(units));
+        return bytes.Raw(utf16le).Str();
+    };
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string bytes;
+    };
+    std::string longEmoji;
+    std::string longEmojiUtf16;
+    for (int i = 0; i < 200; ++i) {
+        longEmoji += "😀";
+        longEmojiUtf16 += std::string("\x3d\xd8\x00\xde", 4);
+    }
+    const Row rows[] = {
+        {"ascii", "abc", CBytes().ShortString("abc").Str()},
+        {"japanese", "ゴミ箱", CBytes().ShortString("\x83\x53\x83\x7e\x94\xa0").Str()},
+        {"full-width tilde", "～", CBytes().ShortString("\x81\x60").Str()},
+        {"NEC and IBM extensions", "①㈱髙", CBytes().ShortString("\x87\x40\x87\x8a\xfb\xfc").Str()},
+        {"half-width katakana", "ﾒﾓ", CBytes().ShortString("\xd2\xd3").Str()},
+        {"accented latin", "Café", wide(4, std::string("C\0a\0f\0\xe9\0", 8))},
+        {"wave dash", "〜", wide(1, "\x1c\x30")},
+        {"not sign", "¬", wide(1, std::string("\xac\0", 2))},
+        {"beyond the first plane", "𠮷", wide(2, "\x42\xd8\xb7\xdf")},
+        {"one character without a form in a Japanese text", "日本😀",
+         wide(4, std::string("\xe5\x65\x2c\x67\x3d\xd8\x00\xde", 8))},
+        {"word length counts units, not characters", longEmoji, wide(400, longEmojiUtf16)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CArchive storing;
+        storing.WriteString(row.text);
+        EXPECT_EQ(Hex(storing.GetBuffer()), Hex(row.bytes));
+        CArchive loading(storing.GetBuffer() + "Z");
+        EXPECT_EQ(loading.ReadString(), row.text);
         EXPECT_EQ(loading.ReadByte(), 'Z');
     }
 }

@@ -24,7 +24,7 @@ TEST(Cp932Test, ConvertsEveryCharacterWithAnExactFormBothWays) {
         {"parallel", "∥", "\x81\x61"},
         {"full-width not sign", "￢", "\x81\xca"},
         {"circled digit", "①", "\x87\x40"},
-        {"parenthesised company", "㈱", "\x87\x8d"},
+        {"parenthesised company", "㈱", "\x87\x8a"},
         {"user-defined area", "\xee\x80\x80", "\xf0\x40"},
         {"empty", "", ""},
     };
@@ -61,7 +61,8 @@ TEST(Cp932Test, TheSecondCopyOfAnExtensionCharacterReadsAsTheCharacterAndIsWritt
 TEST(Cp932Test, BrokenShiftJisBecomesQuestionMarksAndTheRestIsKept) {
     EXPECT_EQ(Cp932ToUtf8("a\x82"), "a?");       // lead byte at the end
     EXPECT_EQ(Cp932ToUtf8("\xa0z"), "?z");       // 0xA0 is not a CP932 character
-    EXPECT_EQ(Cp932ToUtf8("\x82" "A"), "?A");    // a trail byte that is not one stays itself
+    EXPECT_EQ(Cp932ToUtf8("\x82" "A"), "?A");    // no character there: the ASCII byte is itself
+    EXPECT_EQ(Cp932ToUtf8("\x82\x0a" "b"), "?\nb");
 }
 
 TEST(Cp932Test, Utf16RoundTripsEveryPlaneAndReplacesBrokenSurrogates) {

@@ -283,7 +283,8 @@ TEST(FileBytesTest, PathKindTellsFoldersFromFilesAndUnreadablePaths) {
 }
 
 // Names as they turn up in Japanese folders, including the characters that
-// CP932 holds only in its extensions, and ones it cannot hold at all.
+// CP932 holds only in its extensions, ones it cannot hold at all, and names
+// that are not UTF-8, which could not be shown or kept as they are.
 TEST(FileBytesTest, InternalPathsReachTheFileSystemUnderTheirOwnNames) {
     const struct {
         const char* name;
@@ -295,14 +296,19 @@ TEST(FileBytesTest, InternalPathsReachTheFileSystemUnderTheirOwnNames) {
         {"NEC special characters", "①②/㈱.txt", true},
         {"IBM extension kanji", "髙橋/﨑.txt", true},
         {"ASCII with a question mark", "plain/why?.txt", true},
-        {"hangul has no CP932 form", "한국/파일.txt", false},
-        {"a wave dash comes back as a full-width tilde", "〜/a.txt", false},
+        {"hangul", "한국/파일.txt", true},
+        {"a wave dash", "〜/a.txt", true},
+        {"emoji and a character beyond the first plane", "😀/𠮷.txt", true},
+        {"Latin-1 bytes", "caf\xE9/a.txt", false},
+        {"a cut-short sequence", "a\xE3\x81/b.txt", false},
     };
     const CTempDir dir;
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         const fs::path utf8 = dir.Path() / row.path;
         const std::optional<std::string> internal = InternalPath(utf8.string());
+        if (internal)
+            EXPECT_EQ(*internal, utf8.string()) << "the name is kept as it is";
         ASSERT_EQ(internal.has_value(), row.internalForm);
         if (!internal)
             continue;

@@ -76,8 +76,7 @@ TEST_F(IniSectionsTest, FirstStartWritesIntegerDefaultsAndEmptyColours) {
     std::string fontName;
     int fontSize = 0;
     CIniMemoView().GetFont(fontName, fontSize);
-    EXPECT_EQ(fontName,
-              "\x82\x6c\x82\x72\x81\x40\x83\x53\x83\x56\x83\x62\x83\x4e"); // ＭＳ　ゴシック
+    EXPECT_EQ(fontName, "ＭＳ　ゴシック");
     EXPECT_EQ(fontSize, 10);
 
     std::string lastPath;
@@ -200,8 +199,9 @@ TEST_F(IniSectionsTest, MemoFontReplacesAnEmptyStoredNameAndRoundTrips) {
     CIniMemoView().GetFont(name, size);
     EXPECT_EQ(name, CIniMemoView::DefaultFontName());
     EXPECT_EQ(size, 12);
-    EXPECT_EQ(m_ini.Contents(),
-              "[MemoView]\nFontName=" + CIniMemoView::DefaultFontName() + "\nFontSize=12\n");
+    // Written in CP932, as the file has always been.
+    EXPECT_EQ(m_ini.Contents(), "[MemoView]\nFontName=\x82\x6c\x82\x72\x81\x40\x83\x53\x83\x56\x83\x62\x83\x4e"
+                                "\nFontSize=12\n");
 
     CIniMemoView().SetFont(std::string("メイリオ"), 9);
     name = "kept only when nothing is stored";

@@ -67,8 +67,13 @@ TEST_F(ProfileFileTest, ReadsValuesTheWayWindowsProfilesDo) {
         {"line without equals sign is no key", "[S]\nk\n", "S", "k", std::nullopt},
         // 0x83 0x41 and 0x83 0x61 are two different katakana whose second
         // bytes happen to be "A" and "a".
-        {"double-byte names compared exactly", "[S]\n\x83\x61=1\n", "S", "\x83\x41", std::nullopt},
-        {"double-byte names found", "[\x83\x41]\n\x83\x41=1\n", "\x83\x41", "\x83\x41", "1"},
+        {"double-byte names compared exactly", "[S]\n\x83\x61=1\n", "S", "ア", std::nullopt},
+        {"double-byte names found", "[\x83\x41]\n\x83\x41=1\n", "ア", "ア", "1"},
+        {"CP932 value read as its characters", "[S]\nk=\x8a\xae\x97\xb9 \x87\x40\n", "S", "k", "完了 ①"},
+        {"UTF-8 file behind its mark", "\xEF\xBB\xBF[S]\nk=Café 😀 〜\n", "S", "k", "Café 😀 〜"},
+        {"UTF-8 names", "\xEF\xBB\xBF[Σ]\nк=1\n", "Σ", "к", "1"},
+        {"a name CP932 cannot hold is in no CP932 file", "[S]\n?=1\n", "S", "😀", std::nullopt},
+        {"malformed UTF-8 read as replacements", "\xEF\xBB\xBF[S]\nk=a\xFF\n", "S", "k", "a\uFFFD"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -89,17 +94,38 @@ TEST_F(ProfileFileTest, CutsLongValuesAt259BytesWithoutSplittingACharacter) {
         std::string expected;
     };
     const std::string hiragana = "\x82\xa0"; // one double-byte character
+    const std::string mark = "\xEF\xBB\xBF";
     const Row rows[] = {
         {"exactly 259 bytes", std::string(259, 'x'), std::string(259, 'x')},
         {"longer value", std::string(300, 'y'), std::string(259, 'y')},
         {"character across the limit", std::string(258, 'z') + hiragana + "tail",
          std::string(258, 'z')},
         {"character ending at the limit", std::string(257, 'z') + hiragana + "tail",
-         std::string(257, 'z') + hiragana},
+         std::string(257, 'z') + "あ"},
+        // In a UTF-8 file a character is as wide as in CP932, one without a
+        // CP932 form as wide as a double-byte one, whatever its UTF-8 length.
+        {"UTF-8: half-width katakana count one", mark + std::string(258, 'z') + "ｱｲ",
+         std::string(258, 'z') + "ｱ"},
+        {"UTF-8: emoji across the limit", mark + std::string(258, 'z') + "😀", std::string(258, 'z')},
+        {"UTF-8: emoji ending at the limit", mark + std::string(257, 'z') + "😀tail",
+         std::string(257, 'z') + "😀"},
+        {"UTF-8: 129 kanji and one more", mark + "x" + [] {
+             std::string kanji;
+             for (int i = 0; i < 130; ++i)
+                 kanji += "漢";
+             return kanji;
+         }(),
+         "x" + [] {
+             std::string kanji;
+             for (int i = 0; i < 129; ++i)
+                 kanji += "漢";
+             return kanji;
+         }()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        m_folder.WriteFile("tolvar2.ini", "[S]\nk=" + row.stored + "\n");
+        const bool utf8 = row.stored.substr(0, 3) == mark;
+        m_folder.WriteFile("tolvar2.ini", (utf8 ? mark : "") + "[S]\nk=" + row.stored.substr(utf8 ? 3 : 0) + "\n");
         EXPECT_EQ(m_file.ReadValue("S", "k"), row.expected);
     }
 }
@@ -152,6 +178,41 @@ TEST_F(ProfileFileTest, WritesKeepEverythingElseInTheFile) {
             m_folder.WriteFile("tolvar2.ini", *row.before);
         EXPECT_TRUE(m_file.WriteValue(row.section, row.key, row.value));
         EXPECT_EQ(ReadWholeFile(m_path), row.after);
+    }
+}
+
+// A file stays CP932 as long as every text in it has a CP932 form; the first
+// value that has none turns it into UTF-8 behind its mark, every other line
+// keeping its characters. Whatever was written reads back as it was.
+TEST_F(ProfileFileTest, WritesCp932UntilAValueNeedsMoreAndThenUtf8WithAMark) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Row {
+        const char* name;
+        std::optional<std::string> before;
+        const char* key;
+        const char* value;
+        std::string after;
+    };
+    const Row rows[] = {
+        {"Japanese value in a new file", std::nullopt, "k", "完了", "[S]\nk=\x8a\xae\x97\xb9\n"},
+        {"Japanese value beside CP932 lines", "[S]\na=\x83\x41\n", "k", "①",
+         "[S]\na=\x83\x41\nk=\x87\x40\n"},
+        {"accented letters in a new file", std::nullopt, "k", "Café", mark + "[S]\nk=Café\n"},
+        {"emoji beside CP932 lines", "; \x83\x81\x83\x82\n[S]\na=\x83\x41\n", "k", "😀",
+         mark + "; メモ\n[S]\na=ア\nk=😀\n"},
+        {"wave dash, which CP932 would turn into a tilde", "[S]\nk=x\n", "k", "〜", mark + "[S]\nk=〜\n"},
+        {"a UTF-8 file stays UTF-8", mark + "[S]\na=한\n", "k", "完了", mark + "[S]\na=한\nk=完了\n"},
+        {"a key CP932 cannot hold", std::nullopt, "열쇠", "1", mark + "[S]\n열쇠=1\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(m_path);
+        if (row.before)
+            m_folder.WriteFile("tolvar2.ini", *row.before);
+        EXPECT_TRUE(m_file.WriteValue("S", row.key, row.value));
+        EXPECT_EQ(ReadWholeFile(m_path), row.after);
+        EXPECT_EQ(m_file.ReadValue("S", row.key), row.value);
+        EXPECT_EQ(m_file.ReadValue("s", row.key), row.value) << "names still ignore letter case";
     }
 }
 
