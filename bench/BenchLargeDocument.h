@@ -3,7 +3,10 @@
 // The large document of the program benchmarks, as a user with a long-used
 // organiser has it: 100 000 items in folders of 99, 60% TODOs with Japanese
 // names, memos and schedules, web pages and file links, every folder
-// expanded, the trash last.
+// expanded, the trash last. With `otherScripts`, every tenth name is in a
+// script CP932 cannot hold (Latin with accents, Korean, Chinese, Hebrew,
+// emoji…), as a user's feeds and notes bring them, so the document keeps
+// those names in the file's wide form.
 
 #include "CDataArray.h"
 #include "CItemFactory.h"
@@ -17,9 +20,19 @@
 constexpr int kBenchLargeItemCount = 100000;
 constexpr int kBenchLargeFolderSize = 99;
 
+// Names in other scripts, for the tenth of the items that get one.
+inline const std::string& BenchOtherScriptName(int i) {
+    static const std::string names[] = {
+        "Café Müller の予約 ", "회의 자료 준비 ", "简体中文的会议记录 ", "עברית ישיבה ",
+        "Ελληνικά σημειώσεις ", "Встреча 😀 ", "ไทย การประชุม ", "🎉👨‍👩‍👧 パーティー ",
+        "𠮷野家で昼食 ", "wave 〜 dash ",
+    };
+    return names[static_cast<std::size_t>(i) % std::size(names)];
+}
+
 // Writes the document to `path` (a file-system path); ends the program when
 // that fails.
-inline void WriteBenchLargeDocument(const std::string& path) {
+inline void WriteBenchLargeDocument(const std::string& path, bool otherScripts = false) {
     RegisterStoredClasses();
     CMirelDoc document;
     document.OnNewDocument();
@@ -52,6 +65,8 @@ inline void WriteBenchLargeDocument(const std::string& path) {
             item = document.CreateItem(CItemBase::kFile);
             item->SetReference(std::string("/home/user/文書/報告書") + number + ".txt");
         }
+        if (otherScripts && i % 10 == 5)
+            item->SetName(BenchOtherScriptName(i / 10) + number);
         item->SetParentIndex(folder);
         item->EndActivity();
     }

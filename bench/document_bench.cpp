@@ -7,6 +7,7 @@
 // numbers from different machines can be compared.
 
 #include "BenchDir.h"
+#include "BenchLargeDocument.h"
 #include "CArchive.h"
 #include "CDataArray.h"
 #include "CItemBase.h"
@@ -72,7 +73,7 @@ void PlainRead(const std::string& path, std::string& buffer) {
 // Fills `document` with a tree like a long-used one: a book on top, folders
 // of TODOs with memos and schedules, feeds with their entries, links of
 // every kind, separators, plain items, and the trash last.
-void Populate(CMirelDoc& document) {
+void Populate(CMirelDoc& document, bool otherScripts) {
     const std::string entryText =
         std::string("<p>新しい版が公開されました。変更点の一覧と、移行の手順をまとめています。</p>");
     document.CreateItem(CItemBase::kBook)->SetParentIndex(-1);
@@ -140,6 +141,12 @@ void Populate(CMirelDoc& document) {
         item->SetParentIndex(folder);
     }
     document.CreateItem(CItemBase::kTrash)->SetParentIndex(-1);
+    if (!otherScripts)
+        return;
+    for (int i = 5; i < document.GetItems()->GetCount(); i += 10) {
+        CItemBase* item = document.GetItems()->GetItem(i);
+        item->SetName(BenchOtherScriptName(i / 10) + std::to_string(i));
+    }
 }
 
 // The generated document on disk and the time plain read() takes for it.
@@ -331,22 +338,29 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    CFixture fixture;
-    {
-        CMirelDoc document;
-        document.OnNewDocument();
-        Populate(document);
-        fixture.path = fixture.dir.File(std::string("予定表.tdt"));
-        if (!document.OnSaveDocument(fixture.path)) {
-            std::fprintf(stderr, "document_bench: cannot write %s\n", fixture.path.c_str());
-            return 1;
+    // The same document twice: as it is, and with a tenth of its names in
+    // scripts CP932 cannot hold, which the file keeps in its wide form.
+    CFixture fixtures[2];
+    const char* const suffixes[] = {"", "/OtherScripts"};
+    for (int variant = 0; variant < 2; ++variant) {
+        CFixture& fixture = fixtures[variant];
+        {
+            CMirelDoc document;
+            document.OnNewDocument();
+            Populate(document, variant == 1);
+            fixture.path = fixture.dir.File(std::string("予定表.tdt"));
+            if (!document.OnSaveDocument(fixture.path)) {
+                std::fprintf(stderr, "document_bench: cannot write %s\n", fixture.path.c_str());
+                return 1;
+            }
         }
+        PlainRead(fixture.path, fixture.bytes);
+        fixture.readSeconds = BestPlainReadSeconds(fixture.path);
+        fixture.writeSyncSeconds = BestPlainWriteSyncSeconds(fixture);
+        benchmark::AddCustomContext(std::string("document") + suffixes[variant],
+                                    std::to_string(kItemCount) + " items, " +
+                                        std::to_string(fixture.bytes.size()) + " bytes");
     }
-    PlainRead(fixture.path, fixture.bytes);
-    fixture.readSeconds = BestPlainReadSeconds(fixture.path);
-    fixture.writeSyncSeconds = BestPlainWriteSyncSeconds(fixture);
-    benchmark::AddCustomContext("document", std::to_string(kItemCount) + " items, " +
-                                                std::to_string(fixture.bytes.size()) + " bytes");
 
     using Function = void (*)(benchmark::State&, const CFixture&);
     const std::pair<const char*, Function> benchmarks[] = {
@@ -354,10 +368,16 @@ int main(int argc, char** argv) {
         {"LoadDocument", LoadDocument},   {"SaveDocument", SaveDocument},
         {"ParseInMemory", ParseInMemory}, {"StoreInMemory", StoreInMemory},
     };
-    for (const auto& [name, function] : benchmarks) {
-        benchmark::RegisterBenchmark(name, [function = function, &fixture](benchmark::State& state) {
-            function(state, fixture);
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int variant = 0; variant < 2; ++variant) {
+        for (const auto& [name, function] : benchmarks) {
+            const CFixture& fixture = fixtures[variant];
+            benchmark::RegisterBenchmark((std::string(name) + suffixes[variant]).c_str(),
+                                         [function = function, &fixture](benchmark::State& state) {
+                                             function(state, fixture);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -183,35 +183,40 @@ int main(int argc, char** argv) {
     CBenchDir dir;
     const std::string settings = dir.File("tolvar2.ini");
     const std::string large = dir.File("large.tdt");
+    const std::string mixed = dir.File("mixed.tdt");
     {
         CScopedIniPath ini(settings);
         WriteBenchLargeDocument(large);
+        WriteBenchLargeDocument(mixed, true);
     }
     // One start of each first, so every measured one finds the libraries
     // and the document in the page cache.
-    for (const std::string& mode : {std::string("bare"), std::string("empty"), large})
+    for (const std::string& mode : {std::string("bare"), std::string("empty"), large, mixed})
         (void)StartOnce(argv[0], mode, settings);
 
     const CStart bare = Median(argv[0], "bare", settings, rounds);
     const CStart empty = Median(argv[0], "empty", settings, rounds);
-    const CStart full = Median(argv[0], large, settings, rounds);
     std::printf("start to painted window, median of %d starts\n", rounds);
     std::printf("  bare Qt main window    %.3f s\n", bare.seconds);
     std::printf("  empty document         %.3f s\n", empty.seconds);
-    std::printf("  %d items          %.3f s   x_empty %.2f (goal <= 2)\n", kBenchLargeItemCount,
-                full.seconds, full.seconds / empty.seconds);
     const auto perItem = [](long full, long empty) {
         return static_cast<double>(full - empty) * 1024.0 / kBenchLargeItemCount;
     };
-    std::printf("resident memory at the first paint: empty %.1f MB, %d items %.1f MB: %.0f bytes "
-                "per item\n",
-                empty.residentKilobytes / 1024.0, kBenchLargeItemCount,
-                full.residentKilobytes / 1024.0,
-                perItem(full.residentKilobytes, empty.residentKilobytes));
-    std::printf("resident memory settled: empty %.1f MB, %d items %.1f MB: %.0f bytes per item "
-                "(goal <= 300)\n",
-                empty.settledKilobytes / 1024.0, kBenchLargeItemCount,
-                full.settledKilobytes / 1024.0,
-                perItem(full.settledKilobytes, empty.settledKilobytes));
+    const std::pair<const char*, const std::string*> documents[] = {
+        {"", &large}, {", a tenth of the names in other scripts", &mixed}};
+    for (const auto& [title, path] : documents) {
+        const CStart full = Median(argv[0], *path, settings, rounds);
+        std::printf("%d items%s\n", kBenchLargeItemCount, title);
+        std::printf("  start to painted window %.3f s   x_empty %.2f (goal <= 2)\n", full.seconds,
+                    full.seconds / empty.seconds);
+        std::printf("  resident memory at the first paint: empty %.1f MB, full %.1f MB: %.0f bytes "
+                    "per item\n",
+                    empty.residentKilobytes / 1024.0, full.residentKilobytes / 1024.0,
+                    perItem(full.residentKilobytes, empty.residentKilobytes));
+        std::printf("  resident memory settled: empty %.1f MB, full %.1f MB: %.0f bytes per item "
+                    "(goal <= 300)\n",
+                    empty.settledKilobytes / 1024.0, full.settledKilobytes / 1024.0,
+                    perItem(full.settledKilobytes, empty.settledKilobytes));
+    }
     return 0;
 }
