@@ -10,7 +10,7 @@ class CMirelDoc;
 
 // A copy of a document's unsaved changes that a program left behind.
 struct CRecoveryCopy {
-    std::string documentPath; // CP932; empty for an untitled document
+    std::string documentPath; // empty for an untitled document
     CTime saved = 0;          // when the copy was written
     std::string dataFile;     // the document's bytes (file-system path)
     std::string infoFile;     // the text naming the document (file-system path)

@@ -91,9 +91,13 @@ void CArchive::WriteStringLength(std::size_t length) {
 
 void CArchive::WriteTextString(std::string_view text) {
     RequireStoring();
-    if (std::optional<std::string> cp932 = ExactCp932(text)) {
-        WriteStringLength(cp932->size());
-        WriteBytes(*cp932);
+    // The CP932 form is never longer than the UTF-8 text: it is built in
+    // the archive's scratch space, with no allocation per string.
+    if (m_scratch.size() < text.size())
+        m_scratch.resize(std::max(text.size(), std::size_t{1024}));
+    if (const std::optional<std::size_t> length = Utf8ToExactCp932Into(text, m_scratch.data())) {
+        WriteStringLength(*length);
+        WriteBytes(std::string_view(m_scratch.data(), *length));
         return;
     }
     // The archive's wide form: a marker, then the length in UTF-16 code
@@ -153,7 +157,10 @@ std::string_view CArchive::ReadStringView(std::string& converted) {
     const std::string_view bytes(Take(length), length);
     if (IsAsciiText(bytes))
         return bytes;
-    converted = Cp932ToUtf8(bytes);
+    // Sized for the longest form and cut back, so a buffer a caller reuses
+    // is not allocated again for every string.
+    converted.resize(bytes.size() * 3 + 1);
+    converted.resize(Cp932ToUtf8Into(bytes, converted.data()));
     return converted;
 }
 

@@ -116,6 +116,14 @@ public:
     // The same without a copy: a view of the archive's bytes, or of
     // `converted` when the text had to be converted. Valid while both live.
     [[nodiscard]] std::string_view ReadStringView(std::string& converted);
+    // The same with one of the archive's own two buffers for a text that has
+    // to be converted, so that the strings of a large document are not each
+    // allocated anew: the view stays valid until the next read into the same
+    // buffer.
+    enum class TextBuffer { first = 0, second = 1 };
+    [[nodiscard]] std::string_view ReadStringView(TextBuffer buffer) {
+        return ReadStringView(m_loadBuffers[static_cast<int>(buffer)]);
+    }
     [[nodiscard]] std::string ReadBytes(std::size_t count);
 
     // Writes a reference to `object` (null allowed): the first time an object
@@ -218,6 +226,10 @@ private:
     std::size_t m_position = 0;
     std::string m_strFilePath;
     int m_nDepth = 0;
+    // Storing: where a text's CP932 form is built before it is written.
+    std::string m_scratch;
+    // Loading: the converted texts of ReadStringView(TextBuffer).
+    std::string m_loadBuffers[2];
 
     // The number given to each class and object written so far: an open
     // addressing table, since a large document stores hundreds of

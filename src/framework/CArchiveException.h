@@ -29,10 +29,10 @@ public:
     [[nodiscard]] bool IsUnexpectedFileFormat() const;
 
     // The text the user is shown for this failure: the unexpected-format text
-    // for a malformed file, otherwise the open or save failure text (CP932).
+    // for a malformed file, otherwise the open or save failure text.
     [[nodiscard]] std::string GetUserMessage(bool saving) const;
 
-    // The fixed user texts of document loading and saving, in CP932.
+    // The fixed user texts of document loading and saving.
     [[nodiscard]] static std::string UnexpectedFileFormatText();
     [[nodiscard]] static std::string OpenFailedText();
     [[nodiscard]] static std::string SaveFailedText();

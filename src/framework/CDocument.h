@@ -23,7 +23,7 @@ public:
 };
 
 // The document base: a path name, a title, a modified flag, the views to
-// notify, and the standard file steps. Paths and titles are CP932 text.
+// notify, and the standard file steps. Paths and titles are UTF-8.
 class CDocument : public CCmdTarget {
 public:
     CDocument();

@@ -38,12 +38,11 @@ public:
     [[nodiscard]] const std::string& GetFilePath() const { return m_filePath; }
     [[nodiscard]] int GetOsError() const { return m_osError; }
 
-    // The user's text for this failure in CP932, %1 replaced by the path
-    // (converted from UTF-8 to CP932).
+    // The user's text for this failure, %1 replaced by the path.
     [[nodiscard]] std::string GetUserMessage() const;
 
-    // The user's text for `cause` in CP932 with %1 replaced by `displayPath`,
-    // which is inserted as given (already CP932).
+    // The user's text for `cause` with %1 replaced by `displayPath`, which is
+    // inserted as given.
     [[nodiscard]] static std::string MessageFor(Cause cause, std::string_view displayPath);
 
 private:

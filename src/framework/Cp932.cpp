@@ -4,6 +4,7 @@
 #include "TextUtil.h"
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +26,11 @@ constexpr char32_t kReplacement = 0xFFFD;
 struct CTables {
     std::array<std::uint16_t, 0x10000> toUnicode{};
     std::array<std::uint16_t, 0x10000> toCp932{};
+    // By CP932 code: the character's UTF-8 bytes in the low three bytes,
+    // first byte lowest, and their count in the top byte, so that a
+    // document's strings convert with a store per character. 0 for a pair
+    // that is no character; "?" for a single byte that is none.
+    std::array<std::uint32_t, 0x10000> toUtf8{};
 };
 
 [[nodiscard]] char32_t DecodeWithIconv(const CIconv& converter, std::string_view bytes) {
@@ -81,6 +87,22 @@ std::unique_ptr<CTables> BuildTables() {
         if (written != 0 && tables->toUnicode[written] == character)
             tables->toCp932[character] = static_cast<std::uint16_t>(written);
     }
+    for (unsigned code = 0; code < 0x10000; ++code) {
+        const char32_t character = tables->toUnicode[code];
+        // A pair that names no character stays 0, so the reader takes its
+        // first byte alone; a single byte that is none reads as "?".
+        if (character == 0 && code >= 0x100)
+            continue;
+        std::string utf8;
+        if (character == 0)
+            utf8 = "?";
+        else
+            AppendUtf8(utf8, character);
+        std::uint32_t packed = static_cast<std::uint32_t>(utf8.size()) << 24;
+        for (std::size_t i = 0; i < utf8.size(); ++i)
+            packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[i])) << (8 * i);
+        tables->toUtf8[code] = packed;
+    }
     return tables;
 }
 
@@ -132,47 +154,121 @@ bool AppendCp932(std::string& out, std::string_view utf8, bool exact) {
     return true;
 }
 
+// Eight bytes at a time while they are all ASCII: most of a document's
+// bytes are (addresses, numbers, markup).
+const unsigned char* CopyAscii(const unsigned char* in, const unsigned char* end, char*& out) {
+    while (end - in >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, 8);
+        if ((word & 0x8080808080808080ull) != 0)
+            break;
+        std::memcpy(out, &word, 8);
+        in += 8;
+        out += 8;
+    }
+    return in;
+}
+
 } // namespace
 
+std::size_t Cp932ToUtf8Into(std::string_view cp932, char* out) {
+    const CTables& tables = Tables();
+    const auto* in = reinterpret_cast<const unsigned char*>(cp932.data());
+    const auto* const end = in + cp932.size();
+    char* const start = out;
+    while (in < end) {
+        unsigned byte = *in;
+        if (byte < 0x80) {
+            in = CopyAscii(in, end, out);
+            if (in == end)
+                break;
+            byte = *in;
+            if (byte < 0x80) {
+                *out++ = static_cast<char>(byte);
+                ++in;
+                continue;
+            }
+        }
+        // A pair that names no character costs only its lead byte: the
+        // second byte, often plain ASCII, is read on its own.
+        std::uint32_t packed = 0;
+        if (in + 1 < end)
+            packed = tables.toUtf8[byte << 8 | in[1]];
+        if (packed != 0 && IsLeadByte(static_cast<unsigned char>(byte))) {
+            in += 2;
+        } else {
+            packed = tables.toUtf8[byte];
+            ++in;
+        }
+        std::memcpy(out, &packed, 4); // the caller leaves room for the fourth byte
+        out += packed >> 24;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::optional<std::size_t> Utf8ToExactCp932Into(std::string_view utf8, char* out) {
+    const CTables& tables = Tables();
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = in + utf8.size();
+    char* const start = out;
+    auto continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+    while (in < end) {
+        unsigned byte = *in;
+        if (byte < 0x80) {
+            in = CopyAscii(in, end, out);
+            if (in == end)
+                break;
+            byte = *in;
+            if (byte < 0x80) {
+                *out++ = static_cast<char>(byte);
+                ++in;
+                continue;
+            }
+        }
+        char32_t character;
+        if ((byte & 0xF0) == 0xE0 && end - in >= 3 && continuation(in[1]) && continuation(in[2])) {
+            character = (byte & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F);
+            // An overlong form is not a character (surrogates have no code
+            // in the table).
+            if (character < 0x800)
+                return std::nullopt;
+            in += 3;
+        } else if (byte >= 0xC2 && byte <= 0xDF && end - in >= 2 && continuation(in[1])) {
+            character = (byte & 0x1F) << 6 | (in[1] & 0x3F);
+            in += 2;
+        } else {
+            // Beyond the first plane, or malformed: no CP932 form.
+            return std::nullopt;
+        }
+        const unsigned code = tables.toCp932[character];
+        if (code == 0)
+            return std::nullopt;
+        // Both bytes stored at once; a single-byte code keeps only its first.
+        // The second byte written may lie past the form's end but never past
+        // the room the caller gave: the UTF-8 character was longer.
+        const bool single = code < 0x100;
+        const unsigned char pair[2] = {static_cast<unsigned char>(single ? code : code >> 8),
+                                       static_cast<unsigned char>(code & 0xFF)};
+        std::memcpy(out, pair, 2);
+        out += single ? 1 : 2;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
 std::string Cp932ToUtf8(std::string_view cp932) {
-    std::string out;
     if (IsAscii(cp932))
         return std::string(cp932);
-    out.reserve(cp932.size() * 3 / 2 + 4);
-    const CTables& tables = Tables();
-    for (std::size_t i = 0; i < cp932.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(cp932[i]);
-        if (byte < 0x80) {
-            out.push_back(static_cast<char>(byte));
-            continue;
-        }
-        char32_t character = 0;
-        if (IsLeadByte(byte)) {
-            // A pair that names no character costs only its lead byte: the
-            // second byte, often plain ASCII, is read on its own.
-            if (i + 1 < cp932.size() && IsTrailByte(static_cast<unsigned char>(cp932[i + 1]))) {
-                character = tables.toUnicode[byte << 8 | static_cast<unsigned char>(cp932[i + 1])];
-                if (character != 0)
-                    ++i;
-            }
-        } else {
-            character = tables.toUnicode[byte];
-        }
-        if (character == 0)
-            out.push_back('?');
-        else
-            AppendUtf8(out, character);
-    }
+    std::string out(cp932.size() * 3 + 1, '\0');
+    out.resize(Cp932ToUtf8Into(cp932, out.data()));
     return out;
 }
 
 std::optional<std::string> ExactCp932(std::string_view utf8) {
-    if (IsAscii(utf8))
-        return std::string(utf8);
-    std::string out;
-    out.reserve(utf8.size());
-    if (!AppendCp932(out, utf8, true))
+    std::string out(utf8.size(), '\0');
+    const std::optional<std::size_t> length = Utf8ToExactCp932Into(utf8, out.data());
+    if (!length)
         return std::nullopt;
+    out.resize(*length);
     return out;
 }
 

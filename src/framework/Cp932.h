@@ -14,8 +14,8 @@
 // through iconv would cost more than reading the file.
 
 // CP932 bytes to UTF-8. A byte that does not start a CP932 character, and a
-// lead byte whose partner is not a trail byte, become "?"; the partner is
-// then read on its own, so plain text after a bad byte survives.
+// lead byte that makes no character with the byte after it, become "?"; that
+// byte is then read on its own, so plain text after a bad byte survives.
 [[nodiscard]] std::string Cp932ToUtf8(std::string_view cp932);
 
 // The CP932 bytes of `utf8` when every character has an exact CP932 form,
@@ -23,6 +23,14 @@
 // without a form, one whose form reads back as another character such as
 // U+301C WAVE DASH, which CP932 keeps as U+FF5E, or malformed UTF-8).
 [[nodiscard]] std::optional<std::string> ExactCp932(std::string_view utf8);
+
+// The allocation-free forms of the two conversions for the document file's
+// strings. Cp932ToUtf8Into writes at most 3 bytes per input byte into `out`,
+// which must have room for one byte more, and returns the count; Utf8ToExactCp932Into writes at most one byte per
+// input byte (a CP932 form is never longer than the UTF-8 one) and returns
+// the count, or nothing when `utf8` has no exact CP932 form.
+[[nodiscard]] std::size_t Cp932ToUtf8Into(std::string_view cp932, char* out);
+[[nodiscard]] std::optional<std::size_t> Utf8ToExactCp932Into(std::string_view utf8, char* out);
 
 // Whether `utf8` has an exact CP932 form, without building it.
 [[nodiscard]] bool HasExactCp932(std::string_view utf8);

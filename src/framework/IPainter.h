@@ -24,7 +24,7 @@ enum class TextAlign { Left, Center, Right };
 enum class ImageList { TypeIcons, StateIcons, SystemIcons };
 
 // What drawing code below the Qt line paints with: the Qt layer implements
-// it on a QPainter, tests implement it by recording. Texts are CP932;
+// it on a QPainter, tests implement it by recording. Texts are UTF-8;
 // coordinates are the client coordinates of the surface being painted.
 class IPainter {
 public:

@@ -11,7 +11,7 @@
 // desktop, showing download progress) asks through this interface. The Qt
 // build answers with real dialogs; tests answer with a scripted fake.
 //
-// All texts are the program's internal CP932 byte strings, paths included.
+// All texts are UTF-8, paths included.
 
 enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageBoxIcon { None, Information, Exclamation, Error, Question };

@@ -60,10 +60,8 @@ void CItemBase::Serialize(CArchive& archive) {
     m_nVersion = archive.ReadInt();
     m_nIndex = archive.ReadInt();
     m_nParentIndex = archive.ReadInt();
-    std::string convertedReference;
-    std::string convertedName;
-    const std::string_view reference = archive.ReadStringView(convertedReference);
-    const std::string_view name = archive.ReadStringView(convertedName);
+    const std::string_view reference = archive.ReadStringView(CArchive::TextBuffer::first);
+    const std::string_view name = archive.ReadStringView(CArchive::TextBuffer::second);
     m_texts.SetNameAndReference(name, reference);
     m_timeRegistered = archive.ReadInt();
     m_timeLastAccess = archive.ReadInt();

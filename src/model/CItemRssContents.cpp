@@ -19,8 +19,7 @@ void CItemRssContents::Serialize(CArchive& archive) {
         return;
     }
     m_nReserved3 = archive.ReadInt();
-    std::string converted;
-    SetMemoText(archive.ReadStringView(converted));
+    SetMemoText(archive.ReadStringView(CArchive::TextBuffer::first));
 }
 
 int CItemRssContents::OnInserted(CTreeCtrl&) { return 0; }

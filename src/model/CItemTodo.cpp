@@ -43,8 +43,7 @@ void CItemTodo::Serialize(CArchive& archive) {
     m_nWorkDone = archive.ReadInt();
     m_nWorkTotal = archive.ReadInt();
     m_nPriority = archive.ReadInt();
-    std::string converted;
-    SetMemoText(archive.ReadStringView(converted));
+    SetMemoText(archive.ReadStringView(CArchive::TextBuffer::first));
     // A stored state is taken as it is: no completion of the work.
     status.SetTodoState(archive.ReadInt());
     status.EndActivity();

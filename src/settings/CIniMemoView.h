@@ -14,6 +14,6 @@ public:
     int GetFont(std::string& name, int& size);
     int SetFont(std::string_view name, int size);
 
-    // "ＭＳ　ゴシック" in CP932.
+    // "ＭＳ　ゴシック".
     [[nodiscard]] static std::string DefaultFontName();
 };

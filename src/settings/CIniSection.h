@@ -14,7 +14,8 @@
 // default back (see ReadString and ReadInt). Failures of single reads and
 // writes are not reported; every operation but IsEnable returns 1.
 //
-// Section names, keys and values are CP932 texts.
+// Section names, keys and values are UTF-8 texts (see CProfileFile for the
+// file's own encoding).
 class CIniSection {
 public:
     // A section object without a section name, for DeleteIniFile.
