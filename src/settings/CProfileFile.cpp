@@ -149,13 +149,25 @@ std::vector<Line> SplitLines(std::string_view bytes) {
     return lines;
 }
 
+// Where the first `wanted` byte stands that is a character of its own: in a
+// CP932 file the second byte of a double-byte character may be "]".
+size_t FindOwnByte(std::string_view text, char wanted, bool cp932) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == wanted)
+            return i;
+        if (cp932 && IsLeadByte(static_cast<unsigned char>(text[i])))
+            ++i;
+    }
+    return std::string_view::npos;
+}
+
 // The section name when the line is a section header.
-std::optional<std::string_view> SectionNameOf(std::string_view text) {
+std::optional<std::string_view> SectionNameOf(std::string_view text, bool cp932) {
     text = Trim(text);
     if (text.empty() || text.front() != '[')
         return std::nullopt;
     text.remove_prefix(1);
-    size_t close = text.find(']');
+    size_t close = FindOwnByte(text, ']', cp932);
     return Trim(text.substr(0, close));
 }
 
@@ -192,7 +204,7 @@ Location Locate(std::string_view bytes, const std::vector<Line>& lines, std::str
     Location location;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view text(bytes.data() + lines[i].begin, lines[i].end - lines[i].begin);
-        std::optional<std::string_view> name = SectionNameOf(text);
+        std::optional<std::string_view> name = SectionNameOf(text, cp932);
         if (location.header) {
             if (name) {
                 location.bodyEnd = i;

@@ -69,6 +69,8 @@ TEST_F(ProfileFileTest, ReadsValuesTheWayWindowsProfilesDo) {
         // bytes happen to be "A" and "a".
         {"double-byte names compared exactly", "[S]\n\x83\x61=1\n", "S", "ア", std::nullopt},
         {"double-byte names found", "[\x83\x41]\n\x83\x41=1\n", "ア", "ア", "1"},
+        // ゾ is 0x83 0x5D in CP932: its second byte is "]".
+        {"a section name whose second byte looks like the bracket", "[\x83\x5d]\nk=1\n", "ゾ", "k", "1"},
         {"CP932 value read as its characters", "[S]\nk=\x8a\xae\x97\xb9 \x87\x40\n", "S", "k", "完了 ①"},
         {"UTF-8 file behind its mark", "\xEF\xBB\xBF[S]\nk=Café 😀 〜\n", "S", "k", "Café 😀 〜"},
         {"UTF-8 names", "\xEF\xBB\xBF[Σ]\nк=1\n", "Σ", "к", "1"},
