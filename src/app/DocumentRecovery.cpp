@@ -3,6 +3,7 @@
 #include "CFileException.h"
 #include "CIniFilePath.h"
 #include "CMirelDoc.h"
+#include "Cp932.h"
 #include "FileBytes.h"
 #include "FileOperation.h"
 #include "IUIServices.h"
@@ -91,6 +92,9 @@ bool ReadInfo(const std::string& infoFile, CRecoveryCopy& copy) {
             haveTime = end && *end == '\0';
         } else if (line.rfind("path=", 0) == 0) {
             havePath = FromHex(line.substr(5), copy.documentPath);
+            // Copies left by a version that kept its texts in CP932.
+            if (havePath && !IsValidUtf8(copy.documentPath))
+                copy.documentPath = Cp932ToUtf8(copy.documentPath);
         }
     }
     return haveTime && havePath;

@@ -155,6 +155,21 @@ TEST_F(DocumentRecoveryTest, ACopyLeftByAnEndedProgramIsOfferedAndRestoredWhereI
     EXPECT_FALSE(recovery->OfferLeftBehind());
 }
 
+TEST_F(DocumentRecoveryTest, ACopyLeftByAVersionThatKeptCp932NamesItsDocumentInItsCharacters) {
+    DeleteIntoTheTrash("a1");
+    const std::string changed = Snapshot();
+    // "予定.tdt" as that version wrote it; the same document under a name
+    // of today ends up where it came from.
+    CRecoveryFiles(folder, EndedProcessId()).Write(changed, copies.File("\x97\x5c\x92\xe8.tdt"), kNow);
+
+    doc.OnNewDocument();
+    Rebuild();
+    ui.QueueMessageBoxAnswer(DialogResult::Yes);
+    ASSERT_TRUE(recovery->OfferLeftBehind());
+    EXPECT_EQ(doc.GetPathName(), copies.File("予定.tdt"));
+    EXPECT_EQ(Snapshot(), changed);
+}
+
 TEST_F(DocumentRecoveryTest, ADeclinedCopyGoesAndTheNextStartOffersTheOlderOne) {
     DeleteIntoTheTrash("a1");
     CRecoveryFiles(folder, EndedProcessId()).Write(Snapshot(), path, kNow);
