@@ -12,10 +12,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-[[nodiscard]] constexpr bool IsLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 [[nodiscard]] constexpr bool IsTrailByte(unsigned char byte) {
     return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
 }
@@ -57,11 +53,11 @@ std::unique_ptr<CTables> BuildTables() {
         tables->toUnicode[code] = static_cast<std::uint16_t>(character);
     };
     for (unsigned code = 1; code < 0x100; ++code) {
-        if (!IsLeadByte(static_cast<unsigned char>(code)))
+        if (!IsCp932LeadByte(static_cast<unsigned char>(code)))
             decode(code);
     }
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!IsLeadByte(static_cast<unsigned char>(lead)))
+        if (!IsCp932LeadByte(static_cast<unsigned char>(lead)))
             continue;
         for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
             if (IsTrailByte(static_cast<unsigned char>(trail)))
@@ -194,7 +190,7 @@ std::size_t Cp932ToUtf8Into(std::string_view cp932, char* out) {
         std::uint32_t packed = 0;
         if (in + 1 < end)
             packed = tables.toUtf8[byte << 8 | in[1]];
-        if (packed != 0 && IsLeadByte(static_cast<unsigned char>(byte))) {
+        if (packed != 0 && IsCp932LeadByte(static_cast<unsigned char>(byte))) {
             in += 2;
         } else {
             packed = tables.toUtf8[byte];

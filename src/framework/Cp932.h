@@ -13,6 +13,11 @@
 // tables: documents are millions of strings, and a conversion per string
 // through iconv would cost more than reading the file.
 
+// The bytes that start a double-byte CP932 character: 0x81-0x9F, 0xE0-0xFC.
+[[nodiscard]] constexpr bool IsCp932LeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 // CP932 bytes to UTF-8. A byte that does not start a CP932 character, and a
 // lead byte that makes no character with the byte after it, become "?"; that
 // byte is then read on its own, so plain text after a bad byte survives.

@@ -61,10 +61,6 @@ char AsciiLower(char c) {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-[[nodiscard]] constexpr bool IsLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // Compares ASCII letters without regard to case. In a CP932 file the second
 // byte of a double-byte character may look like an ASCII letter, so
 // double-byte characters are compared exactly; in UTF-8 no byte of a
@@ -73,7 +69,7 @@ bool NamesEqual(std::string_view left, std::string_view right, bool cp932) {
     if (left.size() != right.size())
         return false;
     for (size_t i = 0; i < left.size(); ++i) {
-        if (cp932 && IsLeadByte(static_cast<unsigned char>(left[i])) && i + 1 < left.size()) {
+        if (cp932 && IsCp932LeadByte(static_cast<unsigned char>(left[i])) && i + 1 < left.size()) {
             if (left[i] != right[i] || left[i + 1] != right[i + 1])
                 return false;
             ++i;
@@ -155,7 +151,7 @@ size_t FindOwnByte(std::string_view text, char wanted, bool cp932) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == wanted)
             return i;
-        if (cp932 && IsLeadByte(static_cast<unsigned char>(text[i])))
+        if (cp932 && IsCp932LeadByte(static_cast<unsigned char>(text[i])))
             ++i;
     }
     return std::string_view::npos;
