@@ -21,7 +21,7 @@
 #include "IItemDialogs.h"
 #include "IUIServices.h"
 #include "Messages.h"
-#include "SjisCompare.h"
+#include "TextOrder.h"
 #include "TextUtil.h"
 
 #include <algorithm>
@@ -627,7 +627,7 @@ void CMirelView::SortChildren(UINT id, HTREEITEM row) {
         keys.emplace(child, ColumnText(ItemOf(child), column));
     }
     tree.SortChildren(row, [&](HTREEITEM left, HTREEITEM right) {
-        const int order = CompareSjis(keys[left], keys[right]);
+        const int order = CompareInCodeOrder(keys[left], keys[right]);
         return (direction == 1 ? -order : order) < 0;
     });
     for (size_t i = 0; i < before.size(); ++i) {

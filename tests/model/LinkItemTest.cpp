@@ -171,20 +171,27 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
     EXPECT_EQ(again.rows[0]->GetReference(), base + "A.txt");
 }
 
-// Every listed link must find its own file again; a name CP932 cannot hold
-// would be kept with "?" in it, naming some other file or none.
-TEST(CItemDirectoryTest, ScanOfAJapaneseFolderListsOnlyNamesItsLinksCanFindAgain) {
+// Every listed link must find its own file again: any name the file system
+// holds as UTF-8 is listed as it is; one that is not UTF-8 has no text of
+// its own here, and a link with a changed name would open some other file or
+// none, so it is left out.
+TEST(CItemDirectoryTest, ScanListsOnlyNamesItsLinksCanFindAgain) {
     CTempDir dir;
     const std::filesystem::path folder = dir.Path() / "資料";
     std::filesystem::create_directory(folder);
     const struct {
-        const char* name; // UTF-8
+        const char* name;
         const char* bytes;
-    } files[] = {{"報告書.txt", "report"}, {"한국어.txt", "hangul"}, {"ﾒﾓ.txt", "memo"}};
+    } files[] = {{"報告書.txt", "report"},
+                 {"한국어.txt", "hangul"},
+                 {"ﾒﾓ.txt", "memo"},
+                 {"Résumé 😀.txt", "cv"},
+                 {"sjis-\x95\xF1.txt", "not UTF-8"}};
     for (const auto& file : files) {
         std::ofstream out(folder / file.name, std::ios::binary);
         out << file.bytes;
     }
+    ASSERT_TRUE(std::filesystem::exists(folder / "sjis-\x95\xF1.txt"));
 
     CItemDirectory directory;
     directory.SetReference(folder.string());
@@ -194,8 +201,8 @@ TEST(CItemDirectoryTest, ScanOfAJapaneseFolderListsOnlyNamesItsLinksCanFindAgain
         names.emplace_back(row->GetName());
         contents.push_back(ReadFileBytes(std::string(row->GetReference())));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"報告書.txt", "ﾒﾓ.txt"}));
-    EXPECT_EQ(contents, (std::vector<std::string>{"report", "memo"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Résumé 😀.txt", "報告書.txt", "한국어.txt", "ﾒﾓ.txt"}));
+    EXPECT_EQ(contents, (std::vector<std::string>{"cv", "report", "hangul", "memo"}));
 }
 
 TEST(CItemDirectoryTest, UnreadableOrMissingDirectorySendsNothing) {

@@ -8,7 +8,7 @@
 #include "CommandIds.h"
 #include "MenuResources.h"
 #include "PointParam.h"
-#include "SjisCompare.h"
+#include "TextOrder.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -150,7 +150,7 @@ TEST_F(ViewWidgetTest, HeaderClicksSortTheSelectedRowsChildrenEachColumnToggling
     };
     auto byName = [](bool descending) {
         return [descending](const std::string& left, const std::string& right) {
-            const int order = CompareSjis(left, right);
+            const int order = CompareInCodeOrder(left, right);
             return descending ? order > 0 : order < 0;
         };
     };
