@@ -13,6 +13,7 @@
 #include "CTempIniEnvironment.h"
 #include "CommandIds.h"
 #include "DocumentItemRows.h"
+#include "ManyScriptTexts.h"
 #include "Messages.h"
 #include "TextUtil.h"
 
@@ -427,12 +428,40 @@ TEST_F(OpmlExchangeTest, ExportThenImportGivesTheSameTree) {
     EXPECT_EQ(other.GetOpmlText(), opml) << "a second round changes nothing";
 }
 
-TEST_F(OpmlExchangeTest, NamesWithoutACp932FormGetAQuestionMark) {
+TEST_F(OpmlExchangeTest, NamesAndAddressesInAnyScriptGoOutAndComeBackWhole) {
     ASSERT_TRUE(Import(
         Opml("2.0",
              "<outline text=\"\xF0\x9F\x98\x80 \xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9\" "
              "xmlUrl=\"http://e.example/\"/>")));
-    EXPECT_EQ(Outline(), "? " + std::string("ニュース") + "=http://e.example/");
+    EXPECT_EQ(Outline(), "😀 ニュース=http://e.example/");
+
+    for (const CScriptText& row : kManyScriptTexts) {
+        SCOPED_TRACE(row.name);
+        const std::string saved = dir.File("round.tdt");
+        CMirelDoc source;
+        source.OnNewDocument();
+        source.SetPathName(saved); // the head's title
+        const std::string address = std::string("http://x.example/") + row.text;
+        AddItemRows(source, {{CItemBase::kFolder, row.text, "", -1},
+                             {CItemBase::kRss, row.text, address, 0},
+                             {CItemBase::kTrash, "", "", -1}});
+        const std::string opml = source.GetOpmlText();
+        EXPECT_NE(opml.find(std::string("<outline text=\"") + row.text + "\">"), std::string::npos)
+            << opml;
+
+        // Imported, saved and read again: the same names and address.
+        CMirelDoc imported;
+        imported.OnNewDocument();
+        imported.CreateItem(CItemBase::kTrash);
+        ASSERT_TRUE(imported.ImportOpml(dir.WriteFile("round.opml", opml)));
+        ASSERT_TRUE(imported.OnSaveDocument(saved));
+        CMirelDoc reread;
+        ASSERT_TRUE(reread.OnOpenDocument(saved));
+        EXPECT_EQ(COutline(*reread.GetItems()).Text(),
+                  std::string(row.text) + "[" + row.text + "=" + address + "]," + Trash());
+        EXPECT_EQ(reread.GetOpmlText(), opml);
+    }
+    EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(OpmlExchangeTest, FileCommandsAskForTheFileAndDoNothingWhenCancelled) {

@@ -11,6 +11,7 @@
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
 #include "DocumentItemRows.h"
+#include "ManyScriptTexts.h"
 #include "Cp932.h"
 #include "TextUtil.h"
 #include "ToolProcess.h"
@@ -244,6 +245,37 @@ TEST_F(Tolvar2ToolTest, CopyAddsAMissingTrashAndUpgradesOldRecordsOnce) {
         EXPECT_EQ(items.back()["class"], "CItemTrash");
         for (const Json& item : items)
             EXPECT_EQ(item["version"], 1) << "written records are version 1";
+    }
+}
+
+// What the program saved, in any script, is what the dump prints: names,
+// references and memos as the JSON strings of the same characters.
+TEST_F(Tolvar2ToolTest, DumpPrintsTextsInAnyScriptAsTheProgramKeepsThem) {
+    CScriptedUIServices ui;
+    CMirelDoc writer;
+    writer.OnNewDocument();
+    std::vector<CItemRow> rows;
+    for (const CScriptText& row : kManyScriptTexts)
+        rows.push_back({CItemBase::kTodo, row.text, std::string("/srv/") + row.text, -1});
+    AddItemRows(writer, rows);
+    for (int i = 0; i < writer.GetItems()->GetCount(); ++i) {
+        CItemBase* todo = writer.GetItems()->GetItem(i);
+        const std::string name(todo->GetName());
+        todo->SetMemo(name + "\r\n" + name);
+    }
+    const std::string file = dir.File("scripts.tdt");
+    ASSERT_TRUE(writer.OnSaveDocument(file));
+
+    ToolRun run = RunTool(scratch, {"dump", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json items = Json::parse(run.out)["items"];
+    ASSERT_EQ(items.size(), kManyScriptTexts.size() + 1) << "and the trash saving adds";
+    for (size_t i = 0; i < kManyScriptTexts.size(); ++i) {
+        const CScriptText& row = kManyScriptTexts[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(items[i]["name"], row.text);
+        EXPECT_EQ(items[i]["reference"], std::string("/srv/") + row.text);
+        EXPECT_EQ(items[i]["memo"], std::string(row.text) + "\r\n" + row.text);
     }
 }
 
