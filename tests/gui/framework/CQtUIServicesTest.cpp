@@ -1,5 +1,7 @@
 #include "CQtUIServices.h"
 
+#include "ManyScriptTexts.h"
+
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "DialogTestSupport.h"
@@ -103,13 +105,16 @@ TEST(CQtUIServicesTest, WholePointSizesSurviveTheTripThroughPixels) {
     }
 }
 
-TEST(CQtUIServicesTest, ClipboardTextComesBackAsCp932) {
+TEST(CQtUIServicesTest, ClipboardTextComesBackAsItIs) {
     CQtUIServices services;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(Text("http://例え.jp/ページ\n二行目"));
-    EXPECT_EQ(UIServices().GetClipboardText(), std::string("http://例え.jp/ページ\n二行目"));
-    clipboard->setText(Text("emoji 😀 end"));
-    EXPECT_EQ(services.GetClipboardText(), "emoji ? end") << "characters without a CP932 form";
+    EXPECT_EQ(UIServices().GetClipboardText(), "http://例え.jp/ページ\n二行目");
+    for (const CScriptText& row : kManyScriptTexts) {
+        SCOPED_TRACE(row.name);
+        clipboard->setText(QString::fromUtf8(row.text));
+        EXPECT_EQ(services.GetClipboardText(), row.text);
+    }
     clipboard->clear();
     EXPECT_EQ(services.GetClipboardText(), "");
 }
@@ -245,17 +250,21 @@ TEST(CQtUIServicesTest, JapaneseTranslationsGiveQtsButtonsJapaneseTexts) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
-// A picked path comes back as the internal text that names that very file;
-// one the internal text cannot name is refused with a message, never handed
-// on with "?" in it.
+// A picked path comes back as the internal text that names that very file,
+// whatever its script; a name Qt could only show with U+FFFD (bytes that are
+// not UTF-8) is refused with a message, never handed on to name another file.
 TEST(CQtUIServicesTest, PickedFilesComeBackAsInternalTextOrAreRefused) {
     const struct {
         const char* name;
         const char* path; // UTF-8, below the temporary folder
+        bool save;
         bool usable;
     } cases[] = {
-        {"a Japanese folder and name", "キーワード/検索結果.txt", true},
-        {"hangul has no CP932 form", "한국/파일.txt", false},
+        {"a Japanese folder and name", "キーワード/検索結果.txt", false, true},
+        {"hangul", "한국/파일.txt", false, true},
+        {"emoji and accents", "Résumé/😀 👩‍👩‍👧.txt", false, true},
+        {"saved under a name in any script", "Ελληνικά/简体 𠮷.tdt", true, true},
+        {"a name shown with U+FFFD", "saved/\xEF\xBF\xBD.tdt", true, false},
     };
     CQtUIServices services;
     const CTempDir dir;
@@ -263,7 +272,8 @@ TEST(CQtUIServicesTest, PickedFilesComeBackAsInternalTextOrAreRefused) {
         SCOPED_TRACE(row.name);
         const std::filesystem::path file = dir.Path() / row.path;
         std::filesystem::create_directories(file.parent_path());
-        dir.WriteFile(row.path, "x");
+        if (!row.save)
+            dir.WriteFile(row.path, "x");
         QString message;
         WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
             if (!row.usable)
@@ -274,14 +284,16 @@ TEST(CQtUIServicesTest, PickedFilesComeBackAsInternalTextOrAreRefused) {
             dialog.selectFile(QString::fromStdString(file.string()));
             QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
         });
-        const std::optional<std::string> chosen = services.GetOpenFileName(FileDialogOptions{});
+        const std::optional<std::string> chosen = row.save ? services.GetSaveFileName(FileDialogOptions{})
+                                                           : services.GetOpenFileName(FileDialogOptions{});
         if (row.usable) {
             ASSERT_TRUE(chosen.has_value());
             EXPECT_EQ(*chosen, file.string());
             EXPECT_TRUE(message.isEmpty());
         } else {
             EXPECT_FALSE(chosen.has_value());
-            EXPECT_TRUE(message.contains(Text("Shift_JIS"))) << message.toStdString();
+            EXPECT_TRUE(message.startsWith(Text("次のパスの名前は UTF-8 として読めないため、使えません。")))
+                << message.toStdString();
         }
     }
 }
