@@ -406,9 +406,15 @@ TEST_F(ViewWidgetTest, DroppedFilesReachTheViewAndBecomeLinksBelowTheSelectedRow
     const int before = Tree().GetChildCount(hobby);
     CTempDir folder;
     const std::string file = folder.WriteFile("読書記録.txt", "x");
+    const std::string other = folder.WriteFile("Résumé 한국 😀.pdf", "x");
+    // As a file manager lists a name that is not UTF-8: its bytes percent-encoded.
+    folder.WriteFile("sjis-\x95\xF1.txt", "x");
+    const QUrl notUtf8(QStringLiteral("file://") + QString::fromUtf8(folder.Path().string()) +
+                       QStringLiteral("/sjis-%95%F1.txt"));
 
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(file.c_str()))});
+    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(file.c_str())), notUtf8,
+                  QUrl::fromLocalFile(QString::fromUtf8(other.c_str()))});
     const QPoint point = Viewport()->mapTo(widget, NamePoint(RowOf("仕事")));
     QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &enter);
@@ -417,13 +423,16 @@ TEST_F(ViewWidgetTest, DroppedFilesReachTheViewAndBecomeLinksBelowTheSelectedRow
 
     ASSERT_EQ(dialogs.CallsOf(CScriptedItemDialogs::Kind::FileDrop).size(), 1U);
     EXPECT_EQ(dialogs.CallsOf(CScriptedItemDialogs::Kind::FileDrop)[0].paths,
-              std::vector<std::string>{file});
+              (std::vector<std::string>{file, other}));
     hobby = RowOf("趣味");
-    ASSERT_EQ(Tree().GetChildCount(hobby), before + 1) << "below the selected row, not the one under the mouse";
-    CItemBase* link = ItemOfRow(Tree(), Tree().GetLastChildItem(hobby));
+    ASSERT_EQ(Tree().GetChildCount(hobby), before + 2) << "below the selected row, not the one under the mouse";
+    CItemBase* link = ItemOfRow(Tree(), Tree().GetChildAt(hobby, before));
     EXPECT_EQ(link->GetType(), CItemBase::kFile);
     EXPECT_EQ(link->GetReference(), file);
-    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(ItemOfRow(Tree(), Tree().GetLastChildItem(hobby))->GetReference(), other);
+    ASSERT_EQ(ui.Messages().size(), 1U) << "the name that is not UTF-8 is left out and named";
+    EXPECT_NE(ui.Messages()[0].find(folder.File("sjis-\xEF\xBF\xBD\xEF\xBF\xBD.txt")), std::string::npos)
+        << ui.Messages()[0];
 }
 
 // A source that deletes what was moved would lose files the view only
