@@ -20,6 +20,7 @@
 #include "CTempDir.h"
 #include "CommandIds.h"
 #include "Messages.h"
+#include "ManyScriptTexts.h"
 #include "ProgramTestSupport.h"
 #include "TextUtil.h"
 
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -157,13 +159,28 @@ TEST_F(MemoEditingTest, TextThatWouldComeBackOtherwiseIsSaidWhileItIsThere) {
     OpenMemo();
     TypeAtEnd(QStringLiteral("ok"));
     EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
-    // An emoji commits as one string, the way input methods send it.
-    QInputMethodEvent emoji;
-    emoji.setCommitString(QString::fromUtf8("😀"));
-    QApplication::sendEvent(Memo(), &emoji);
+    // Text in any script commits as one string, the way input methods send
+    // it, and is kept as it is: nothing to say.
+    for (const CScriptText& row : kManyScriptTexts) {
+        SCOPED_TRACE(row.name);
+        QInputMethodEvent typed;
+        typed.setCommitString(QString::fromUtf8(row.text));
+        QApplication::sendEvent(Memo(), &typed);
+        EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
+        EXPECT_EQ(Item("T2")->GetMemo(), std::string("ok") + row.text);
+        QTextCursor cursor = Memo()->textCursor();
+        cursor.setPosition(2);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        ASSERT_EQ(Item("T2")->GetMemo(), "ok");
+    }
+    // Half of a surrogate pair is no character; it would come back as U+FFFD.
+    QInputMethodEvent half;
+    half.setCommitString(QString(QChar(0xD83D)));
+    QApplication::sendEvent(Memo(), &half);
     EXPECT_TRUE(Memo()->ReasonLabel().isVisibleTo(Memo()));
-    EXPECT_TRUE(Memo()->ReasonLabel().text().contains(u'?'));
-    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("ok😀")) << "the editor keeps what was typed";
+    EXPECT_TRUE(Memo()->ReasonLabel().text().contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(Item("T2")->GetMemo(), "ok\xEF\xBF\xBD");
     QTest::keyClick(Memo(), Qt::Key_Backspace);
     EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
     EXPECT_EQ(Item("T2")->GetMemo(), "ok");
