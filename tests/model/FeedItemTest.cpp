@@ -277,6 +277,22 @@ TEST(FeedEntryTest, TextMemoSizeAndPageDownload) {
     EXPECT_EQ(entry.GetSize(), 0);
     entry.SetMemo(std::string(2048, 'a'));
     EXPECT_EQ(entry.GetSizeText(), "2  KB");
+    // The size counts the text as CP932 holds it, whatever UTF-8 makes of
+    // it: 1024 double-byte characters are 2 KB (3 KB of UTF-8), 2047
+    // half-width katakana 1 KB (6 KB of UTF-8); a character without a form
+    // counts one byte, as its "?" there.
+    std::string kanji;
+    for (int i = 0; i < 1024; ++i)
+        kanji += "漢";
+    entry.SetMemo(kanji);
+    EXPECT_EQ(entry.GetSizeText(), "2  KB");
+    std::string kana;
+    for (int i = 0; i < 2047; ++i)
+        kana += "ｱ";
+    entry.SetMemo(kana);
+    EXPECT_EQ(entry.GetSizeText(), "1  KB");
+    entry.SetMemo(std::string(2046, 'a') + "😀");
+    EXPECT_EQ(entry.GetSizeText(), "1  KB");
 
     CHttpTestServer server;
     auto endpoint = server.Serve("/e", CHttpTestServer::Page("<html><title>E</title>body</html>"));
