@@ -237,7 +237,7 @@ void ReadOutlines(const xmlNode* parent, std::vector<COpmlOutline>& out) {
         std::string name = Trimmed(Property(node, "text"));
         if (name.empty())
             name = Trimmed(Property(node, "title"));
-        folder.name = name.empty() ? std::string("フォルダ") : RowName(name);
+        folder.name = name.empty() ? "フォルダ" : RowName(name);
         out.push_back(std::move(folder));
     }
 }
