@@ -50,7 +50,7 @@ CHttpTestServer::CResponse Body(std::string text) {
     return response;
 }
 
-const std::string kNetworkFailure = std::string("ネットワーク接続に失敗しました");
+const std::string kNetworkFailure = "ネットワーク接続に失敗しました";
 } // namespace
 
 TEST(FeedItemTest, Rss2FeedKeepsAtMostFiftyOneEntriesAndTakesTheChannelTitle) {
@@ -85,7 +85,7 @@ TEST(FeedItemTest, Rss1FeedSkipsTheTableOfContentsAndCarriesDatesAndLinks) {
     CItemRss feed;
     feed.SetReference(server.Url("/index.rdf"));
     feed.DownloadFeed();
-    EXPECT_EQ(feed.GetName(), std::string("日記"));
+    EXPECT_EQ(feed.GetName(), "日記");
     ASSERT_EQ(EntryTitles(feed), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(feed.GetEntries()[0].updated, MakeLocalTime(2006, 3, 7, 9, 5, 0));
     EXPECT_EQ(feed.GetEntries()[1].updated, MakeLocalTime(2007, 1, 2, 3, 4, 5));

@@ -29,7 +29,7 @@ TEST(CItemFileTest, NameFollowsTheReferencesLastComponent) {
         {"/data/report.txt", "report.txt"},
         {"report.txt", "report.txt"},
         {"/data/", ""},
-        {"/" + std::string("表") + "/" + std::string("ソース") + ".txt", std::string("ソース") + ".txt"},
+        {"/表/ソース.txt", "ソース.txt"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reference);
@@ -80,7 +80,7 @@ TEST(CItemFileTest, SizeAndDatesComeFromTheFile) {
 
 TEST(CItemFileTest, InsertingWithoutReferenceAsksForAFile) {
     CScriptedUIServices ui;
-    ui.QueueOpenFile(std::string("/home/user/notes.txt"));
+    ui.QueueOpenFile("/home/user/notes.txt");
     ui.QueueOpenFile(std::nullopt);
     CTreeCtrl tree;
     CItemFolder folder;
@@ -140,7 +140,7 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
     dir.WriteFile("b.txt", "b");
     dir.WriteFile("A.txt", "a");
     dir.WriteFile(".hidden", "h");
-    dir.WriteFile(std::string("日本語") + ".txt", "j");
+    dir.WriteFile("日本語.txt", "j");
     std::filesystem::create_directory(dir.Path() / "sub");
 
     CItemDirectory directory;
@@ -158,7 +158,7 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
         references.emplace_back(row->GetReference());
     }
     const std::string base = dir.Path().string() + "/";
-    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "", std::string("日本語") + ".txt"}))
+    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "", "日本語.txt"}))
         << "dot files are skipped; a sub-directory has an empty name";
     EXPECT_EQ(references[2], base + "sub/");
     EXPECT_EQ(references[0], base + "A.txt");
@@ -218,7 +218,7 @@ TEST(CItemDirectoryTest, UnreadableOrMissingDirectorySendsNothing) {
 
 TEST(CItemDirectoryTest, InsertingNamesTheItemOrAsksForAFolder) {
     CScriptedUIServices ui;
-    ui.QueueFolder(std::string("/home/user/photos"));
+    ui.QueueFolder("/home/user/photos");
     ui.QueueFolder(std::nullopt);
     CTreeCtrl tree;
 
@@ -233,7 +233,7 @@ TEST(CItemDirectoryTest, InsertingNamesTheItemOrAsksForAFolder) {
     EXPECT_EQ(chosen.GetName(), "photos");
     auto browses = ui.CallsOf(CScriptedUIServices::Kind::BrowseFolder);
     ASSERT_EQ(browses.size(), 1u);
-    EXPECT_EQ(browses[0].text, std::string("フォルダを選択してください"));
+    EXPECT_EQ(browses[0].text, "フォルダを選択してください");
 
     CItemDirectory cancelled;
     InsertRow(tree, cancelled);

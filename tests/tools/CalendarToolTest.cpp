@@ -42,10 +42,10 @@ std::string WriteTodoDocument(const CTempDir& dir, CTime now) {
     CMirelDoc writer;
     writer.OnNewDocument();
     AddItemRows(writer, {
-                            {CItemBase::kFolder, std::string("仕事, 2026"), "", -1},
+                            {CItemBase::kFolder, "仕事, 2026", "", -1},
                             {CItemBase::kTodo, "Write report; draft", "", 0},
                             {CItemBase::kFolder, "Sub", "", 0},
-                            {CItemBase::kTodo, std::string("計画"), "", 2},
+                            {CItemBase::kTodo, "計画", "", 2},
                             {CItemBase::kTodo, "Done", "", -1},
                             {CItemBase::kTodo, "Paused", "", -1},
                             {CItemBase::kTrash, "", "", -1},
@@ -76,7 +76,7 @@ std::string WriteTodoDocument(const CTempDir& dir, CTime now) {
 
 std::string PropertyText(icalcomponent* component, icalproperty_kind kind) {
     icalproperty* property = icalcomponent_get_first_property(component, kind);
-    return property ? icalproperty_get_value_as_string(property) : std::string("<none>");
+    return property ? icalproperty_get_value_as_string(property) : "<none>";
 }
 
 CTime PropertyTime(icalcomponent* component, icalproperty_kind kind) {

@@ -200,10 +200,10 @@ TEST_F(Tolvar2ToolTest, CopyOfAProgramWrittenFileIsByteIdentical) {
         writer.CreateItem(CItemBase::kBook)->SetParentIndex(-1);
         for (int i = 0; i < 11; ++i) {
             CItemBase* item = writer.CreateItem(i);
-            item->SetName(std::string("項目") + std::to_string(i));
+            item->SetName("項目" + std::to_string(i));
             item->SetParentIndex(i / 3);
         }
-        static_cast<CItemTodo*>(writer.GetItems()->GetItem(2))->SetMemo(std::string("メモ"));
+        static_cast<CItemTodo*>(writer.GetItems()->GetItem(2))->SetMemo("メモ");
         ASSERT_TRUE(writer.OnSaveDocument(path));
         ASSERT_TRUE(ui.Messages().empty());
     }
@@ -373,7 +373,7 @@ std::string WriteFeedDocument(const CTempDir& dir, const std::string& name) {
     CMirelDoc writer;
     writer.OnNewDocument();
     AddItemRows(writer, {
-        {CItemBase::kFolder, std::string("ニュース"), "", -1},
+        {CItemBase::kFolder, "ニュース", "", -1},
         {CItemBase::kRss, "A & B", "http://a.example/rss?x=1&y=2", 0},
         {CItemBase::kTodo, "Task", "", -1},
         {CItemBase::kTrash, "", "", -1},

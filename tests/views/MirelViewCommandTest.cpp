@@ -136,18 +136,18 @@ TEST_F(MirelViewTest, ReferenceModeCommandsChooseTheLastColumn) {
     todo->SetReference("ref");
     todo->SetMemo("line1\r\nline2");
     Rebuild();
-    EXPECT_EQ(view->GetHeaderItemText(4), std::string("参照先"));
+    EXPECT_EQ(view->GetHeaderItemText(4), "参照先");
 
     view->OnCmdMsg(ID_SHOW_MEMO, nullptr);
     EXPECT_EQ(view->GetReferenceMode(), ID_SHOW_MEMO);
-    EXPECT_EQ(view->GetHeaderItemText(4), std::string("メモ"));
+    EXPECT_EQ(view->GetHeaderItemText(4), "メモ");
     EXPECT_EQ(Field(todo, 4), "line1 line2") << "one line in the row";
     view->UpdateRowTexts(todo->GetTreeItem(), todo);
     EXPECT_EQ(Field(todo, 4), "line1\r\nline2") << "rewritten rows keep the line breaks";
     EXPECT_EQ(Field(todo, 1), "");
 
     view->OnCmdMsg(ID_SHOW_REFERENCE, nullptr);
-    EXPECT_EQ(view->GetHeaderItemText(4), std::string("参照先"));
+    EXPECT_EQ(view->GetHeaderItemText(4), "参照先");
     EXPECT_EQ(Field(todo, 4), "ref");
     EXPECT_EQ(StateOf(*view, ID_SHOW_REFERENCE).m_nCheck, 0) << "these two carry no check mark";
     EXPECT_EQ(StateOf(*view, ID_SHOW_MEMO).m_nCheck, 0);
@@ -166,10 +166,10 @@ TEST_F(MirelViewTest, ColumnWidthsComeFromTheSettingsAndGoBackOnDestroy) {
     EXPECT_EQ(fresh.GetHeaderItemCount(), 5);
     EXPECT_EQ(fresh.GetHeaderItemWidth(0), 300);
     EXPECT_EQ(fresh.GetTotalWidth(), 670);
-    EXPECT_EQ(fresh.GetHeaderItemText(0), std::string("名称"));
-    EXPECT_EQ(fresh.GetHeaderItemText(3), std::string("サイズ"));
+    EXPECT_EQ(fresh.GetHeaderItemText(0), "名称");
+    EXPECT_EQ(fresh.GetHeaderItemText(3), "サイズ");
     EXPECT_EQ(fresh.GetHeaderItemAlign(3), TextAlign::Right);
-    EXPECT_EQ(fresh.GetHeaderItemText(2), std::string("参照日"));
+    EXPECT_EQ(fresh.GetHeaderItemText(2), "参照日");
 
     fresh.OnHeaderItemResized(1, 64);
     fresh.OnDestroy();

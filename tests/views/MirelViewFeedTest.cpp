@@ -193,7 +193,7 @@ TEST_F(MirelViewFeedTest, AtomEntriesBecomeRowsInFeedOrder) {
     Run(ID_ADD_RSS);
     CItemBase* feed = FirstOfType(doc, CItemBase::kRss);
     ASSERT_NE(feed, nullptr);
-    EXPECT_EQ(feed->GetName(), std::string("日記"));
+    EXPECT_EQ(feed->GetName(), "日記");
     Select(feed);
     ui.ClearCalls();
 

@@ -71,13 +71,13 @@ TEST_F(MirelViewFileDropTest, FoldersAndFilesBecomeLinksInDropOrderAsLastChildre
     EXPECT_EQ(children[0]->GetName(), "a1");
     EXPECT_EQ(children[1]->GetType(), CItemBase::kDirectory);
     EXPECT_EQ(children[1]->GetReference(), folder.string());
-    EXPECT_EQ(children[1]->GetName(), std::string("資料"));
+    EXPECT_EQ(children[1]->GetName(), "資料");
     EXPECT_EQ(children[2]->GetType(), CItemBase::kFile);
     EXPECT_EQ(children[2]->GetReference(), file);
-    EXPECT_EQ(children[2]->GetName(), std::string("見積.txt"));
+    EXPECT_EQ(children[2]->GetName(), "見積.txt");
     // Written back into the document, so the next save has them.
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "A<Book", "a1<A", std::string("資料") + "<A",
-                                                     std::string("見積.txt") + "<A", "B<Book"}));
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "A<Book", "a1<A", "資料<A",
+                                                     "見積.txt<A", "B<Book"}));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_FALSE(std::filesystem::exists(CopyFolder())) << "nothing was marked for copying";
@@ -108,7 +108,7 @@ TEST_F(MirelViewFileDropTest, AMarkedFileIsCopiedWholeAndASecondDropNeverOverwri
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], std::string("次のファイルはコピーできませんでした。") + "\n\n" +
                                     file + "\n" +
-                                    std::string("コピー先に同じ名前のファイルがあります: ") +
+                                    "コピー先に同じ名前のファイルがあります: " +
                                     copy);
 }
 
@@ -172,7 +172,7 @@ TEST_F(MirelViewFileDropTest, AnEarlierCopyLinkedForOneFileIsNotLinkedForAnother
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], std::string("次のファイルはコピーできませんでした。") + "\n\n" +
                                     first + "\n" +
-                                    std::string("コピー先に同じ名前のファイルがあります: ") +
+                                    "コピー先に同じ名前のファイルがあります: " +
                                     CopyFolder() + "/x.txt");
 }
 

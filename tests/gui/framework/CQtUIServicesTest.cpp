@@ -37,7 +37,7 @@ TEST(CQtUIServicesTest, FileFilterBecomesQtFilterSyntax) {
         QString expected;
     } cases[] = {
         {"empty means all files", "", QString()},
-        {"pairs end with two bars", std::string("文書ファイル|*.tdt|すべてのファイル|*.*||"),
+        {"pairs end with two bars", "文書ファイル|*.tdt|すべてのファイル|*.*||",
          Text("文書ファイル (*.tdt);;すべてのファイル (*.*)")},
         {"several patterns", "Text|*.txt;*.text||", "Text (*.txt *.text)"},
         {"label naming its patterns already", "Docs (*.doc;*.rtf)|*.doc;*.rtf|",
@@ -73,7 +73,7 @@ TEST(CQtUIServicesTest, ColorRefHoldsRedInTheLowByte) {
 }
 
 TEST(CQtUIServicesTest, FontSpecRoundTrip) {
-    const CFontSpec fontSpec{std::string("ＭＳ ゴシック"), -12, 700, true, 128};
+    const CFontSpec fontSpec{"ＭＳ ゴシック", -12, 700, true, 128};
     const QFont font = CQtUIServices::FontFromSpec(fontSpec);
     EXPECT_EQ(font.family(), Text("ＭＳ ゴシック"));
     EXPECT_EQ(font.pixelSize(), 12);
@@ -130,7 +130,7 @@ TEST(CQtUIServicesTest, InstallsItselfAndForwardsProgressAndAddress) {
             [&](int received, int total) { progress.emplace_back(received, total); });
         services.SetAddressPrompt([&](const std::string& initial) -> std::optional<std::string> {
             askedWith = initial;
-            return std::string("http://example.com/");
+            return "http://example.com/";
         });
         UIServices().ReportProgress(0, -1);
         UIServices().ReportProgress(127, 1000);
@@ -158,7 +158,7 @@ TEST(CQtUIServicesTest, MessageBoxShowsTheTextAsPlainTextAndMapsTheAnswer) {
          QMessageBox::Warning, "Tolvar2", QMessageBox::Ok, DialogResult::Ok},
         {"ok closed", MessageBoxButtons::Ok, MessageBoxIcon::None, "", QMessageBox::Ok,
          QMessageBox::NoIcon, "Tolvar2", QMessageBox::NoButton, DialogResult::Ok},
-        {"ok cancel", MessageBoxButtons::OkCancel, MessageBoxIcon::Information, std::string("確認"),
+        {"ok cancel", MessageBoxButtons::OkCancel, MessageBoxIcon::Information, "確認",
          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information, Text("確認"),
          QMessageBox::Cancel, DialogResult::Cancel},
         {"yes no", MessageBoxButtons::YesNo, MessageBoxIcon::Question, "",
@@ -172,7 +172,7 @@ TEST(CQtUIServicesTest, MessageBoxShowsTheTextAsPlainTextAndMapsTheAnswer) {
          QMessageBox::NoButton, DialogResult::Cancel},
     };
     CQtUIServices services;
-    const std::string text = std::string("<b>ネットワーク接続に失敗しました</b>");
+    const std::string text = "<b>ネットワーク接続に失敗しました</b>";
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         bool seen = false;
@@ -207,11 +207,11 @@ TEST(CQtUIServicesTest, TargetsBecomeAddressesOrLocalFiles) {
         QUrl expected;
     } cases[] = {
         {"address", "http://example.com/a?b=c#d", QUrl("http://example.com/a?b=c#d")},
-        {"japanese address", std::string("https://例え.jp/ページ"), QUrl(Text("https://例え.jp/ページ"))},
+        {"japanese address", "https://例え.jp/ページ", QUrl(Text("https://例え.jp/ページ"))},
         {"mail", "mailto:someone@example.com", QUrl("mailto:someone@example.com")},
         {"bare www address", "www.example.com/x", QUrl("http://www.example.com/x")},
         {"path with blanks", "/tmp/a b/c.txt", QUrl::fromLocalFile("/tmp/a b/c.txt")},
-        {"japanese path", std::string("/tmp/日本語.txt"), QUrl::fromLocalFile(Text("/tmp/日本語.txt"))},
+        {"japanese path", "/tmp/日本語.txt", QUrl::fromLocalFile(Text("/tmp/日本語.txt"))},
         {"relative path", "notes.txt",
          QUrl::fromLocalFile(QDir::current().absoluteFilePath("notes.txt"))},
         {"path with a colon", "/tmp/a:b", QUrl::fromLocalFile("/tmp/a:b")},

@@ -55,7 +55,7 @@ TEST_F(ViewWidgetTest, AClickOnTheSelectedNameRenamesTheItemWithEnter) {
 
     EXPECT_EQ(widget->LabelEditor(), nullptr);
     // A tab would start the next column; it becomes a space.
-    EXPECT_EQ(item->GetName(), std::string("交通費 の精算"));
+    EXPECT_EQ(item->GetName(), "交通費 の精算");
     EXPECT_EQ(CColumnTreeView::SplitLabel(Tree().GetItemText(row)).front(), item->GetName());
     EXPECT_EQ(CColumnTreeView::SplitLabel(Tree().GetItemText(row)).size(), 5U);
     EXPECT_EQ(widget->Model().data(widget->Model().IndexOf(row)).toString(),
@@ -76,14 +76,14 @@ TEST_F(ViewWidgetTest, EscapeAndDoubleClicksLeaveTheNameAlone) {
     widget->LabelEditor()->setText(QStringLiteral("changed"));
     QTest::keyClick(widget->LabelEditor(), Qt::Key_Escape);
     EXPECT_EQ(widget->LabelEditor(), nullptr);
-    EXPECT_EQ(item->GetName(), std::string("読書"));
+    EXPECT_EQ(item->GetName(), "読書");
 
     // A double click on the selected name runs the item instead.
     recorder->commands.clear();
     DoubleClick(NamePoint(row));
     EXPECT_FALSE(widget->RunScheduledLabelEdit()) << "a double click asks for no rename";
     EXPECT_EQ(widget->LabelEditor(), nullptr);
-    EXPECT_EQ(item->GetName(), std::string("読書"));
+    EXPECT_EQ(item->GetName(), "読書");
     EXPECT_FALSE(doc.IsModified());
 
     // The rename command (F2) opens the editor at once, on any row.
@@ -93,7 +93,7 @@ TEST_F(ViewWidgetTest, EscapeAndDoubleClicksLeaveTheNameAlone) {
     widget->LabelEditor()->setText(QString::fromUtf8("買い物メモ"));
     widget->TreeWidget().setFocus(); // leaving the editor keeps the name too
     EXPECT_EQ(widget->LabelEditor(), nullptr);
-    EXPECT_EQ(sample["買い物リスト"]->GetName(), std::string("買い物メモ"));
+    EXPECT_EQ(sample["買い物リスト"]->GetName(), "買い物メモ");
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -117,8 +117,8 @@ TEST_F(ViewWidgetTest, ARenameEndsUnchangedWhenItsRowGoes) {
     EXPECT_EQ(widget->LabelEditor(), nullptr);
     QApplication::processEvents();
 
-    EXPECT_EQ(sample["セキュリティ更新について"]->GetName(), std::string("セキュリティ更新について"));
-    EXPECT_EQ(sample["経費精算"]->GetName(), std::string("経費精算"));
+    EXPECT_EQ(sample["セキュリティ更新について"]->GetName(), "セキュリティ更新について");
+    EXPECT_EQ(sample["経費精算"]->GetName(), "経費精算");
     EXPECT_FALSE(doc.IsModified());
     // The next rename works as usual.
     rename("経費精算");
@@ -512,8 +512,8 @@ TEST_F(ViewWidgetTest, DroppedTextBecomesATodoBelowTheSelectedRow) {
     ASSERT_EQ(Tree().GetChildCount(hobby), 2);
     CItemBase* added = ItemOfRow(Tree(), Tree().GetLastChildItem(hobby));
     EXPECT_EQ(added->GetType(), CItemBase::kTodo);
-    EXPECT_EQ(added->GetName(), std::string("図書館へ行く"));
-    EXPECT_EQ(added->GetMemo(), std::string("図書館へ行く\r\n返却期限は金曜日"));
+    EXPECT_EQ(added->GetName(), "図書館へ行く");
+    EXPECT_EQ(added->GetMemo(), "図書館へ行く\r\n返却期限は金曜日");
     EXPECT_TRUE(doc.IsModified());
 
     // A link from a browser arrives as its address.
