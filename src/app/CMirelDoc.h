@@ -38,7 +38,7 @@ public:
 
     void Serialize(CArchive& archive) override;
     bool OnNewDocument() override;
-    // Reads the file at `path` (CP932). On failure the user is told why, the
+    // Reads the file at `path`. On failure the user is told why, the
     // document is left new and empty, and false comes back.
     bool OnOpenDocument(const std::string& path);
     // Writes the tree as displayed to `path`. The previous file is replaced
