@@ -17,8 +17,7 @@ public:
     CConsoleUIServices(const CConsoleUIServices&) = delete;
     CConsoleUIServices& operator=(const CConsoleUIServices&) = delete;
 
-    // Texts of the message boxes shown so far, in order, as the program keeps
-    // them (CP932).
+    // Texts of the message boxes shown so far, in order.
     [[nodiscard]] const std::vector<std::string>& Messages() const { return m_messages; }
 
     DialogResult MessageBox(const std::string& text, MessageBoxButtons buttons, MessageBoxIcon icon,

@@ -9,6 +9,7 @@
 #include "CItemFactory.h"
 #include "CalendarExport.h"
 #include "CMirelDoc.h"
+#include "Cp932.h"
 #include "CScopedIniPath.h"
 #include "DocumentJson.h"
 #include "FileBytes.h"
@@ -60,21 +61,21 @@ int Usage() {
     return kExitUsage;
 }
 
-// The document's form of a command-line path (CP932). A name that has no
-// CP932 form would come back as a different name (with "?" in it), so the
-// tool would read or, worse, write some other file: such names are refused.
-std::optional<std::string> DocumentPath(const std::string& utf8, bool makeAbsolute) {
-    std::string path = utf8;
+// The document's form of a command-line path. A name that is not UTF-8 has
+// no text inside the program; any stand-in would name some other file, which
+// the tool would read or, worse, write: such names are refused.
+std::optional<std::string> DocumentPath(const std::string& argument, bool makeAbsolute) {
+    std::string path = argument;
     if (makeAbsolute) {
         std::error_code error;
-        std::filesystem::path full = std::filesystem::absolute(utf8, error);
+        std::filesystem::path full = std::filesystem::absolute(argument, error);
         if (!error)
             path = full.lexically_normal().string();
     }
-    std::optional<std::string> cp932 = InternalPath(path);
-    if (!cp932)
-        std::cerr << "tolvar2-tool: " << utf8 << ": the name cannot be written in code page 932\n";
-    return cp932;
+    std::optional<std::string> internal = InternalPath(path);
+    if (!internal)
+        std::cerr << "tolvar2-tool: " << ValidUtf8(argument) << ": the name is not valid UTF-8\n";
+    return internal;
 }
 
 // Prints what the document told the user, as the program would have shown it.

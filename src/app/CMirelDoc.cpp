@@ -619,7 +619,7 @@ FileDialogOptions DocumentDialogOptions(const std::string& moduleDir) {
     // dialog starts in the program's folder with no name.
     options.initialPath = lastUsed.find('/') != std::string::npos ? lastUsed : moduleDir;
     options.defaultExtension = "tdt";
-    options.filter = std::string("tdtファイル (*.tdt)|*.tdt|All Files (*.*)|*.*||");
+    options.filter = "tdtファイル (*.tdt)|*.tdt|All Files (*.*)|*.*||";
     options.overwritePrompt = true;
     return options;
 }
@@ -633,7 +633,7 @@ bool CMirelDoc::SaveModified() {
         return true;
     const std::string& name = GetPathName().empty() ? GetTitle() : GetPathName();
     const DialogResult answer =
-        UIServices().MessageBox(name + std::string(" への変更を保存しますか?"),
+        UIServices().MessageBox(name + " への変更を保存しますか?",
                                 MessageBoxButtons::YesNoCancel, MessageBoxIcon::Question);
     switch (answer) {
     case DialogResult::Yes:
@@ -727,8 +727,8 @@ bool CMirelDoc::ImportOpml(const std::string& path) {
     std::optional<std::vector<COpmlOutline>> outlines = ReadOpml(bytes, error);
     if (!outlines) {
         std::string text = error.cause == COpmlError::Cause::notOpml
-                               ? path + std::string(" はOPMLファイルではありません。")
-                               : path + std::string(" はXMLとして正しくないため読み込めませんでした。");
+                               ? path + " はOPMLファイルではありません。"
+                               : path + " はXMLとして正しくないため読み込めませんでした。";
         if (error.cause == COpmlError::Cause::notXml && error.line > 0)
             text += Format("(%d行目)", error.line);
         UIServices().MessageBox(text, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
@@ -754,7 +754,7 @@ FileDialogOptions OpmlDialogOptions(const std::string& documentPath, const std::
     options.initialPath =
         slash == std::string::npos ? moduleDir : documentPath.substr(0, slash + 1);
     options.defaultExtension = "opml";
-    options.filter = std::string("OPMLファイル (*.opml)|*.opml|All Files (*.*)|*.*||");
+    options.filter = "OPMLファイル (*.opml)|*.opml|All Files (*.*)|*.*||";
     return options;
 }
 } // namespace
@@ -769,7 +769,7 @@ void CMirelDoc::OnOpmlImport() {
 void CMirelDoc::OnICalendarExport() {
     FileDialogOptions options = OpmlDialogOptions(GetPathName(), m_strModuleDir);
     options.defaultExtension = "ics";
-    options.filter = std::string("iCalendarファイル (*.ics)|*.ics|All Files (*.*)|*.*||");
+    options.filter = "iCalendarファイル (*.ics)|*.ics|All Files (*.*)|*.*||";
     options.overwritePrompt = true;
     if (std::optional<std::string> path = UIServices().GetSaveFileName(options))
         (void)ExportICalendar(*path);
@@ -796,7 +796,7 @@ bool CMirelDoc::OnCmdMsg(UINT id, CCmdUI* update) {
         {ID_FILTER_NOT_WORKING, ID_FILTER_NOT_WORKING,
          [](CMirelDoc& doc, UINT) { doc.m_filter.SetMask(-3); }},
         {ID_FILTER_OVERDUE, ID_FILTER_DETAIL,
-         [](CMirelDoc&, UINT) { UIServices().MessageBox(std::string("未実装")); }},
+         [](CMirelDoc&, UINT) { UIServices().MessageBox("未実装"); }},
         {ID_DESKTOP_SHORTCUT, ID_DESKTOP_SHORTCUT,
          [](CMirelDoc& doc, UINT) { doc.OnDesktopShortcut(); }},
         {ID_OPML_IMPORT, ID_OPML_IMPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlImport(); }},

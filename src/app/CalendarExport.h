@@ -22,7 +22,7 @@ class CItemBase;
 
 struct COverdueItem {
     CTime due = 0;
-    // The names from the top of the tree down to the item (CP932).
+    // The names from the top of the tree down to the item.
     std::vector<std::string> path;
 };
 

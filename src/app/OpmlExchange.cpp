@@ -56,10 +56,6 @@ std::string EscapeXml(std::string_view utf8) {
     return out;
 }
 
-std::string Attribute(std::string_view text) {
-    return EscapeXml(text);
-}
-
 bool IsFeed(const CItemBase& item) {
     return item.GetType() == CItemBase::kRss && !item.GetReference().empty();
 }
@@ -151,11 +147,11 @@ public:
             const CItemBase& item = m_tree.Item(child);
             bool opened = false;
             if (IsFeed(item)) {
-                const std::string name = Attribute(item.GetName());
+                const std::string name = EscapeXml(item.GetName());
                 out += Indent(depth) + "<outline type=\"rss\" text=\"" + name + "\" title=\"" +
-                       name + "\" xmlUrl=\"" + Attribute(item.GetReference()) + "\"/>\n";
+                       name + "\" xmlUrl=\"" + EscapeXml(item.GetReference()) + "\"/>\n";
             } else if (IsContainer(item)) {
-                out += Indent(depth) + "<outline text=\"" + Attribute(item.GetName()) + "\">\n";
+                out += Indent(depth) + "<outline text=\"" + EscapeXml(item.GetName()) + "\">\n";
                 ++depth;
                 opened = true;
             }
@@ -241,7 +237,7 @@ void ReadOutlines(const xmlNode* parent, std::vector<COpmlOutline>& out) {
         std::string name = Trimmed(Property(node, "text"));
         if (name.empty())
             name = Trimmed(Property(node, "title"));
-        folder.name = name.empty() ? std::string("フォルダ") : RowName(name);
+        folder.name = name.empty() ? "フォルダ" : RowName(name);
         out.push_back(std::move(folder));
     }
 }
@@ -310,7 +306,7 @@ std::string WriteOpml(const CDataArray& items, std::string_view title) {
                       "<opml version=\"2.0\">\n"
                       "  <head>\n"
                       "    <title>" +
-                      Attribute(title) +
+                      EscapeXml(title) +
                       "</title>\n"
                       "  </head>\n"
                       "  <body>\n";

@@ -9,11 +9,13 @@ class CDataArray;
 class CItemBase;
 
 // Feed subscriptions in and out of the item tree as OPML, the list format
-// feed readers exchange. Texts inside the document are CP932; the OPML side
-// is UTF-8. No file access here: the document reads and writes the bytes.
+// feed readers exchange. Texts are UTF-8 on both sides and pass unchanged,
+// except for what XML cannot hold (control characters) and what a row
+// cannot (line breaks and tabs in a name). No file access here: the
+// document reads and writes the bytes.
 
 // One outline the import keeps: a feed (address set) or a folder (address
-// empty) with the outlines below it, in file order. Texts are CP932.
+// empty) with the outlines below it, in file order.
 struct COpmlOutline {
     std::string name;
     std::string address;
@@ -31,7 +33,7 @@ struct COpmlError {
 // address. Folders and books with at least one such feed below them become
 // nested outlines named after them; other items are left out, but feeds
 // below them still appear, in the nearest folder or book written. The trash
-// and everything below it are left out. `title` (CP932) goes into the head.
+// and everything below it are left out. `title` goes into the head.
 // The tree is read from the items' parent positions.
 [[nodiscard]] std::string WriteOpml(const CDataArray& items, std::string_view title);
 

@@ -4,7 +4,7 @@
 #include "TextUtil.h"
 
 bool CFolderBrowser::Browse(CWnd*, std::string& path) {
-    std::optional<std::string> chosen = UIServices().BrowseForFolder(std::string("フォルダを選択してください"));
+    std::optional<std::string> chosen = UIServices().BrowseForFolder("フォルダを選択してください");
     if (!chosen || chosen->empty())
         return false;
     m_strPath = *chosen;

@@ -14,7 +14,7 @@ namespace {
 // Made once and shared: every item starts with them, and most items of a
 // document being read replace them at once.
 const CItemTexts& DefaultTexts() {
-    static const CItemTexts& texts = CItemTexts::MakeLasting(std::string("アイテム"), std::string("なし"));
+    static const CItemTexts& texts = CItemTexts::MakeLasting("アイテム", "なし");
     return texts;
 }
 const std::string kKilobytes(" KB");
@@ -255,7 +255,7 @@ std::string CItemBase::GetDateText() {
     if (date == 0)
         return {};
     std::string text = FormatTime(date, "%Y/%m/%d %H:%M");
-    return text.empty() ? std::string("EMPTY") : text;
+    return text.empty() ? "EMPTY" : text;
 }
 
 void CItemBase::BuildRowText(std::string& out, UINT displayMode) {

@@ -6,8 +6,8 @@
 IMPLEMENT_SERIAL(CItemBook, CItemBase, 1)
 
 CItemBook::CItemBook() {
-    SetName(std::string("無題"));
-    m_texts.Set(CItemTexts::kReference, std::string("未保存"));
+    SetName("無題");
+    m_texts.Set(CItemTexts::kReference, "未保存");
     m_nType = kBook;
 }
 

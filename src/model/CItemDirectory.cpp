@@ -82,8 +82,8 @@ int CItemDirectory::Execute(CWnd* view) {
     if (base.back() != '/')
         base += '/';
     for (const Entry& entry : entries) {
-        // A name with no CP932 form would be kept with "?" in it: a link to
-        // some other file, or to none.
+        // A name that is not UTF-8 has no text here; kept with a stand-in
+        // character, it would link to some other file, or to none.
         const std::optional<std::string> name = InternalPath(entry.name);
         if (!name)
             continue;

@@ -36,7 +36,7 @@ bool ReadStatus(std::string_view reference, FileStatus& status) {
 
 CItemFile::CItemFile() {
     // Shared until set: a file link read from a document replaces it at once.
-    static const CItemTexts& lasting = CItemTexts::MakeLasting(std::string("ファイル"), {});
+    static const CItemTexts& lasting = CItemTexts::MakeLasting("ファイル", {});
     m_texts.Share(lasting);
     m_nType = kFile;
 }

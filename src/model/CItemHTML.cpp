@@ -69,7 +69,7 @@ bool CItemHTML::AskForAddress(std::string& address) {
 }
 
 void CItemHTML::ShowNetworkFailure() {
-    UIServices().MessageBox(std::string("ネットワーク接続に失敗しました"), MessageBoxButtons::Ok,
+    UIServices().MessageBox("ネットワーク接続に失敗しました", MessageBoxButtons::Ok,
                             MessageBoxIcon::Exclamation);
 }
 

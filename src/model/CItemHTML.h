@@ -39,7 +39,7 @@ public:
     // The address Execute opens.
     [[nodiscard]] std::string GetExecuteAddress() const;
 
-    // Downloads the reference; on success `text` receives the page (Shift_JIS),
+    // Downloads the reference; on success `text` receives the page (UTF-8),
     // the name becomes the page title and the size follows the content
     // length. On failure the user is told, `text` is untouched and the name
     // is the address. Returns whether the download succeeded.

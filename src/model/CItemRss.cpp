@@ -8,7 +8,7 @@
 IMPLEMENT_SERIAL(CItemRss, CItemBase, 1)
 
 CItemRss::CItemRss() {
-    SetName(std::string("RSSアイテム"));
+    SetName("RSSアイテム");
     m_texts.Set(CItemTexts::kReference, {});
     m_nType = kRss;
 }

@@ -3,8 +3,21 @@
 #include "CArchive.h"
 #include "CHtmlToText.h"
 #include "CURLCtrl.h"
+#include "Cp932.h"
 
 IMPLEMENT_SERIAL(CItemRssContents, CItemHTML, 1)
+
+namespace {
+// The length the text has in CP932, the size the original program shows for
+// it: two bytes for a double-byte character, one for any other (a character
+// without a form is one "?" there).
+std::size_t Cp932Length(std::string_view text) {
+    std::size_t length = 0;
+    for (std::size_t offset = 0; offset < text.size();)
+        length += Cp932CodeOf(NextCodePoint(text, offset)) > 0xFF ? 2 : 1;
+    return length;
+}
+} // namespace
 
 CItemRssContents::CItemRssContents() {
     ClearNameAndReference();
@@ -35,4 +48,4 @@ int CItemRssContents::TakeFetchedPage(std::unique_ptr<CURLCtrl> download, int fe
 
 std::string CItemRssContents::GetMemo() { return CHtmlToText(GetMemoText()).GetText(); }
 
-int CItemRssContents::GetSize() { return static_cast<int>(GetMemoText().size() / 1024); }
+int CItemRssContents::GetSize() { return static_cast<int>(Cp932Length(GetMemoText()) / 1024); }

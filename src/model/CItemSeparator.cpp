@@ -5,7 +5,7 @@
 IMPLEMENT_SERIAL(CItemSeparator, CItemBase, 1)
 
 CItemSeparator::CItemSeparator() {
-    SetName(std::string("セパレータ"));
-    m_texts.Set(CItemTexts::kReference, std::string("ただの区切り線"));
+    SetName("セパレータ");
+    m_texts.Set(CItemTexts::kReference, "ただの区切り線");
     m_nType = kSeparator;
 }

@@ -5,7 +5,7 @@
 IMPLEMENT_SERIAL(CItemTrash, CItemBase, 1)
 
 CItemTrash::CItemTrash() {
-    SetName(std::string("ゴミ箱"));
+    SetName("ゴミ箱");
     m_texts.Set(CItemTexts::kReference, {});
     m_nType = kTrash;
     SetFlag(kFlagShowHidden, 1);

@@ -1,10 +1,7 @@
 #include "CPriorityTable.h"
 
-#include "TextUtil.h"
-
 CPriorityTable::CPriorityTable()
-    : m_rows{{kLow, std::string("低")}, {kNormal, std::string("通常")}, {kHigh, std::string("高")},
-             {kUrgent, std::string("緊急")}, {kUndefined, std::string("未定義")}} {}
+    : m_rows{{kLow, "低"}, {kNormal, "通常"}, {kHigh, "高"}, {kUrgent, "緊急"}, {kUndefined, "未定義"}} {}
 
 void CPriorityTable::GetTexts(std::vector<std::string>& texts) const {
     texts.clear();

@@ -17,7 +17,7 @@ public:
 private:
     struct Row {
         int code;
-        std::string text; // at most seven bytes
+        std::string text; // at most seven bytes in CP932
     };
     std::vector<Row> m_rows;
 };

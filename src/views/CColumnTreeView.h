@@ -43,8 +43,8 @@ struct CScrollBarState {
     bool operator==(const CScrollBarState&) const = default;
 };
 
-// Data dropped on the view. Text is CP932; text that arrived as Unicode is
-// converted by the widget and given as `unicodeText`.
+// Data dropped on the view, its text in UTF-8: `ansiText` for plain text
+// (and addresses), `unicodeText` for text that came as UTF-16.
 struct CDroppedData {
     bool hasFileList = false;
     std::optional<std::string> ansiText;

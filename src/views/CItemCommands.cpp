@@ -43,7 +43,7 @@ bool CItemCommands::OnCmdMsg(UINT id, CCmdUI* update) {
         {ID_ITEM_IMPORT, ID_ITEM_IMPORT, [](CItemCommands& commands, UINT) { commands.Import(); }},
         {ID_ITEM_EXPORT, ID_ITEM_EXPORT, [](CItemCommands& commands, UINT) { commands.Export(); }},
         {ID_EDIT_COPY, ID_EDIT_COPY,
-         [](CItemCommands&, UINT) { UIServices().MessageBox(std::string("コピー機能：未実装")); }},
+         [](CItemCommands&, UINT) { UIServices().MessageBox("コピー機能：未実装"); }},
         {ID_EDIT_CUT, ID_EDIT_CUT,
          [](CItemCommands& commands, UINT) {
              if (HTREEITEM row = commands.m_tree.Rows().GetSelectedItem())
@@ -175,7 +175,7 @@ void CItemCommands::SetState(UINT id) {
     case CItemBase::kRssContents:
         return;
     default:
-        UIServices().MessageBox(std::string("このアイテムの状態は変更できませんね"));
+        UIServices().MessageBox("このアイテムの状態は変更できませんね");
         return;
     }
 }
@@ -249,7 +249,7 @@ void CItemCommands::MoveToTrash(HTREEITEM row) {
          index >= 0 && index < count && steps < count; ++steps) {
         CItemBase* ancestor = items.GetItem(index);
         if (ancestor == item) {
-            UIServices().MessageBox(std::string("その移動はできません"));
+            UIServices().MessageBox("その移動はできません");
             return;
         }
         if (!ancestor)
@@ -305,7 +305,7 @@ void CItemCommands::EmptyTrash() {
             m_tree.MarkModified();
         }
     }
-    UIServices().MessageBox(std::string("ゴミ箱内のアイテムをすべて削除しました"));
+    UIServices().MessageBox("ゴミ箱内のアイテムをすべて削除しました");
 }
 
 // ---------------------------------------------------------------- export and import

@@ -37,7 +37,7 @@ constexpr int kBarInset = 2;
 // A span whose start or end the file cannot keep is refused with this, as
 // a postponement past what the file keeps is.
 const std::string& UnstorableSpanMessage() {
-    static const std::string message = std::string("その日時には設定できません");
+    static const std::string message = "その日時には設定できません";
     return message;
 }
 
@@ -124,7 +124,7 @@ void CMirelChartView::InsertColumns() {
         return;
     std::array<int, 2> widths = CIniList::kDefaultChartColumnWidths;
     CIniList().LoadList(kColumnWidthKey, widths.data(), static_cast<int>(widths.size()));
-    InsertHeaderItem(0, std::string("名称"), widths[0], TextAlign::Left);
+    InsertHeaderItem(0, "名称", widths[0], TextAlign::Left);
     m_nNameWidth = widths[0];
     m_nNarrowedNameWidth = 0;
     RebuildColumns();
@@ -572,7 +572,7 @@ bool CMirelChartView::OnCmdMsg(UINT id, CCmdUI* update) {
              state.SetRadio(static_cast<UINT>(view.m_nDisplayMode) == state.m_nID);
          }},
         {ID_CHART_MODE_DETAIL, ID_CHART_MODE_DETAIL,
-         [](CMirelChartView&, UINT) { UIServices().MessageBox(std::string("準備中")); }},
+         [](CMirelChartView&, UINT) { UIServices().MessageBox("準備中"); }},
         {ID_CHART_UNIT_MORE, ID_CHART_UNIT_MORE,
          [](CMirelChartView& view, UINT) {
              view.m_pScale->StepUp();

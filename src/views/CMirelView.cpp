@@ -21,7 +21,7 @@
 #include "IItemDialogs.h"
 #include "IUIServices.h"
 #include "Messages.h"
-#include "SjisCompare.h"
+#include "TextOrder.h"
 #include "TextUtil.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ constexpr int kStateIconCount = 7;
 constexpr int kStateIconSize = 16;
 
 std::string ReferenceTitle(UINT referenceMode) {
-    return referenceMode == ID_SHOW_MEMO ? std::string("メモ") : std::string("参照先");
+    return referenceMode == ID_SHOW_MEMO ? "メモ" : "参照先";
 }
 } // namespace
 
@@ -89,15 +89,15 @@ void CMirelView::SetItemDialogs(IItemDialogs* dialogs) {
 std::string CMirelView::DateModeTitle(UINT dateMode) {
     switch (dateMode) {
     case ID_DATE_REGISTERED:
-        return std::string("登録日");
+        return "登録日";
     case ID_DATE_UPDATED:
-        return std::string("更新日");
+        return "更新日";
     case ID_DATE_START:
-        return std::string("開始日");
+        return "開始日";
     case ID_DATE_DUE:
-        return std::string("期限");
+        return "期限";
     default:
-        return std::string("参照日");
+        return "参照日";
     }
 }
 
@@ -129,10 +129,10 @@ void CMirelView::InsertColumns() {
         return;
     std::array<int, kColumnCount> widths = CIniList::kDefaultListColumnWidths;
     CIniList().LoadList(kColumnWidthKey, widths.data(), kColumnCount);
-    InsertHeaderItem(0, std::string("名称"), widths[0], TextAlign::Left);
-    InsertHeaderItem(1, std::string("状態"), widths[1], TextAlign::Left);
-    InsertHeaderItem(2, std::string("日時"), widths[2], TextAlign::Left);
-    InsertHeaderItem(3, std::string("サイズ"), widths[3], TextAlign::Right);
+    InsertHeaderItem(0, "名称", widths[0], TextAlign::Left);
+    InsertHeaderItem(1, "状態", widths[1], TextAlign::Left);
+    InsertHeaderItem(2, "日時", widths[2], TextAlign::Left);
+    InsertHeaderItem(3, "サイズ", widths[3], TextAlign::Right);
     InsertHeaderItem(4, ReferenceTitle(m_nReferenceMode), widths[4], TextAlign::Left);
     SetHeaderItemText(2, DateModeTitle(m_nDateMode));
     m_bColumnsInserted = 1;
@@ -310,7 +310,7 @@ HTREEITEM CMirelView::MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM a
         return nullptr;
     // The row itself counts: a row under itself would copy its own copy forever.
     if (newParent && tree.IsAncestorOrSelf(source, newParent)) {
-        UIServices().MessageBox(std::string("その移動はできません"));
+        UIServices().MessageBox("その移動はできません");
         return nullptr;
     }
     HTREEITEM newRow = InsertItemRow(item, newParent, after ? after : TVI_FIRST);
@@ -627,7 +627,7 @@ void CMirelView::SortChildren(UINT id, HTREEITEM row) {
         keys.emplace(child, ColumnText(ItemOf(child), column));
     }
     tree.SortChildren(row, [&](HTREEITEM left, HTREEITEM right) {
-        const int order = CompareSjis(keys[left], keys[right]);
+        const int order = CompareInCodeOrder(keys[left], keys[right]);
         return (direction == 1 ? -order : order) < 0;
     });
     for (size_t i = 0; i < before.size(); ++i) {

@@ -118,8 +118,8 @@ public:
     // there are copied into its copy folder (never over an existing file),
     // and every path that is still there becomes a file or directory link,
     // in drop order, as the last children of the selected row. Does nothing
-    // without a selected row. Paths that have no CP932 form are left out and
-    // the user is told; so are the copies that failed, after OK. Returns
+    // without a selected row. Paths whose names are not UTF-8 are left out
+    // and the user is told; so are the copies that failed, after OK. Returns
     // whether a link was added.
     bool OnDropFiles(const std::vector<std::string>& paths);
 

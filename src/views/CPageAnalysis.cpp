@@ -48,7 +48,7 @@ void CPageAnalysis::FetchItemPage(CMirelDoc& document, CItemBase* item, std::str
             document.SetModifiedFlag(true);
         IItemTree* tree = ItemTreeOf(document);
         if (!tree) {
-            UIServices().ShowStatusText(std::string("ダウンロードしたページはアイテムに保存しました"));
+            UIServices().ShowStatusText("ダウンロードしたページはアイテムに保存しました");
             return;
         }
         then(*tree, fetched, text, anchors);

@@ -77,7 +77,7 @@ void CReminderController::Postpone(CItemBase* item, CalendarUnit unit, int amoun
     if (!todo)
         return;
     if (!todo->Postpone(unit, amount, TimeNow())) {
-        UIServices().MessageBox(std::string("その日時には延期できません"));
+        UIServices().MessageBox("その日時には延期できません");
         return;
     }
     m_tree.RefreshItemRow(item);

@@ -23,7 +23,7 @@ constexpr int kFirstOfferedAmount = 0;
 constexpr int kFirstOfferedUnit = static_cast<int>(CalendarUnit::Days);
 
 std::vector<std::string> UnitTexts() {
-    return {std::string("時間"), std::string("日"), std::string("週"), std::string("月"), std::string("年")};
+    return {"時間", "日", "週", "月", "年"};
 }
 
 std::vector<std::string> AmountTexts() {

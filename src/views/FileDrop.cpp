@@ -25,16 +25,16 @@ std::string HomeFolder() {
 } // namespace
 
 std::string DefaultDropCopyFolder() {
-    // A home folder the internal text cannot name offers no folder, rather
-    // than one with "?" in its name that copies would be made into.
+    // A home folder whose name is not UTF-8 offers no folder, rather than
+    // one with a stand-in character in its name that copies would go into.
     return InternalPath(HomeFolder() + "/Tolvar2/copies").value_or(std::string());
 }
 
 std::string DropPathTypeText(const std::string& path) {
     const std::optional<PathKind> kind = ReadPathKind(path);
     if (!kind)
-        return std::string("不明");
-    return *kind == PathKind::directory ? std::string("ディレクトリ") : std::string("ファイル");
+        return "不明";
+    return *kind == PathKind::directory ? "ディレクトリ" : "ファイル";
 }
 
 std::string DropCopyTarget(const std::string& copyFolder, const std::string& path) {
@@ -60,7 +60,7 @@ std::optional<CDropCopyFailure> CopyWithoutOverwrite(const std::string& source,
     } catch (const CFileException& failure) {
         return CDropCopyFailure{source,
                                 failure.GetOsError() == EEXIST
-                                    ? std::string("コピー先に同じ名前のファイルがあります: ") + target
+                                    ? "コピー先に同じ名前のファイルがあります: " + target
                                     : failure.GetUserMessage()};
     }
 }
@@ -85,7 +85,7 @@ std::string CopyUnderFreeName(const std::string& source, const std::string& take
         }
     }
     // Every numbered name is taken: the link goes to the dropped file itself.
-    failures.push_back({source, std::string("コピー先に同じ名前のファイルがあります: ") + target});
+    failures.push_back({source, "コピー先に同じ名前のファイルがあります: " + target});
     return source;
 }
 } // namespace
@@ -101,7 +101,7 @@ std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
         if (!copyMarks[i])
             continue;
         if (copyFolder.empty()) {
-            failures.push_back({paths[i], std::string("コピー先のフォルダが指定されていません。")});
+            failures.push_back({paths[i], "コピー先のフォルダが指定されていません。"});
             continue;
         }
         if (!folderMade) {
@@ -126,15 +126,15 @@ std::vector<CDropCopyFailure> CopyMarkedFiles(std::vector<std::string>& paths,
 }
 
 std::string CopyFailureMessage(const std::vector<CDropCopyFailure>& failures) {
-    std::string text = std::string("次のファイルはコピーできませんでした。");
+    std::string text = "次のファイルはコピーできませんでした。";
     for (const CDropCopyFailure& failure : failures)
         text += "\n\n" + failure.path + "\n" + failure.reason;
     return text;
 }
 
-std::string SkippedPathsMessage(const std::vector<std::string>& utf8Paths) {
-    std::string text = std::string("次のパスの名前は UTF-8 として読めないため、追加しませんでした。\n");
-    for (const std::string& path : utf8Paths)
+std::string SkippedPathsMessage(const std::vector<std::string>& paths) {
+    std::string text = "次のパスの名前は UTF-8 として読めないため、追加しませんでした。\n";
+    for (const std::string& path : paths)
         text += "\n" + ValidUtf8(path);
     return text;
 }

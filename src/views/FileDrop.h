@@ -6,23 +6,21 @@
 // The work of a file drop that needs no window: the copy folder offered, the
 // type the confirmation shows for each dropped path, the copying the user
 // asked for, and the texts that tell the user what could not be done.
-// Dropped paths are CP932 here, as the items keep them; the file system is
-// reached with their UTF-8 form.
 
-// The copy folder offered at first (CP932): "Tolvar2/copies" in the user's
-// home folder, empty when that path has no CP932 form. It is created when a
-// file is first copied into it.
+// The copy folder offered at first: "Tolvar2/copies" in the user's home
+// folder, empty when the home folder's name is not UTF-8. It is created when
+// a file is first copied into it.
 [[nodiscard]] std::string DefaultDropCopyFolder();
 
 // "ディレクトリ", "ファイル", or "不明" when the path's attributes cannot be
-// read (CP932).
+// read.
 [[nodiscard]] std::string DropPathTypeText(const std::string& path);
 
 // Where a copy of `path` goes: `copyFolder` + "/" + the path's last
 // component, its extension kept.
 [[nodiscard]] std::string DropCopyTarget(const std::string& copyFolder, const std::string& path);
 
-// One copy that was not made: the dropped path and why (CP932).
+// One copy that was not made: the dropped path and why.
 struct CDropCopyFailure {
     std::string path;
     std::string reason;
@@ -42,8 +40,8 @@ struct CDropCopyFailure {
                                                             const std::vector<bool>& copyMarks,
                                                             const std::string& copyFolder);
 
-// The message telling which copies failed and why (CP932).
+// The message telling which copies failed and why.
 [[nodiscard]] std::string CopyFailureMessage(const std::vector<CDropCopyFailure>& failures);
-// The message telling which dropped paths (UTF-8) were left out for having no
-// CP932 form (CP932; the characters it lacks show as "?").
-[[nodiscard]] std::string SkippedPathsMessage(const std::vector<std::string>& utf8Paths);
+// The message telling which dropped paths were left out for names that are
+// not UTF-8; the bytes that are not show as U+FFFD.
+[[nodiscard]] std::string SkippedPathsMessage(const std::vector<std::string>& paths);

@@ -47,7 +47,7 @@ public:
     };
 
     // The drop confirmation's answer on OK: the copy folder as it then reads
-    // (CP932) and, per dropped path, whether the user marked it for copying.
+    // and, per dropped path, whether the user marked it for copying.
     struct CFileDropChoice {
         std::string copyFolder;
         std::vector<bool> copyMarks;
@@ -77,8 +77,7 @@ public:
     // Runs the keyword dialog on `text` (code page 932), from which the user
     // can save the text to a file (SaveKeywordText).
     virtual void ShowKeywordText(const std::string& text) = 0;
-    // Runs the drop confirmation on the dropped `paths` (CP932, in drop
-    // order), dropped on the item named `targetName`, offering `copyFolder`;
+    // Runs the drop confirmation on the dropped `paths` (in drop order), dropped on the item named `targetName`, offering `copyFolder`;
     // nothing when cancelled. Copies nothing itself.
     virtual std::optional<CFileDropChoice> ConfirmFileDrop(const std::string& targetName,
                                                            const std::string& copyFolder,

@@ -22,12 +22,12 @@ public:
     virtual ~IReminderWindow() = default;
 
     virtual void SetWindowText(const std::string& caption) = 0;
-    // Static texts and button labels (CP932).
+    // Static texts and button labels.
     virtual void SetDlgItemText(UINT id, const std::string& text) = 0;
     virtual void EnableControl(UINT id, bool enable) = 0;
     // Checks the radio button; its group mates are unchecked.
     virtual void CheckRadioButton(UINT id) = 0;
-    // Replaces a combo box's list (CP932 texts) and selects `selected`.
+    // Replaces a combo box's list and selects `selected`.
     virtual void SetComboItems(UINT id, const std::vector<std::string>& texts, int selected) = 0;
     // The selected entry's index; -1 when none.
     [[nodiscard]] virtual int GetComboSelection(UINT id) = 0;

@@ -24,7 +24,8 @@ bool CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
     if (!target || !targetItem)
         return false;
 
-    // A path turned into "?" characters would be stored as a broken link.
+    // A name that is not UTF-8 has no text inside; stored with stand-in
+    // characters, it would be a link to some other file or to none.
     std::vector<std::string> dropped;
     std::vector<std::string> skipped;
     for (const std::string& path : paths) {

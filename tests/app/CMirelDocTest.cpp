@@ -166,12 +166,12 @@ TEST_F(CMirelDocTest, OpeningFindsTheTrashOrAppendsOne) {
     ASSERT_TRUE(doc.OnOpenDocument(Path("without.tdt")));
     ASSERT_EQ(doc.GetItems()->GetCount(), 2);
     EXPECT_EQ(doc.GetTrash(), doc.GetItems()->GetItem(1));
-    EXPECT_EQ(doc.GetTrash()->GetName(), std::string("ゴミ箱"));
+    EXPECT_EQ(doc.GetTrash()->GetName(), "ゴミ箱");
 }
 
 TEST_F(CMirelDocTest, LoadFailuresAreReportedAndLeaveANewEmptyDocument) {
     const std::string good = Le32(0) + NewClass("CDataArray") + Le32(0) + Le32(0) + NewClass("CFilterArray") + Le32(0);
-    const std::string unexpected = std::string("予期しないﾌｧｲﾙ形式です。");
+    const std::string unexpected = "予期しないﾌｧｲﾙ形式です。";
     struct Row {
         const char* name;
         std::string bytes; // empty name: no file at all
@@ -198,12 +198,12 @@ TEST_F(CMirelDocTest, LoadFailuresAreReportedAndLeaveANewEmptyDocument) {
         doc.CreateItem(CItemBase::kFolder);
         EXPECT_FALSE(doc.OnOpenDocument(path));
         ASSERT_EQ(ui.Messages().size(), 1u);
-        std::string expected = row.createFile ? row.message : std::string("%1 が見つかりませんでした。");
+        std::string expected = row.createFile ? row.message : "%1 が見つかりませんでした。";
         expected = ReplaceAll(expected, "%1", path);
         EXPECT_EQ(ui.Messages()[0], expected);
         EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::MessageBox)[0].icon, MessageBoxIcon::Exclamation);
         EXPECT_EQ(doc.GetItems()->GetCount(), 0) << "left new and empty";
-        EXPECT_EQ(doc.GetTitle(), std::string("無題"));
+        EXPECT_EQ(doc.GetTitle(), "無題");
         EXPECT_EQ(doc.GetPathName(), "");
     }
 }
@@ -266,7 +266,7 @@ TEST_F(CMirelDocTest, SaveOntoAFullDiskKeepsTheOldFile) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadWholeFile(dir.File("full.tdt")), before);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0], ReplaceAll(std::string("%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"), "%1", path));
+    EXPECT_EQ(ui.Messages()[0], ReplaceAll("%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。", "%1", path));
     EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"full.tdt"})
         << "no temporary file is left behind";
 }
@@ -284,7 +284,7 @@ TEST_F(CMirelDocTest, FailedSaveKeepsTheOldFile) {
     }
     EXPECT_EQ(ReadWholeFile(dir.File("keep.tdt")), before);
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0], ReplaceAll(std::string("%1 へのｱｸｾｽは拒否されました。"), "%1", path));
+    EXPECT_EQ(ui.Messages()[0], ReplaceAll("%1 へのｱｸｾｽは拒否されました。", "%1", path));
 }
 
 TEST_F(CMirelDocTest, AFailedSaveOrSaveAsShowsItsCauseAndChangesNothing) {
@@ -469,7 +469,7 @@ TEST_F(CMirelDocTest, FilterCommandsSetTheMaskAndUnfinishedOnesSayNotImplemented
     EXPECT_TRUE(view.events.empty()) << "no rebuild is asked for";
     for (UINT id : {ID_FILTER_OVERDUE, ID_FILTER_DUE_TODAY, ID_FILTER_DETAIL})
         doc.OnCmdMsg(id, nullptr);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>(3, std::string("未実装")));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>(3, "未実装"));
     CCmdUI update(ID_FILTER_WORKING);
     EXPECT_TRUE(doc.OnCmdMsg(ID_FILTER_WORKING, &update));
     EXPECT_TRUE(update.m_bEnabled);
@@ -504,7 +504,7 @@ TEST_F(CMirelDocTest, CollectsOverdueItemsInCollectionOrder) {
 TEST_F(CMirelDocTest, FortyThousandItemsRoundTripByteForByte) {
     for (int i = 0; i < 40000; ++i) {
         CItemBase* item = doc.CreateItem(i % 11);
-        item->SetName(std::string("項目") + std::to_string(i));
+        item->SetName("項目" + std::to_string(i));
         item->SetParentIndex(i == 0 ? -1 : (i - 1) / 3);
     }
     const std::string first = Path("big.tdt");
@@ -626,7 +626,7 @@ TEST_F(CMirelDocTest, OpeningAnotherFileAfterAChangeAsksToSave) {
         ui.QueueOpenFile(std::nullopt);
         doc.OnCmdMsg(ID_FILE_OPEN, nullptr);
         ASSERT_EQ(ui.Messages().size(), 1u);
-        EXPECT_EQ(ui.Messages()[0], path + std::string(" への変更を保存しますか?"));
+        EXPECT_EQ(ui.Messages()[0], path + " への変更を保存しますか?");
         EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::OpenFile).size(), row.dialogShown ? 1u : 0u);
         EXPECT_EQ(doc.IsModified(), row.stillModified);
         if (row.stillModified)

@@ -13,6 +13,7 @@
 #include "CTempIniEnvironment.h"
 #include "CommandIds.h"
 #include "DocumentItemRows.h"
+#include "ManyScriptTexts.h"
 #include "Messages.h"
 #include "TextUtil.h"
 
@@ -100,7 +101,7 @@ protected:
     void Build(const std::vector<CItemRow>& rows) { AddItemRows(doc, rows); }
 
     std::string Outline() const { return COutline(*doc.GetItems()).Text(); }
-    std::string Trash() const { return std::string("ゴミ箱"); }
+    std::string Trash() const { return "ゴミ箱"; }
 
     // Imports `opml` (UTF-8 text) through a file, as the command does.
     bool Import(const std::string& opml) {
@@ -137,7 +138,7 @@ TEST_F(OpmlExchangeTest, ExportNestsFeedsInTheirFoldersAndBooksAndLeavesTheRestO
         {T::kFolder, "Deleted folder", "", 10},             // 12
         {T::kRss, "Deep deleted", "http://e.example/", 12}, // 13
     });
-    doc.SetPathName("/home/user/" + std::string("予定") + ".tdt");
+    doc.SetPathName("/home/user/予定.tdt");
     EXPECT_EQ(
         doc.GetOpmlText(),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -180,8 +181,8 @@ TEST_F(OpmlExchangeTest, SpecialCharactersAreEscapedOnTheWayOutAndComeBackWhole)
          "two&#13;&#10;lines&#9;and tab", "http://x.example/", "two  lines and tab"},
         {"control characters have no XML form", std::string("bell\x07") + "end",
          "http://x.example/", "bellend", "http://x.example/", "bellend"},
-        {"Japanese", std::string("技術ニュース（速報）"), "http://x.example/" + std::string("日本"),
-         "技術ニュース（速報）", "http://x.example/日本", std::string("技術ニュース（速報）")},
+        {"Japanese", "技術ニュース（速報）", "http://x.example/日本",
+         "技術ニュース（速報）", "http://x.example/日本", "技術ニュース（速報）"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -292,7 +293,7 @@ TEST_F(OpmlExchangeTest, AReadersExportImportsWithItsCategoriesAndJapaneseNames)
     ASSERT_TRUE(doc.ImportOpml(TOLVAR_TEST_DATA "/opml/subscriptions.opml"));
     EXPECT_EQ(Outline(), std::string("ニュース") + "[" + std::string("国内 & 海外") +
                              "=http://news.example.jp/rss?cat=1&lang=ja," + std::string("技術") +
-                             "[Tech <Daily>=https://tech.example.com/feed.xml]]," + std::string("日記") +
+                             "[Tech <Daily>=https://tech.example.com/feed.xml]],日記" +
                              "=http://diary.example.jp/index.rdf");
 }
 
@@ -318,22 +319,22 @@ TEST_F(OpmlExchangeTest, UnusableFilesAreReportedAndChangeNothing) {
         std::string message;
     };
     const Row rows[] = {
-        {"empty file", "", path + std::string(" はXMLとして正しくないため読み込めませんでした。(1行目)")},
+        {"empty file", "", path + " はXMLとして正しくないため読み込めませんでした。(1行目)"},
         {"cut short", Opml("2.0", "<outline text=\"a\" xmlUrl=\"http://a/\"/>").substr(0, 90),
-         path + std::string(" はXMLとして正しくないため読み込めませんでした。(2行目)")},
+         path + " はXMLとして正しくないため読み込めませんでした。(2行目)"},
         {"unclosed element",
          "<opml version=\"2.0\">\n<body>\n<outline text=\"a\" "
          "xmlUrl=\"http://a/\">\n</body></opml>",
-         path + std::string(" はXMLとして正しくないため読み込めませんでした。(4行目)")},
+         path + " はXMLとして正しくないため読み込めませんでした。(4行目)"},
         {"bare ampersand", "<opml><body><outline text=\"a&b\" xmlUrl=\"http://a/\"/></body></opml>",
-         path + std::string(" はXMLとして正しくないため読み込めませんでした。(1行目)")},
+         path + " はXMLとして正しくないため読み込めませんでした。(1行目)"},
         {"a feed, not a list", "<rss version=\"2.0\"><channel><title>x</title></channel></rss>",
-         path + std::string(" はOPMLファイルではありません。")},
+         path + " はOPMLファイルではありません。"},
         {"OPML without a body", "<opml version=\"2.0\"><head/></opml>",
-         path + std::string(" はOPMLファイルではありません。")},
+         path + " はOPMLファイルではありません。"},
         {"body outside opml",
          "<html><body><outline text=\"a\" xmlUrl=\"http://a/\"/></body></html>",
-         path + std::string(" はOPMLファイルではありません。")},
+         path + " はOPMLファイルではありません。"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -366,7 +367,7 @@ TEST_F(OpmlExchangeTest, NothingOutsideTheFileIsRead) {
     dir.WriteFile("param.ent", "<!ENTITY fromparam \"LEAKED\">");
     const std::string base = "file://" + dir.Path().string() + "/";
     const std::string refused = dir.File("list.opml") +
-                                std::string(" はXMLとして正しくないため読み込めませんでした。");
+                                " はXMLとして正しくないため読み込めませんでした。";
     struct Row {
         const char* name;
         std::string declarations; // the internal subset
@@ -379,7 +380,7 @@ TEST_F(OpmlExchangeTest, NothingOutsideTheFileIsRead) {
         {"external parameter entity", "<!ENTITY % param SYSTEM \"" + base + "param.ent\"> %param;",
          "[&fromparam;]", "[]=http://a.example/", ""},
         {"external general entity", "<!ENTITY secret SYSTEM \"" + base + "secret.txt\">",
-         "[&secret;]", "", refused + std::string("(3行目)")},
+         "[&secret;]", "", refused + "(3行目)"},
         {"internal entity beside an external DTD", "<!ENTITY inner \"inside\">", "[&inner;]",
          "[inside]=http://a.example/", ""},
     };
@@ -401,9 +402,9 @@ TEST_F(OpmlExchangeTest, NothingOutsideTheFileIsRead) {
 TEST_F(OpmlExchangeTest, ExportThenImportGivesTheSameTree) {
     using T = CItemBase::Type;
     Build({
-        {T::kFolder, std::string("ニュース"), "", -1},
-        {T::kRss, std::string("国内"), "http://n.example/jp?x=1&y=2", 0},
-        {T::kFolder, std::string("技術"), "", 0},
+        {T::kFolder, "ニュース", "", -1},
+        {T::kRss, "国内", "http://n.example/jp?x=1&y=2", 0},
+        {T::kFolder, "技術", "", 0},
         {T::kRss, "Tech <daily>", "http://t.example/\"feed\"", 2},
         {T::kBook, "Book", "", -1},
         {T::kRss, "Blog", "http://b.example/", 4},
@@ -427,12 +428,40 @@ TEST_F(OpmlExchangeTest, ExportThenImportGivesTheSameTree) {
     EXPECT_EQ(other.GetOpmlText(), opml) << "a second round changes nothing";
 }
 
-TEST_F(OpmlExchangeTest, NamesWithoutACp932FormGetAQuestionMark) {
+TEST_F(OpmlExchangeTest, NamesAndAddressesInAnyScriptGoOutAndComeBackWhole) {
     ASSERT_TRUE(Import(
         Opml("2.0",
              "<outline text=\"\xF0\x9F\x98\x80 \xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9\" "
              "xmlUrl=\"http://e.example/\"/>")));
-    EXPECT_EQ(Outline(), "? " + std::string("ニュース") + "=http://e.example/");
+    EXPECT_EQ(Outline(), "😀 ニュース=http://e.example/");
+
+    for (const CScriptText& row : kManyScriptTexts) {
+        SCOPED_TRACE(row.name);
+        const std::string saved = dir.File("round.tdt");
+        CMirelDoc source;
+        source.OnNewDocument();
+        source.SetPathName(saved); // the head's title
+        const std::string address = std::string("http://x.example/") + row.text;
+        AddItemRows(source, {{CItemBase::kFolder, row.text, "", -1},
+                             {CItemBase::kRss, row.text, address, 0},
+                             {CItemBase::kTrash, "", "", -1}});
+        const std::string opml = source.GetOpmlText();
+        EXPECT_NE(opml.find(std::string("<outline text=\"") + row.text + "\">"), std::string::npos)
+            << opml;
+
+        // Imported, saved and read again: the same names and address.
+        CMirelDoc imported;
+        imported.OnNewDocument();
+        imported.CreateItem(CItemBase::kTrash);
+        ASSERT_TRUE(imported.ImportOpml(dir.WriteFile("round.opml", opml)));
+        ASSERT_TRUE(imported.OnSaveDocument(saved));
+        CMirelDoc reread;
+        ASSERT_TRUE(reread.OnOpenDocument(saved));
+        EXPECT_EQ(COutline(*reread.GetItems()).Text(),
+                  std::string(row.text) + "[" + row.text + "=" + address + "]," + Trash());
+        EXPECT_EQ(reread.GetOpmlText(), opml);
+    }
+    EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(OpmlExchangeTest, FileCommandsAskForTheFileAndDoNothingWhenCancelled) {

@@ -22,19 +22,19 @@ TEST(CDataArrayTest, FactoryDefaultsPerTypeCode) {
         int showHidden;
     };
     const Row rows[] = {
-        {0, "CItemRss", 0, std::string("RSSアイテム"), "", "0  KB", 0},
+        {0, "CItemRss", 0, "RSSアイテム", "", "0  KB", 0},
         {1, "CItemTodo", 1, "", "", "0 %", 0},
         {2, "CItemHTML", 2, "", "", "0  KB", 0},
-        {3, "CItemFile", 3, std::string("ファイル"), "", "0 KB", 0},
+        {3, "CItemFile", 3, "ファイル", "", "0 KB", 0},
         {4, "CItemDirectory", 4, "", "", "0  KB", 0},
         {5, "CItemFolder", 5, "", "", "0/0", 0},
-        {6, "CItemSeparator", 6, std::string("セパレータ"), std::string("ただの区切り線"), "0  KB", 0},
-        {7, "CItemBook", 7, std::string("無題"), std::string("未保存"), "0  KB", 0},
-        {8, "CItemTrash", 8, std::string("ゴミ箱"), "", "0 " + std::string("個"), 1},
+        {6, "CItemSeparator", 6, "セパレータ", "ただの区切り線", "0  KB", 0},
+        {7, "CItemBook", 7, "無題", "未保存", "0  KB", 0},
+        {8, "CItemTrash", 8, "ゴミ箱", "", "0 個", 1},
         {9, "CItemRssContents", 9, "", "", "0  KB", 0},
-        {10, "CItemBase", 10, std::string("アイテム"), std::string("なし"), "0  KB", 0},
-        {11, "CItemBase", 10, std::string("アイテム"), std::string("なし"), "0  KB", 0},
-        {-1, "CItemBase", 10, std::string("アイテム"), std::string("なし"), "0  KB", 0},
+        {10, "CItemBase", 10, "アイテム", "なし", "0  KB", 0},
+        {11, "CItemBase", 10, "アイテム", "なし", "0  KB", 0},
+        {-1, "CItemBase", 10, "アイテム", "なし", "0  KB", 0},
     };
     CDataArray collection;
     for (const Row& row : rows) {
@@ -47,7 +47,7 @@ TEST(CDataArrayTest, FactoryDefaultsPerTypeCode) {
         EXPECT_EQ(item->GetReference(), row.reference);
         EXPECT_EQ(item->GetSizeText(), row.sizeText);
         EXPECT_EQ(item->TestFlag(CItemBase::kFlagShowHidden), row.showHidden);
-        EXPECT_EQ(item->GetStatusText(), std::string("初期化中"));
+        EXPECT_EQ(item->GetStatusText(), "初期化中");
         EXPECT_EQ(collection.GetItem(item->GetIndex()), item);
     }
 }

@@ -15,8 +15,8 @@
 TEST(CItemBaseTest, NewPlainItemHasTheDocumentedDefaults) {
     CScopedClock clock(1141689900);
     CItemBase item;
-    EXPECT_EQ(item.GetName(), std::string("アイテム"));
-    EXPECT_EQ(item.GetReference(), std::string("なし"));
+    EXPECT_EQ(item.GetName(), "アイテム");
+    EXPECT_EQ(item.GetReference(), "なし");
     EXPECT_EQ(item.GetType(), 10);
     EXPECT_EQ(item.GetRegistered(), 1141689900);
     EXPECT_EQ(item.GetLastAccess(), 1141689900);
@@ -24,7 +24,7 @@ TEST(CItemBaseTest, NewPlainItemHasTheDocumentedDefaults) {
     EXPECT_EQ(item.GetDateSelector(), 2);
     EXPECT_EQ(item.GetIndex(), -1);
     EXPECT_EQ(item.GetParentIndex(), -1);
-    EXPECT_EQ(item.GetStatusText(), std::string("初期化中"));
+    EXPECT_EQ(item.GetStatusText(), "初期化中");
     EXPECT_EQ(item.GetVersion(), 1);
     EXPECT_EQ(item.GetSizeText(), "0  KB") << "two spaces: the unit starts with one";
 }
@@ -67,10 +67,10 @@ TEST(CItemBaseTest, StatusPhasesAndTexts) {
     CItemBase item;
     EXPECT_EQ(item.BeginActivity(), 1);
     EXPECT_EQ(item.GetStatusPhase(), 1);
-    EXPECT_EQ(item.GetStatusText(), std::string("通信中"));
+    EXPECT_EQ(item.GetStatusText(), "通信中");
     EXPECT_EQ(item.EndActivity(), 1);
     EXPECT_EQ(item.GetStatusPhase(), 2);
-    EXPECT_EQ(item.GetStatusText(), std::string("アイドル"));
+    EXPECT_EQ(item.GetStatusText(), "アイドル");
 }
 
 TEST(CItemBaseTest, DateTextFollowsTheSelector) {

@@ -54,8 +54,8 @@ TEST(CItemTextsTest, EachSlotKeepsItsTextWhateverTheOthersDo) {
          {{S::kMemo, s256}, {S::kName, "n"}, {S::kMemo, s255}, {S::kReference, s255}},
          {"n", s255, s255}},
         {"bytes kept as they are",
-         {{S::kName, std::string("a\0b\r\n", 5)}, {S::kMemo, std::string("議事録")}},
-         {std::string("a\0b\r\n", 5), "", std::string("議事録")}},
+         {{S::kName, std::string("a\0b\r\n", 5)}, {S::kMemo, "議事録"}},
+         {std::string("a\0b\r\n", 5), "", "議事録"}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -97,9 +97,9 @@ TEST(CItemTextsTest, ItemsStartingWithTheSharedTextsOwnWhatTheySet) {
         first.SetName("renamed");
         file.SetReference("/tmp/report.txt");
         // The others still read the shared texts, which nothing freed.
-        EXPECT_EQ(second.GetName(), std::string("アイテム"));
-        EXPECT_EQ(second.GetReference(), std::string("なし"));
-        EXPECT_EQ(otherFile.GetName(), std::string("ファイル"));
+        EXPECT_EQ(second.GetName(), "アイテム");
+        EXPECT_EQ(second.GetReference(), "なし");
+        EXPECT_EQ(otherFile.GetName(), "ファイル");
         EXPECT_EQ(file.GetName(), "report.txt");
         second.SetMemo("plain items keep no memo");
         EXPECT_EQ(second.GetMemo(), "");

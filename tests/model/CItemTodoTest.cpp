@@ -7,6 +7,7 @@
 #include "CPriorityTable.h"
 #include "CTimeTerm.h"
 #include "CTodoStatus.h"
+#include "Cp932.h"
 #include "TextUtil.h"
 
 #include <gtest/gtest.h>
@@ -232,14 +233,16 @@ TEST(CItemTodoTest, TheScheduleIsReadIntoTheItemOrReplacedWhenMissing) {
 TEST(CPriorityTableTest, TextsInCodeOrder) {
     std::vector<std::string> texts{"stale"};
     CPriorityTable().GetTexts(texts);
-    EXPECT_EQ(texts, (std::vector<std::string>{std::string("低"), std::string("通常"), std::string("高"), std::string("緊急"),
-                                               std::string("未定義")}));
-    for (const std::string& text : texts)
-        EXPECT_LE(text.size(), 7u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"低", "通常", "高", "緊急", "未定義"}));
+    // At most seven bytes in CP932, whatever their length in UTF-8.
+    for (const std::string& text : texts) {
+        const std::optional<std::string> stored = ExactCp932(text);
+        ASSERT_TRUE(stored) << text;
+        EXPECT_LE(stored->size(), 7u) << text;
+    }
     std::vector<std::string> states;
     CTodoStatus().GetStateTexts(states);
-    EXPECT_EQ(states, (std::vector<std::string>{std::string("定義なし"), std::string("作業中"), std::string("完了"),
-                                                std::string("中断")}));
+    EXPECT_EQ(states, (std::vector<std::string>{"定義なし", "作業中", "完了", "中断"}));
 }
 
 TEST(CItemTodoTest, AScheduleTheFileCannotKeepIsRefusedAndTheOldOneStays) {

@@ -50,7 +50,7 @@ CHttpTestServer::CResponse Body(std::string text) {
     return response;
 }
 
-const std::string kNetworkFailure = std::string("ネットワーク接続に失敗しました");
+const std::string kNetworkFailure = "ネットワーク接続に失敗しました";
 } // namespace
 
 TEST(FeedItemTest, Rss2FeedKeepsAtMostFiftyOneEntriesAndTakesTheChannelTitle) {
@@ -85,7 +85,7 @@ TEST(FeedItemTest, Rss1FeedSkipsTheTableOfContentsAndCarriesDatesAndLinks) {
     CItemRss feed;
     feed.SetReference(server.Url("/index.rdf"));
     feed.DownloadFeed();
-    EXPECT_EQ(feed.GetName(), std::string("日記"));
+    EXPECT_EQ(feed.GetName(), "日記");
     ASSERT_EQ(EntryTitles(feed), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(feed.GetEntries()[0].updated, MakeLocalTime(2006, 3, 7, 9, 5, 0));
     EXPECT_EQ(feed.GetEntries()[1].updated, MakeLocalTime(2007, 1, 2, 3, 4, 5));
@@ -277,6 +277,22 @@ TEST(FeedEntryTest, TextMemoSizeAndPageDownload) {
     EXPECT_EQ(entry.GetSize(), 0);
     entry.SetMemo(std::string(2048, 'a'));
     EXPECT_EQ(entry.GetSizeText(), "2  KB");
+    // The size counts the text as CP932 holds it, whatever UTF-8 makes of
+    // it: 1024 double-byte characters are 2 KB (3 KB of UTF-8), 2047
+    // half-width katakana 1 KB (6 KB of UTF-8); a character without a form
+    // counts one byte, as its "?" there.
+    std::string kanji;
+    for (int i = 0; i < 1024; ++i)
+        kanji += "漢";
+    entry.SetMemo(kanji);
+    EXPECT_EQ(entry.GetSizeText(), "2  KB");
+    std::string kana;
+    for (int i = 0; i < 2047; ++i)
+        kana += "ｱ";
+    entry.SetMemo(kana);
+    EXPECT_EQ(entry.GetSizeText(), "1  KB");
+    entry.SetMemo(std::string(2046, 'a') + "😀");
+    EXPECT_EQ(entry.GetSizeText(), "1  KB");
 
     CHttpTestServer server;
     auto endpoint = server.Serve("/e", CHttpTestServer::Page("<html><title>E</title>body</html>"));

@@ -44,7 +44,7 @@ TEST_F(ItemRecordTest, EveryClassKeepsItsStoredFields) {
     CDataArray collection;
     for (int type = 0; type <= 10; ++type) {
         CItemBase* item = collection.CreateItem(type);
-        item->SetName("name" + std::to_string(type) + std::string("日本"));
+        item->SetName("name" + std::to_string(type) + "日本");
         item->SetReference("ref" + std::to_string(type));
         item->SetTimes(100 + type, 200 + type, 300 + type);
         item->SetExpanded(type % 2);
@@ -87,7 +87,7 @@ TEST_F(ItemRecordTest, EveryClassKeepsItsStoredFields) {
     EXPECT_EQ(loadedTodo->GetPriority(), 2);
     EXPECT_EQ(loadedTodo->GetMemo(), "memo\r\nline");
     EXPECT_EQ(loadedTodo->GetTodoState(), 3);
-    EXPECT_EQ(loadedTodo->GetStatusText(), std::string("中断"));
+    EXPECT_EQ(loadedTodo->GetStatusText(), "中断");
     EXPECT_EQ(loadedTodo->GetStatusPhase(), 2);
     CTime start = 0, end = 0;
     loadedTodo->GetSchedule(start, end);
@@ -161,9 +161,9 @@ TEST_F(ItemRecordTest, TextsStoredAsUtf16AreReadAsCp932) {
     auto object = in.ReadObject(RUNTIME_CLASS(CDataArray));
     EXPECT_TRUE(in.IsAtEnd());
     auto* todo = static_cast<CItemTodo*>(static_cast<CDataArray*>(object.get())->GetItem(0));
-    EXPECT_EQ(todo->GetReference(), std::string("http://例.jp/"));
-    EXPECT_EQ(todo->GetName(), std::string("日本語の名前"));
-    EXPECT_EQ(todo->GetMemo(), std::string("メモ"));
+    EXPECT_EQ(todo->GetReference(), "http://例.jp/");
+    EXPECT_EQ(todo->GetName(), "日本語の名前");
+    EXPECT_EQ(todo->GetMemo(), "メモ");
     EXPECT_EQ(todo->GetPriority(), 3);
 }
 

@@ -29,7 +29,7 @@ TEST(CItemFileTest, NameFollowsTheReferencesLastComponent) {
         {"/data/report.txt", "report.txt"},
         {"report.txt", "report.txt"},
         {"/data/", ""},
-        {"/" + std::string("表") + "/" + std::string("ソース") + ".txt", std::string("ソース") + ".txt"},
+        {"/表/ソース.txt", "ソース.txt"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reference);
@@ -80,7 +80,7 @@ TEST(CItemFileTest, SizeAndDatesComeFromTheFile) {
 
 TEST(CItemFileTest, InsertingWithoutReferenceAsksForAFile) {
     CScriptedUIServices ui;
-    ui.QueueOpenFile(std::string("/home/user/notes.txt"));
+    ui.QueueOpenFile("/home/user/notes.txt");
     ui.QueueOpenFile(std::nullopt);
     CTreeCtrl tree;
     CItemFolder folder;
@@ -140,7 +140,7 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
     dir.WriteFile("b.txt", "b");
     dir.WriteFile("A.txt", "a");
     dir.WriteFile(".hidden", "h");
-    dir.WriteFile(std::string("日本語") + ".txt", "j");
+    dir.WriteFile("日本語.txt", "j");
     std::filesystem::create_directory(dir.Path() / "sub");
 
     CItemDirectory directory;
@@ -158,7 +158,7 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
         references.emplace_back(row->GetReference());
     }
     const std::string base = dir.Path().string() + "/";
-    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "", std::string("日本語") + ".txt"}))
+    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "b.txt", "", "日本語.txt"}))
         << "dot files are skipped; a sub-directory has an empty name";
     EXPECT_EQ(references[2], base + "sub/");
     EXPECT_EQ(references[0], base + "A.txt");
@@ -171,20 +171,27 @@ TEST(CItemDirectoryTest, ScanListsEntriesAsTransientFileItemsInNameOrder) {
     EXPECT_EQ(again.rows[0]->GetReference(), base + "A.txt");
 }
 
-// Every listed link must find its own file again; a name CP932 cannot hold
-// would be kept with "?" in it, naming some other file or none.
-TEST(CItemDirectoryTest, ScanOfAJapaneseFolderListsOnlyNamesItsLinksCanFindAgain) {
+// Every listed link must find its own file again: any name the file system
+// holds as UTF-8 is listed as it is; one that is not UTF-8 has no text of
+// its own here, and a link with a changed name would open some other file or
+// none, so it is left out.
+TEST(CItemDirectoryTest, ScanListsOnlyNamesItsLinksCanFindAgain) {
     CTempDir dir;
     const std::filesystem::path folder = dir.Path() / "資料";
     std::filesystem::create_directory(folder);
     const struct {
-        const char* name; // UTF-8
+        const char* name;
         const char* bytes;
-    } files[] = {{"報告書.txt", "report"}, {"한국어.txt", "hangul"}, {"ﾒﾓ.txt", "memo"}};
+    } files[] = {{"報告書.txt", "report"},
+                 {"한국어.txt", "hangul"},
+                 {"ﾒﾓ.txt", "memo"},
+                 {"Résumé 😀.txt", "cv"},
+                 {"sjis-\x95\xF1.txt", "not UTF-8"}};
     for (const auto& file : files) {
         std::ofstream out(folder / file.name, std::ios::binary);
         out << file.bytes;
     }
+    ASSERT_TRUE(std::filesystem::exists(folder / "sjis-\x95\xF1.txt"));
 
     CItemDirectory directory;
     directory.SetReference(folder.string());
@@ -194,8 +201,8 @@ TEST(CItemDirectoryTest, ScanOfAJapaneseFolderListsOnlyNamesItsLinksCanFindAgain
         names.emplace_back(row->GetName());
         contents.push_back(ReadFileBytes(std::string(row->GetReference())));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"報告書.txt", "ﾒﾓ.txt"}));
-    EXPECT_EQ(contents, (std::vector<std::string>{"report", "memo"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Résumé 😀.txt", "報告書.txt", "한국어.txt", "ﾒﾓ.txt"}));
+    EXPECT_EQ(contents, (std::vector<std::string>{"cv", "report", "hangul", "memo"}));
 }
 
 TEST(CItemDirectoryTest, UnreadableOrMissingDirectorySendsNothing) {
@@ -211,7 +218,7 @@ TEST(CItemDirectoryTest, UnreadableOrMissingDirectorySendsNothing) {
 
 TEST(CItemDirectoryTest, InsertingNamesTheItemOrAsksForAFolder) {
     CScriptedUIServices ui;
-    ui.QueueFolder(std::string("/home/user/photos"));
+    ui.QueueFolder("/home/user/photos");
     ui.QueueFolder(std::nullopt);
     CTreeCtrl tree;
 
@@ -226,7 +233,7 @@ TEST(CItemDirectoryTest, InsertingNamesTheItemOrAsksForAFolder) {
     EXPECT_EQ(chosen.GetName(), "photos");
     auto browses = ui.CallsOf(CScriptedUIServices::Kind::BrowseFolder);
     ASSERT_EQ(browses.size(), 1u);
-    EXPECT_EQ(browses[0].text, std::string("フォルダを選択してください"));
+    EXPECT_EQ(browses[0].text, "フォルダを選択してください");
 
     CItemDirectory cancelled;
     InsertRow(tree, cancelled);

@@ -87,7 +87,7 @@ std::string PathOf(const std::string& target) {
     if (scheme == std::string::npos || target.front() == '/')
         return target;
     const std::size_t slash = target.find('/', scheme + 3);
-    return slash == std::string::npos ? std::string("/") : target.substr(slash);
+    return slash == std::string::npos ? "/" : target.substr(slash);
 }
 
 std::optional<CHttpTestServer::CRequest> ParseRequest(const std::string& head) {

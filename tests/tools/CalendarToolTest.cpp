@@ -8,7 +8,9 @@
 #include "CMirelDoc.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
+#include "Cp932.h"
 #include "DocumentItemRows.h"
+#include "ManyScriptTexts.h"
 #include "TextUtil.h"
 #include "TimeUtil.h"
 #include "ToolProcess.h"
@@ -40,10 +42,10 @@ std::string WriteTodoDocument(const CTempDir& dir, CTime now) {
     CMirelDoc writer;
     writer.OnNewDocument();
     AddItemRows(writer, {
-                            {CItemBase::kFolder, std::string("仕事, 2026"), "", -1},
+                            {CItemBase::kFolder, "仕事, 2026", "", -1},
                             {CItemBase::kTodo, "Write report; draft", "", 0},
                             {CItemBase::kFolder, "Sub", "", 0},
-                            {CItemBase::kTodo, std::string("計画"), "", 2},
+                            {CItemBase::kTodo, "計画", "", 2},
                             {CItemBase::kTodo, "Done", "", -1},
                             {CItemBase::kTodo, "Paused", "", -1},
                             {CItemBase::kTrash, "", "", -1},
@@ -74,7 +76,7 @@ std::string WriteTodoDocument(const CTempDir& dir, CTime now) {
 
 std::string PropertyText(icalcomponent* component, icalproperty_kind kind) {
     icalproperty* property = icalcomponent_get_first_property(component, kind);
-    return property ? icalproperty_get_value_as_string(property) : std::string("<none>");
+    return property ? icalproperty_get_value_as_string(property) : "<none>";
 }
 
 CTime PropertyTime(icalcomponent* component, icalproperty_kind kind) {
@@ -159,6 +161,59 @@ TEST_F(CalendarToolTest, IcalWritesEveryTodoOutsideTheTrashAsAVtodoThatLibicalRe
     ASSERT_NE(todos["Paused"], nullptr);
     EXPECT_EQ(icalcomponent_get_status(todos["Paused"]), ICAL_STATUS_CANCELLED);
     EXPECT_EQ(PropertyText(todos["Paused"], ICAL_PRIORITY_PROPERTY), "7");
+}
+
+// Names and memos of every script come out as they are, and a line is folded
+// between characters, never inside one, wherever the 75th octet falls.
+TEST_F(CalendarToolTest, IcalKeepsTextsInAnyScriptAndFoldsBetweenCharacters) {
+    CScriptedUIServices ui;
+    CMirelDoc writer;
+    writer.OnNewDocument();
+    std::vector<CItemRow> rows;
+    for (const CScriptText& row : kManyScriptTexts) {
+        rows.push_back({CItemBase::kFolder, row.text, "", -1});
+        rows.push_back({CItemBase::kTodo, row.text, "", static_cast<int>(rows.size()) - 1});
+    }
+    AddItemRows(writer, rows);
+    std::map<std::string, std::string> memos; // by name
+    for (int i = 1; i < writer.GetItems()->GetCount(); i += 2) {
+        CItemBase* todo = writer.GetItems()->GetItem(i);
+        std::string memo;
+        // Lines of growing length move the fold through every offset.
+        for (int repeat = 1; repeat <= 6; ++repeat) {
+            std::string line = std::string(static_cast<size_t>(repeat), '.');
+            for (int times = 0; times < repeat; ++times)
+                line += todo->GetName();
+            memo += (memo.empty() ? "" : "\r\n") + line;
+        }
+        todo->SetMemo(memo);
+        memos[std::string(todo->GetName())] = ReplaceAll(memo, "\r\n", "\n");
+    }
+    const std::string file = dir.File("scripts.tdt");
+    ASSERT_TRUE(writer.OnSaveDocument(file));
+
+    const ToolRun run = RunTool(scratch, {"ical", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size() - 1, 75u) << line;
+        EXPECT_TRUE(IsValidUtf8(line)) << "a folded piece is whole characters: " << line;
+    }
+    icalcomponent* calendar = icalparser_parse_string(run.out.c_str());
+    ASSERT_NE(calendar, nullptr);
+    const std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)> owner(calendar,
+                                                                             &icalcomponent_free);
+    std::map<std::string, icalcomponent*> todos;
+    for (icalcomponent* todo = icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT);
+         todo; todo = icalcomponent_get_next_component(calendar, ICAL_VTODO_COMPONENT))
+        todos[icalcomponent_get_summary(todo)] = todo;
+    for (const CScriptText& row : kManyScriptTexts) {
+        SCOPED_TRACE(row.name);
+        icalcomponent* todo = todos[row.text];
+        ASSERT_NE(todo, nullptr);
+        EXPECT_EQ(std::string(icalcomponent_get_description(todo)), memos[row.text]);
+        EXPECT_EQ(Categories(todo), (std::vector<std::string>{row.text}));
+    }
 }
 
 TEST_F(CalendarToolTest, OverdueListsDueTimesAndPathsAndExitsThreeWhenThereAreAny) {

@@ -11,6 +11,8 @@
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
 #include "DocumentItemRows.h"
+#include "ManyScriptTexts.h"
+#include "Cp932.h"
 #include "TextUtil.h"
 #include "ToolProcess.h"
 
@@ -47,7 +49,16 @@ std::string Le32(std::int64_t value) {
 std::string NewClass(const std::string& name) {
     return std::string("\xFF\xFF\x01\x00", 4) + static_cast<char>(name.size()) + '\0' + name;
 }
-std::string String(const std::string& text) { return static_cast<char>(text.size()) + text; }
+// A short string as the original writes it: its CP932 bytes.
+std::string String(const std::string& utf8) {
+    const std::string cp932 = ExactCp932(utf8).value();
+    return static_cast<char>(cp932.size()) + cp932;
+}
+// A short string in the archive's wide form, for text without a CP932 form.
+std::string WideString(const std::string& utf8) {
+    const std::string utf16 = Utf8ToUtf16Le(utf8);
+    return std::string("\xFF\xFE\xFF", 3) + static_cast<char>(utf16.size() / 2) + utf16;
+}
 
 struct ItemFields {
     int version = 1;
@@ -66,7 +77,7 @@ struct ItemFields {
 };
 std::string ItemRecord(const ItemFields& item) {
     std::string bytes = Le32(item.version) + Le32(item.index) + Le32(item.parent) + String(item.reference) +
-                        String(item.name) + Le32(item.registered) + Le32(item.lastAccess) + Le32(item.updated) +
+                        (ExactCp932(item.name) ? String(item.name) : WideString(item.name)) + Le32(item.registered) + Le32(item.lastAccess) + Le32(item.updated) +
                         Le32(item.expanded) + Le32(item.hidden);
     if (item.version > 0)
         bytes += Le32(item.flags) + Le32(item.reserved1) + Le32(item.reserved2);
@@ -80,13 +91,13 @@ const std::string kEmptyDocument =
 // without flags, and one stored filter. The stored indexes are deliberately
 // off: loading numbers items by their position.
 std::string ThreeItemDocument() {
-    ItemFields todo{1, 5, -1, "", std::string("買い物"), 1000, 2000, 3000, 1, 0, 4, 11, 12};
-    ItemFields entry{1, 9, 0, "http://example.com/a", std::string("記事"), 4000, 4001, 4002, 0, 1, 0, 21, 22};
-    ItemFields trash{0, 2, -1, "", "old trash", 7000, 7001, 7002, 0, 1};
+    ItemFields todo{1, 5, -1, "", "買い物", 1000, 2000, 3000, 1, 0, 4, 11, 12};
+    ItemFields entry{1, 9, 0, "http://example.com/a", "記事", 4000, 4001, 4002, 0, 1, 0, 21, 22};
+    ItemFields trash{0, 2, -1, "", "old trash 🗑️ 휴지통", 7000, 7001, 7002, 0, 1};
     return Le32(7) + NewClass("CDataArray") + Le32(0) + Le32(3) +
-           NewClass("CItemTodo") + ItemRecord(todo) + Le32(3) + Le32(8) + Le32(2) + String(std::string("牛乳\r\n卵")) +
+           NewClass("CItemTodo") + ItemRecord(todo) + Le32(3) + Le32(8) + Le32(2) + String("牛乳\r\n卵") +
            Le32(1) + NewClass("CTimeTerm") + Le32(5000) + Le32(6000) +
-           NewClass("CItemRssContents") + ItemRecord(entry) + Le32(9) + String(std::string("<p>本文</p>")) +
+           NewClass("CItemRssContents") + ItemRecord(entry) + Le32(9) + WideString("<p>本文 Café 😀</p>") +
            NewClass("CItemTrash") + ItemRecord(trash) +
            NewClass("CFilterArray") + Le32(1) + NewClass("CFilterBase");
 }
@@ -126,8 +137,8 @@ TEST_F(Tolvar2ToolTest, DumpShowsEveryStoredFieldAfterLoading) {
         {"class": "CItemRssContents", "version": 1, "index": 1, "parent": 0, "name": "記事",
          "reference": "http://example.com/a", "registered": 4000, "lastAccess": 4001, "updated": 4002,
          "expanded": 0, "hidden": 1, "flags": 0, "reserved1": 21, "reserved2": 22,
-         "reserved3": 9, "text": "<p>本文</p>"},
-        {"class": "CItemTrash", "version": 0, "index": 2, "parent": -1, "name": "old trash", "reference": "",
+         "reserved3": 9, "text": "<p>本文 Café 😀</p>"},
+        {"class": "CItemTrash", "version": 0, "index": 2, "parent": -1, "name": "old trash 🗑️ 휴지통", "reference": "",
          "registered": 7000, "lastAccess": 7001, "updated": 7002, "expanded": 0, "hidden": 1,
          "flags": 1, "reserved1": 0, "reserved2": 0}
       ],
@@ -189,10 +200,10 @@ TEST_F(Tolvar2ToolTest, CopyOfAProgramWrittenFileIsByteIdentical) {
         writer.CreateItem(CItemBase::kBook)->SetParentIndex(-1);
         for (int i = 0; i < 11; ++i) {
             CItemBase* item = writer.CreateItem(i);
-            item->SetName(std::string("項目") + std::to_string(i));
+            item->SetName("項目" + std::to_string(i));
             item->SetParentIndex(i / 3);
         }
-        static_cast<CItemTodo*>(writer.GetItems()->GetItem(2))->SetMemo(std::string("メモ"));
+        static_cast<CItemTodo*>(writer.GetItems()->GetItem(2))->SetMemo("メモ");
         ASSERT_TRUE(writer.OnSaveDocument(path));
         ASSERT_TRUE(ui.Messages().empty());
     }
@@ -237,6 +248,37 @@ TEST_F(Tolvar2ToolTest, CopyAddsAMissingTrashAndUpgradesOldRecordsOnce) {
     }
 }
 
+// What the program saved, in any script, is what the dump prints: names,
+// references and memos as the JSON strings of the same characters.
+TEST_F(Tolvar2ToolTest, DumpPrintsTextsInAnyScriptAsTheProgramKeepsThem) {
+    CScriptedUIServices ui;
+    CMirelDoc writer;
+    writer.OnNewDocument();
+    std::vector<CItemRow> rows;
+    for (const CScriptText& row : kManyScriptTexts)
+        rows.push_back({CItemBase::kTodo, row.text, std::string("/srv/") + row.text, -1});
+    AddItemRows(writer, rows);
+    for (int i = 0; i < writer.GetItems()->GetCount(); ++i) {
+        CItemBase* todo = writer.GetItems()->GetItem(i);
+        const std::string name(todo->GetName());
+        todo->SetMemo(name + "\r\n" + name);
+    }
+    const std::string file = dir.File("scripts.tdt");
+    ASSERT_TRUE(writer.OnSaveDocument(file));
+
+    ToolRun run = RunTool(scratch, {"dump", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json items = Json::parse(run.out)["items"];
+    ASSERT_EQ(items.size(), kManyScriptTexts.size() + 1) << "and the trash saving adds";
+    for (size_t i = 0; i < kManyScriptTexts.size(); ++i) {
+        const CScriptText& row = kManyScriptTexts[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(items[i]["name"], row.text);
+        EXPECT_EQ(items[i]["reference"], std::string("/srv/") + row.text);
+        EXPECT_EQ(items[i]["memo"], std::string(row.text) + "\r\n" + row.text);
+    }
+}
+
 TEST_F(Tolvar2ToolTest, FailuresExitWithOneAndLeaveNoFile) {
     const std::string damaged = dir.WriteFile("damaged.tdt", kEmptyDocument.substr(0, 49));
     const std::string out = dir.File("out.tdt");
@@ -251,12 +293,19 @@ TEST_F(Tolvar2ToolTest, FailuresExitWithOneAndLeaveNoFile) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, nowhere + " には無効なﾊﾟｽが含まれています。\n");
 
-    // A name without a CP932 form would turn into another name ("?"): refused.
-    run = RunTool(scratch, {"new", dir.File("\xF0\x9F\x98\x80.tdt")});
+    // A name that is not UTF-8 has no text inside; any stand-in would be
+    // another file: refused, and nothing is written under either name.
+    run = RunTool(scratch, {"new", dir.File("\x95\xF1.tdt")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err, "");
-    EXPECT_FALSE(std::filesystem::exists(dir.File("?.tdt")));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("\xF0\x9F\x98\x80.tdt")));
+    EXPECT_EQ(run.err, "tolvar2-tool: " + dir.File("\xEF\xBF\xBD\xEF\xBF\xBD.tdt") +
+                           ": the name is not valid UTF-8\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("\x95\xF1.tdt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("\xEF\xBF\xBD\xEF\xBF\xBD.tdt")));
+
+    // Any other name is the file's own.
+    run = RunTool(scratch, {"new", dir.File("Résumé 😀 한국.tdt")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadWholeFile(dir.File("Résumé 😀 한국.tdt")), kEmptyDocument);
 }
 
 TEST_F(Tolvar2ToolTest, WrongArgumentsExitWithTwoAndTheUsage) {
@@ -324,7 +373,7 @@ std::string WriteFeedDocument(const CTempDir& dir, const std::string& name) {
     CMirelDoc writer;
     writer.OnNewDocument();
     AddItemRows(writer, {
-        {CItemBase::kFolder, std::string("ニュース"), "", -1},
+        {CItemBase::kFolder, "ニュース", "", -1},
         {CItemBase::kRss, "A & B", "http://a.example/rss?x=1&y=2", 0},
         {CItemBase::kTodo, "Task", "", -1},
         {CItemBase::kTrash, "", "", -1},

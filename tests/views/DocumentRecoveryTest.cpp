@@ -182,7 +182,7 @@ TEST_F(DocumentRecoveryTest, ADeclinedCopyGoesAndTheNextStartOffersTheOlderOne) 
     ui.QueueMessageBoxAnswer(DialogResult::No);
     EXPECT_FALSE(recovery->OfferLeftBehind());
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_NE(ui.Messages()[0].find(std::string("無題")), std::string::npos) << "the newest first";
+    EXPECT_NE(ui.Messages()[0].find("無題"), std::string::npos) << "the newest first";
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(RecoveryFileCount(folder), 2) << "the older copy waits";
 
@@ -221,7 +221,7 @@ TEST_F(DocumentRecoveryTest, ACopyThatCannotBeWrittenIsSaidOnceAndWrittenWhenItC
         recovery->Tick();
     }
     EXPECT_FALSE(recovery->Files().HasCopy());
-    EXPECT_EQ(ui.StatusTexts(), std::vector<std::string>{std::string("復元用のコピーを書き込めませんでした")});
+    EXPECT_EQ(ui.StatusTexts(), std::vector<std::string>{"復元用のコピーを書き込めませんでした"});
     EXPECT_EQ(RecoveryFileCount(folder), 0) << "no half-written file";
 
     recovery->Tick();

@@ -41,11 +41,11 @@ TEST(FindTextTest, WidthsAndLatinCaseFoldAlike) {
 
 TEST(FindTextTest, MatchesStartOnCharacterBoundaries) {
     // ヂ is 0x83 0x61 in CP932: its second byte is an "a".
-    const std::string text = FoldForFind(std::string("ヂ and more"));
+    const std::string text = FoldForFind("ヂ and more");
     EXPECT_TRUE(ContainsFolded(text, "and"));
-    EXPECT_TRUE(ContainsFolded(FoldForFind(std::string("ヂa")), "a")) << "the later a counts";
-    EXPECT_FALSE(ContainsFolded(FoldForFind(std::string("ヂ")), "a"));
-    EXPECT_TRUE(ContainsFolded(text, FoldForFind(std::string("ﾁﾞ"))));
+    EXPECT_TRUE(ContainsFolded(FoldForFind("ヂa"), "a")) << "the later a counts";
+    EXPECT_FALSE(ContainsFolded(FoldForFind("ヂ"), "a"));
+    EXPECT_TRUE(ContainsFolded(text, FoldForFind("ﾁﾞ")));
     EXPECT_TRUE(ContainsFolded(text, ""));
     EXPECT_FALSE(ContainsFolded("", "a"));
 }

@@ -160,7 +160,7 @@ std::vector<CRecordingPainter::Call> CallsOf(const CRecordingPainter& painter, K
 
 TEST_F(ChartViewTest, ColumnsComeFromTheScaleAndFillTheView) {
     ASSERT_EQ(view->GetHeaderItemCount(), 8);
-    EXPECT_EQ(view->GetHeaderItemText(0), std::string("名称"));
+    EXPECT_EQ(view->GetHeaderItemText(0), "名称");
     EXPECT_EQ(view->GetHeaderItemText(1), "11/15(Wed)");
     EXPECT_EQ(view->GetHeaderItemText(2), "16(Thu)");
     for (int column = 1; column <= 7; ++column) {
@@ -374,7 +374,7 @@ TEST_F(ChartViewTest, ScrollModeAndUnitCommandsRebuildTheColumns) {
     }
     // "Detailed settings" only says it is not ready; "specify" does nothing.
     ASSERT_TRUE(view->OnCmdMsg(ID_CHART_MODE_DETAIL, nullptr));
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{std::string("準備中")});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"準備中"});
     ASSERT_TRUE(view->OnCmdMsg(ID_CHART_UNIT_SET, nullptr));
     EXPECT_EQ(view->GetHeaderItemText(1), "11/15 00:00");
 }
@@ -570,7 +570,7 @@ TEST_F(ChartViewTest, ASpanTheFileCannotKeepIsRefusedWithAMessageAndChangesNothi
             view->Input(WM_LBUTTONDBLCLK, 0, PointInColumn(todo, row.column));
         }
         EXPECT_EQ(messages.Messages(),
-                  std::vector<std::string>{std::string("その日時には設定できません")});
+                  std::vector<std::string>{"その日時には設定できません"});
         CTime start = 0;
         CTime end = 0;
         todo->GetSchedule(start, end);

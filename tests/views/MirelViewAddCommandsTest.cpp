@@ -52,13 +52,13 @@ TEST_F(MirelViewAddCommandsTest, AnEmptyDocumentGetsABookFirst) {
     CItemBase* folder = ItemOfRow(Tree(), Tree().GetChildItem(book->GetTreeItem()));
     EXPECT_EQ(folder->GetType(), CItemBase::kFolder);
     EXPECT_EQ(folder->GetName(), "");
-    EXPECT_EQ(folder->GetStatusText(), std::string("アイドル")) << "its activity has begun and ended";
+    EXPECT_EQ(folder->GetStatusText(), "アイドル") << "its activity has begun and ended";
     // An unnamed item is renamed in place; its parent stays selected.
     EXPECT_EQ(host.editedRows, std::vector<HTREEITEM>{folder->GetTreeItem()});
     EXPECT_EQ(folder->GetNoLabelEdit(), 0);
     EXPECT_EQ(Selected(), book);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{std::string("無題<"), std::string("<無題")}))
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"無題<", "<無題"}))
         << "written back at once";
 
     // The next add lands beside it; a new TODO opens its TODO page, and a

@@ -4,7 +4,6 @@
 #include "CIniTreeViewDate.h"
 #include "CommandIds.h"
 #include "PointParam.h"
-#include "SjisCompare.h"
 #include "TextUtil.h"
 
 #include <gtest/gtest.h>
@@ -23,52 +22,26 @@ CCmdUI StateOf(CMirelView& view, UINT id) {
 }
 } // namespace
 
-TEST(SjisCompareTest, ComparesCharactersNotBytes) {
-    struct Case {
-        const char* name;
-        std::string left;
-        std::string right;
-        int sign;
-    };
-    const Case cases[] = {
-        {"ascii", "abc", "abd", -1},
-        {"equal", std::string("あいう"), std::string("あいう"), 0},
-        {"prefix is smaller", "ab", "abc", -1},
-        {"empty", "", "a", -1},
-        // Bytes alone would put あ (82 A0) before ｱ (B1).
-        {"double-byte after half-width katakana", std::string("あ"), std::string("ｱ"), 1},
-        {"half-width katakana after ascii", std::string("ｱ"), "z", 1},
-        {"trail bytes decide", std::string("あ"), std::string("い"), -1},
-        // A trail byte that looks like a lead byte is not a new character.
-        {"trail byte 0x81 range", std::string("\x81\x81"), std::string("\x81\x40"), 1},
-        {"lone lead byte at the end", std::string("\x82"), std::string("\x82\xA0"), -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int result = CompareSjis(c.left, c.right);
-        EXPECT_EQ((result > 0) - (result < 0), c.sign);
-        const int reverse = CompareSjis(c.right, c.left);
-        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign);
-    }
-}
-
 TEST_F(MirelViewTest, EachColumnRemembersItsOwnSortDirection) {
     CItemBase* book = Add(CItemBase::kBook, "Book", -1);
     CItemTodo* a = AddTodo("A", 0);
     CItemTodo* b = AddTodo("b", 0);
-    CItemTodo* kana = AddTodo(std::string("ｱ"), 0);
-    CItemTodo* hira = AddTodo(std::string("あ"), 0);
-    a->SetWork(1, 20);   // "5 %"
-    b->SetWork(1, 2);    // "50 %"
-    kana->SetWork(0, 1); // "0 %"
-    hira->SetWork(2, 2); // "100 %"
+    CItemTodo* kana = AddTodo("ｱ", 0);
+    CItemTodo* hira = AddTodo("あ", 0);
+    CItemTodo* hangul = AddTodo("한", 0);
+    a->SetWork(1, 20);     // "5 %"
+    b->SetWork(1, 2);      // "50 %"
+    kana->SetWork(0, 1);   // "0 %"
+    hira->SetWork(2, 2);   // "100 %"
+    hangul->SetWork(1, 4); // "25 %"
     Rebuild();
     HTREEITEM bookRow = book->GetTreeItem();
     view->SelectRow(bookRow);
     ASSERT_FALSE(doc.IsModified());
 
-    // Shift-JIS order: ASCII, then half-width katakana, then double-byte.
-    const std::vector<std::string> ascending{"A", "b", std::string("ｱ"), std::string("あ")};
+    // CP932 code order: ASCII, then half-width katakana, then double-byte,
+    // then what has no CP932 form.
+    const std::vector<std::string> ascending{"A", "b", "ｱ", "あ", "한"};
     const std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
 
     // A click on the name header toggles the name column: first descending.
@@ -81,20 +54,20 @@ TEST_F(MirelViewTest, EachColumnRemembersItsOwnSortDirection) {
     EXPECT_EQ(ChildNames(bookRow), ascending);
 
     // The size column keeps its own direction, and its texts compare as
-    // texts: "50 %" > "5 %" > "100 %" > "0 %".
+    // texts: "50 %" > "5 %" > "25 %" > "100 %" > "0 %".
     CRect sizeHeader;
     ASSERT_TRUE(view->GetHeaderItemRect(3, sizeHeader));
     view->OnHeaderClick({sizeHeader.left + 1, 5});
     EXPECT_EQ(view->GetSortColumn(), 3);
-    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{"b", "A", std::string("あ"), std::string("ｱ")}));
+    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{"b", "A", "한", "あ", "ｱ"}));
     EXPECT_EQ(view->GetHeaderItemValue(3), 1);
     EXPECT_EQ(view->GetHeaderItemValue(0), 0);
     view->OnCmdMsg(ID_SORT_ASCENDING, nullptr);
-    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{std::string("ｱ"), std::string("あ"), "A", "b"}));
+    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{"ｱ", "あ", "한", "A", "b"}));
     EXPECT_EQ(view->GetHeaderItemValue(3), 0);
     view->OnCmdMsg(ID_SORT_DESCENDING, nullptr);
     EXPECT_EQ(view->GetHeaderItemValue(3), 1);
-    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{"b", "A", std::string("あ"), std::string("ｱ")}));
+    EXPECT_EQ(ChildNames(bookRow), (std::vector<std::string>{"b", "A", "한", "あ", "ｱ"}));
 
     // The menu's sort sends lParam 0: the name column, toggled.
     view->SendMessage(WM_COMMAND, ID_SORT, 0);
@@ -104,7 +77,7 @@ TEST_F(MirelViewTest, EachColumnRemembersItsOwnSortDirection) {
     // Only the rows changed; fixing the result writes them back.
     EXPECT_EQ(doc.GetItems()->GetItem(1), a);
     view->OnCmdMsg(ID_SORT_FIX, nullptr);
-    EXPECT_EQ(doc.GetItems()->GetItem(1), hira);
+    EXPECT_EQ(doc.GetItems()->GetItem(1), hangul);
 
     // Without a selected row nothing is sorted and no direction turns.
     view->SelectRow(nullptr);
@@ -163,18 +136,18 @@ TEST_F(MirelViewTest, ReferenceModeCommandsChooseTheLastColumn) {
     todo->SetReference("ref");
     todo->SetMemo("line1\r\nline2");
     Rebuild();
-    EXPECT_EQ(view->GetHeaderItemText(4), std::string("参照先"));
+    EXPECT_EQ(view->GetHeaderItemText(4), "参照先");
 
     view->OnCmdMsg(ID_SHOW_MEMO, nullptr);
     EXPECT_EQ(view->GetReferenceMode(), ID_SHOW_MEMO);
-    EXPECT_EQ(view->GetHeaderItemText(4), std::string("メモ"));
+    EXPECT_EQ(view->GetHeaderItemText(4), "メモ");
     EXPECT_EQ(Field(todo, 4), "line1 line2") << "one line in the row";
     view->UpdateRowTexts(todo->GetTreeItem(), todo);
     EXPECT_EQ(Field(todo, 4), "line1\r\nline2") << "rewritten rows keep the line breaks";
     EXPECT_EQ(Field(todo, 1), "");
 
     view->OnCmdMsg(ID_SHOW_REFERENCE, nullptr);
-    EXPECT_EQ(view->GetHeaderItemText(4), std::string("参照先"));
+    EXPECT_EQ(view->GetHeaderItemText(4), "参照先");
     EXPECT_EQ(Field(todo, 4), "ref");
     EXPECT_EQ(StateOf(*view, ID_SHOW_REFERENCE).m_nCheck, 0) << "these two carry no check mark";
     EXPECT_EQ(StateOf(*view, ID_SHOW_MEMO).m_nCheck, 0);
@@ -193,10 +166,10 @@ TEST_F(MirelViewTest, ColumnWidthsComeFromTheSettingsAndGoBackOnDestroy) {
     EXPECT_EQ(fresh.GetHeaderItemCount(), 5);
     EXPECT_EQ(fresh.GetHeaderItemWidth(0), 300);
     EXPECT_EQ(fresh.GetTotalWidth(), 670);
-    EXPECT_EQ(fresh.GetHeaderItemText(0), std::string("名称"));
-    EXPECT_EQ(fresh.GetHeaderItemText(3), std::string("サイズ"));
+    EXPECT_EQ(fresh.GetHeaderItemText(0), "名称");
+    EXPECT_EQ(fresh.GetHeaderItemText(3), "サイズ");
     EXPECT_EQ(fresh.GetHeaderItemAlign(3), TextAlign::Right);
-    EXPECT_EQ(fresh.GetHeaderItemText(2), std::string("参照日"));
+    EXPECT_EQ(fresh.GetHeaderItemText(2), "参照日");
 
     fresh.OnHeaderItemResized(1, 64);
     fresh.OnDestroy();

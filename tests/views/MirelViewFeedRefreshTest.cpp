@@ -137,7 +137,7 @@ TEST_F(MirelViewFeedRefreshTest, RefreshAllAddsEveryFeedsEntriesOnTheUiThreadAnd
     EXPECT_EQ(RequestsFor("/gone"), 0u) << "feeds in the trash are left alone";
     EXPECT_EQ(Selected(), task) << "a background refresh leaves the selection where it was";
     EXPECT_FALSE(static_cast<bool>(ui.DownloadCanceller()));
-    EXPECT_EQ(ui.StatusTexts().back(), std::string("フィード更新終了(新着5件)"));
+    EXPECT_EQ(ui.StatusTexts().back(), "フィード更新終了(新着5件)");
     EXPECT_TRUE(ui.Messages().empty()) << "no message box";
     EXPECT_TRUE(doc.IsModified());
 
@@ -187,7 +187,7 @@ TEST_F(MirelViewFeedRefreshTest, CancelAndDeletedFeedsLeaveNoTrace) {
     ui.RunPendingWork();
     EXPECT_TRUE(StoredChildNames(Named("one")).empty());
     EXPECT_TRUE(StoredChildNames(Named("two")).empty());
-    EXPECT_EQ(ui.StatusTexts().back(), std::string("ダウンロードを中止しました"));
+    EXPECT_EQ(ui.StatusTexts().back(), "ダウンロードを中止しました");
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_FALSE(doc.GetFeedRefresher().IsDownloading(Named("one")));
 
@@ -212,7 +212,7 @@ TEST_F(MirelViewFeedRefreshTest, AnUnchangedFeedCostsA304AndAPausedServerIsLeftA
     Run(ID_FEED_REFRESH_ALL);
     ui.RunPendingWork();
     ASSERT_EQ(StoredChildNames(Named("One")).size(), 2u);
-    EXPECT_EQ(ui.StatusTexts().back(), std::string("フィード更新終了(新着2件、失敗1件)"));
+    EXPECT_EQ(ui.StatusTexts().back(), "フィード更新終了(新着2件、失敗1件)");
 
     // The feed now answers 304 to its validator; the paused server is not asked.
     one.reset();
@@ -223,7 +223,7 @@ TEST_F(MirelViewFeedRefreshTest, AnUnchangedFeedCostsA304AndAPausedServerIsLeftA
     EXPECT_EQ(server.Requests().back().Header("If-None-Match"), "\"v1\"");
     EXPECT_EQ(StoredChildNames(Named("One")).size(), 2u) << "a 304 adds nothing";
     EXPECT_EQ(RequestsFor("/two"), 1u) << "asked to wait an hour";
-    EXPECT_EQ(ui.StatusTexts().back(), std::string("フィード更新終了(新着0件)")) << "no failure";
+    EXPECT_EQ(ui.StatusTexts().back(), "フィード更新終了(新着0件)") << "no failure";
     EXPECT_TRUE(ui.Messages().empty());
 }
 
@@ -338,7 +338,7 @@ TEST_F(MirelViewFeedRefreshTest, AHostileServerEndsInTheNetworkFailureMessageAnd
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
         EXPECT_EQ(ui.Messages(),
-                  (std::vector<std::string>{std::string("ネットワーク接続に失敗しました")}));
+                  (std::vector<std::string>{"ネットワーク接続に失敗しました"}));
         EXPECT_FALSE(doc.GetFeedRefresher().IsDownloading(feed));
         EXPECT_EQ(feed->GetName(), row.feed);
         EXPECT_TRUE(StoredChildNames(feed).empty());
@@ -376,7 +376,7 @@ TEST_F(MirelViewFeedRefreshTest, DownloadsAndTheRefreshClockOutliveTheViewThatSt
     EXPECT_EQ(Selected(), Named("Two")) << "the executed feed opens";
     StoreRows();
     EXPECT_EQ(StoredChildNames(Named("One")).size(), 2u);
-    EXPECT_EQ(ui.StatusTexts().back().rfind(std::string("フィード更新終了"), 0), 0u)
+    EXPECT_EQ(ui.StatusTexts().back().rfind("フィード更新終了", 0), 0u)
         << "the refresh's end is told";
 
     // Another view later: the feed refreshed a moment ago is not due again.
@@ -413,10 +413,10 @@ TEST_F(MirelViewFeedRefreshTest, NewAndOpenEndRunningDownloadsAndSaySo) {
         EXPECT_FALSE(refresher.IsBusy());
         EXPECT_FALSE(static_cast<bool>(ui.DownloadCanceller())) << "nothing left to cancel";
         ASSERT_FALSE(ui.StatusTexts().empty());
-        EXPECT_EQ(ui.StatusTexts().back(), std::string("ダウンロードを中止しました"));
+        EXPECT_EQ(ui.StatusTexts().back(), "ダウンロードを中止しました");
         // What was on its way reaches nothing: the feeds it was for are gone.
         ui.RunPendingWork();
-        EXPECT_EQ(ui.StatusTexts().back(), std::string("ダウンロードを中止しました"));
+        EXPECT_EQ(ui.StatusTexts().back(), "ダウンロードを中止しました");
         EXPECT_EQ(Named("One"), nullptr);
         EXPECT_EQ(Named("One 0"), nullptr);
         EXPECT_FALSE(doc.IsModified());
@@ -447,7 +447,7 @@ TEST_F(MirelViewFeedRefreshTest, APageBackWhenNoItemViewIsLeftStaysInTheItemAndT
         EXPECT_NE(item->GetMemo().find(">one<"), std::string::npos) << "the page's source";
         EXPECT_EQ(item->GetName(), "Hello");
         EXPECT_TRUE(doc.IsModified());
-        EXPECT_EQ(ui.StatusTexts().back(), std::string("ダウンロードしたページはアイテムに保存しました"));
+        EXPECT_EQ(ui.StatusTexts().back(), "ダウンロードしたページはアイテムに保存しました");
         EXPECT_TRUE(dialogs.CallsOf(CScriptedItemDialogs::Kind::Keyword).empty());
         EXPECT_TRUE(dialogs.CallsOf(CScriptedItemDialogs::Kind::LinkList).empty());
     }

@@ -193,14 +193,14 @@ TEST_F(MirelViewFeedTest, AtomEntriesBecomeRowsInFeedOrder) {
     Run(ID_ADD_RSS);
     CItemBase* feed = FirstOfType(doc, CItemBase::kRss);
     ASSERT_NE(feed, nullptr);
-    EXPECT_EQ(feed->GetName(), std::string("日記"));
+    EXPECT_EQ(feed->GetName(), "日記");
     Select(feed);
     ui.ClearCalls();
 
     Run(ID_ITEM_EXECUTE);
     EXPECT_EQ(ChildNames(feed->GetTreeItem()),
               (std::vector<std::string>{
-                  "First & best", "An entry that has no title of its own,\x81\x63", std::string("三")}));
+                  "First & best", "An entry that has no title of its own,…", "三"}));
     auto entry = [&](int position) {
         return dynamic_cast<CItemRssContents*>(
             ItemOfRow(Tree(), Tree().GetChildAt(feed->GetTreeItem(), position)));

@@ -1,5 +1,7 @@
 #include "MirelViewTestFixture.h"
 
+#include "ManyScriptTexts.h"
+
 #include "CFileException.h"
 #include "CScopedFileStepFailure.h"
 #include "FileBytes.h"
@@ -69,13 +71,13 @@ TEST_F(MirelViewFileDropTest, FoldersAndFilesBecomeLinksInDropOrderAsLastChildre
     EXPECT_EQ(children[0]->GetName(), "a1");
     EXPECT_EQ(children[1]->GetType(), CItemBase::kDirectory);
     EXPECT_EQ(children[1]->GetReference(), folder.string());
-    EXPECT_EQ(children[1]->GetName(), std::string("資料"));
+    EXPECT_EQ(children[1]->GetName(), "資料");
     EXPECT_EQ(children[2]->GetType(), CItemBase::kFile);
     EXPECT_EQ(children[2]->GetReference(), file);
-    EXPECT_EQ(children[2]->GetName(), std::string("見積.txt"));
+    EXPECT_EQ(children[2]->GetName(), "見積.txt");
     // Written back into the document, so the next save has them.
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "A<Book", "a1<A", std::string("資料") + "<A",
-                                                     std::string("見積.txt") + "<A", "B<Book"}));
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "A<Book", "a1<A", "資料<A",
+                                                     "見積.txt<A", "B<Book"}));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_FALSE(std::filesystem::exists(CopyFolder())) << "nothing was marked for copying";
@@ -106,7 +108,7 @@ TEST_F(MirelViewFileDropTest, AMarkedFileIsCopiedWholeAndASecondDropNeverOverwri
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], std::string("次のファイルはコピーできませんでした。") + "\n\n" +
                                     file + "\n" +
-                                    std::string("コピー先に同じ名前のファイルがあります: ") +
+                                    "コピー先に同じ名前のファイルがあります: " +
                                     copy);
 }
 
@@ -170,7 +172,7 @@ TEST_F(MirelViewFileDropTest, AnEarlierCopyLinkedForOneFileIsNotLinkedForAnother
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0], std::string("次のファイルはコピーできませんでした。") + "\n\n" +
                                     first + "\n" +
-                                    std::string("コピー先に同じ名前のファイルがあります: ") +
+                                    "コピー先に同じ名前のファイルがあります: " +
                                     CopyFolder() + "/x.txt");
 }
 
@@ -251,22 +253,34 @@ TEST_F(MirelViewFileDropTest, NoSelectedRowOrACancelAddsAndCopiesNothing) {
     }
 }
 
-TEST_F(MirelViewFileDropTest, PathsWithoutACp932FormAreLeftOutAndNamed) {
+// Files named in any script are linked under their own names; a name that
+// is not UTF-8 has no text inside, is left out and is named to the user.
+TEST_F(MirelViewFileDropTest, NamesInAnyScriptAreLinkedAndNamesThatAreNotUtf8AreLeftOutAndNamed) {
     BuildSample();
-    const std::string odd = files.WriteFile("smile\xF0\x9F\x98\x80.txt", "x");
-    const std::string plain = files.WriteFile("plain.txt", "x");
+    std::vector<std::string> named;
+    for (const CScriptText& row : kManyScriptTexts)
+        named.push_back(files.WriteFile(std::string(row.text) + ".txt", row.name));
+    const std::string odd = files.WriteFile("sjis-\x95\xF1.txt", "x");
+    std::vector<std::string> dropped = named;
+    dropped.insert(dropped.begin() + 3, odd);
     Select(Row("B"));
     dialogs.QueueFileDrop(true);
 
-    view->OnDropFiles({odd, plain});
+    view->OnDropFiles(dropped);
 
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_NE(ui.Messages()[0].find(files.File("smile?.txt")), std::string::npos)
-        << ui.Messages()[0];
+    EXPECT_EQ(ui.Messages()[0], "次のパスの名前は UTF-8 として読めないため、追加しませんでした。\n\n" +
+                                    files.File("sjis-\xEF\xBF\xBD\xEF\xBF\xBD.txt"));
     ASSERT_EQ(dialogs.CallsOf(DialogKind::FileDrop).size(), 1u);
-    EXPECT_EQ(dialogs.CallsOf(DialogKind::FileDrop)[0].paths, std::vector<std::string>{plain});
-    ASSERT_EQ(Children(Row("B")).size(), 1u);
-    EXPECT_EQ(Children(Row("B"))[0]->GetReference(), plain);
+    EXPECT_EQ(dialogs.CallsOf(DialogKind::FileDrop)[0].paths, named);
+    const std::vector<CItemBase*> links = Children(Row("B"));
+    ASSERT_EQ(links.size(), named.size());
+    for (size_t i = 0; i < links.size(); ++i) {
+        SCOPED_TRACE(kManyScriptTexts[i].name);
+        EXPECT_EQ(links[i]->GetReference(), named[i]);
+        EXPECT_EQ(links[i]->GetName(), std::string(kManyScriptTexts[i].text) + ".txt");
+        EXPECT_EQ(ReadFileBytes(std::string(links[i]->GetReference())), kManyScriptTexts[i].name);
+    }
 
     // Only such paths: nothing to confirm.
     view->OnDropFiles({odd});

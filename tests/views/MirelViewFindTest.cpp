@@ -15,14 +15,14 @@ protected:
         AddItemRows(doc, {
                              {CItemBase::kBook, "Book", "", -1},
                              {CItemBase::kFolder, "A", "", 0},
-                             {CItemBase::kTodo, std::string("Report ｶﾅ"), "", 1},
+                             {CItemBase::kTodo, "Report ｶﾅ", "", 1},
                              {CItemBase::kFolder, "B", "", 0},
                              {CItemBase::kHtml, "page", "http://example.com/TODO", 3},
                              {CItemBase::kTodo, "note", "", 3},
                              {CItemBase::kRss, "feed", "http://example.com/rss", 0},
                              {CItemBase::kRssContents, "old todo", "http://example.com/1", 6},
                          });
-        Named("note")->SetMemo(std::string("remember the ｔｏｄｏ"));
+        Named("note")->SetMemo("remember the ｔｏｄｏ");
         // A read entry has no row while read entries are hidden.
         Named("old todo")->SetHidden(1);
         Rebuild();
@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(MirelViewFindTest, FindsNamesReferencesAndMemosInOrderAndWrapsBothWays) {
-    ASSERT_NE(Named(std::string("Report ｶﾅ"))->GetTreeItem(), nullptr);
+    ASSERT_NE(Named("Report ｶﾅ")->GetTreeItem(), nullptr);
     Select(Named("Book"));
     struct Step {
         bool forward;
@@ -66,13 +66,13 @@ TEST_F(MirelViewFindTest, FindsNamesReferencesAndMemosInOrderAndWrapsBothWays) {
 TEST_F(MirelViewFindTest, AFoundRowHasItsParentsOpenedAndNothingFoundChangesNothing) {
     Tree().Expand(Named("A")->GetTreeItem(), false);
     Select(Named("feed"));
-    const CMirelView::CFindResult found = view->FindItem(std::string("カナ"), true, true);
-    ASSERT_EQ(found.item, Named(std::string("Report ｶﾅ"))) << "half-width kana found by full-width ones";
+    const CMirelView::CFindResult found = view->FindItem("カナ", true, true);
+    ASSERT_EQ(found.item, Named("Report ｶﾅ")) << "half-width kana found by full-width ones";
     EXPECT_TRUE(Tree().IsExpanded(Named("A")->GetTreeItem()));
-    EXPECT_EQ(Selected(), Named(std::string("Report ｶﾅ")));
+    EXPECT_EQ(Selected(), Named("Report ｶﾅ"));
 
     const CMirelView::CFindResult none = view->FindItem("nowhere", true, true);
     EXPECT_EQ(none.item, nullptr);
     EXPECT_EQ(none.count, 0);
-    EXPECT_EQ(Selected(), Named(std::string("Report ｶﾅ")));
+    EXPECT_EQ(Selected(), Named("Report ｶﾅ"));
 }

@@ -41,9 +41,9 @@ private:
     std::string m_names;
 };
 
-const std::string kCannotMove = std::string("その移動はできません");
-const std::string kTrashEmptied = std::string("ゴミ箱内のアイテムをすべて削除しました");
-const std::string kNoStateChange = std::string("このアイテムの状態は変更できませんね");
+const std::string kCannotMove = "その移動はできません";
+const std::string kTrashEmptied = "ゴミ箱内のアイテムをすべて削除しました";
+const std::string kNoStateChange = "このアイテムの状態は変更できませんね";
 } // namespace
 
 class MirelViewItemCommandsTest : public MirelViewTest {
@@ -148,7 +148,7 @@ TEST_F(MirelViewItemCommandsTest, CutAndPasteMoveTheCutRowBelowTheSelectedRow) {
 
     ui.ClearCalls();
     Run(ID_EDIT_COPY);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{std::string("コピー機能：未実装")});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"コピー機能：未実装"});
     EXPECT_EQ(Outline(), "Book[B[A[a1],b1]]");
 }
 
@@ -295,8 +295,8 @@ TEST_F(MirelViewItemCommandsTest, StateCommandsChangeTodosOnly) {
         bool modified;
     };
     const Case cases[] = {
-        {"TODO to working", CItemBase::kTodo, ID_STATE_WORKING, {}, std::string("作業中"), true},
-        {"TODO to suspended", CItemBase::kTodo, ID_STATE_SUSPENDED, {}, std::string("中断"), true},
+        {"TODO to working", CItemBase::kTodo, ID_STATE_WORKING, {}, "作業中", true},
+        {"TODO to suspended", CItemBase::kTodo, ID_STATE_SUSPENDED, {}, "中断", true},
         {"plain item", CItemBase::kPlain, ID_STATE_DONE, {kNoStateChange}, "", false},
         {"folder", CItemBase::kFolder, ID_STATE_UNDEFINED, {kNoStateChange}, "", false},
         {"feed entry: silently nothing", CItemBase::kRssContents, ID_STATE_DONE, {}, "", false},
@@ -324,7 +324,7 @@ TEST_F(MirelViewItemCommandsTest, StateCommandsChangeTodosOnly) {
     Rebuild();
     Select(todo);
     Run(ID_STATE_DONE);
-    EXPECT_EQ(Field(todo, 1), std::string("完了"));
+    EXPECT_EQ(Field(todo, 1), "完了");
     EXPECT_EQ(Field(todo, 3), "100 %");
 
     // Without a selected row nothing happens.
@@ -456,7 +456,7 @@ TEST_F(MirelViewItemCommandsTest, EveryTreeChangeMarksTheDocumentModified) {
          }},
         {"dropped text",
          [&] {
-             view->OnDrop(CDroppedData{false, std::string("dropped"), std::nullopt});
+             view->OnDrop(CDroppedData{false, "dropped", std::nullopt});
          }},
     };
     for (const Case& c : cases) {

@@ -200,7 +200,7 @@ TEST_F(MirelViewPageTest, ItemsWithoutAPageFindNothingAndFailuresAreShownOnce) {
     CItemBase* broken = AnalysedPage(deadAddress);
     dialogs.QueueLinkList(true);
     Run(ID_WEB_EXTRACT_FEEDS);
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{std::string("ネットワーク接続に失敗しました")}));
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"ネットワーク接続に失敗しました"}));
     calls = dialogs.CallsOf(CScriptedItemDialogs::Kind::LinkList);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(calls[1].rows.empty());
@@ -281,8 +281,8 @@ TEST(KeywordText, SavingAsksForAFileAndReplacesItsContents) {
     const std::string path = dir.File("words.txt");
 
     ui.QueueSaveFile(path);
-    EXPECT_TRUE(SaveKeywordText(std::string("一行目\n二行目")));
-    EXPECT_EQ(ReadFileBytes(path), std::string("一行目\r\n二行目"));
+    EXPECT_TRUE(SaveKeywordText("一行目\n二行目"));
+    EXPECT_EQ(ReadFileBytes(path), "一行目\r\n二行目");
 
     ui.QueueSaveFile(path);
     EXPECT_TRUE(SaveKeywordText(""));

@@ -91,7 +91,7 @@ TEST_F(ReminderTest, ThreeDueItemsCountFourteenSecondsAndStepToTheLastWithNext) 
     EXPECT_EQ(window.timers.at(CReminderDlg::kCountdownTimer), 1000u);
     EXPECT_EQ(window.texts[CReminderDlg::kCounter], "1 / 3");
     EXPECT_EQ(window.texts[CReminderDlg::kItemText], "a");
-    EXPECT_EQ(window.texts[CReminderDlg::kNextButton], std::string("次へ(&N)"));
+    EXPECT_EQ(window.texts[CReminderDlg::kNextButton], "次へ(&N)");
 
     Press(CReminderDlg::kNextButton);
     EXPECT_EQ(window.texts[CReminderDlg::kCounter], "2 / 3");
@@ -99,7 +99,7 @@ TEST_F(ReminderTest, ThreeDueItemsCountFourteenSecondsAndStepToTheLastWithNext) 
     Press(CReminderDlg::kNextButton);
     EXPECT_EQ(window.texts[CReminderDlg::kCounter], "3 / 3");
     EXPECT_EQ(window.texts[CReminderDlg::kItemText], "c");
-    EXPECT_EQ(window.texts[CReminderDlg::kNextButton], std::string("終了(&X)"));
+    EXPECT_EQ(window.texts[CReminderDlg::kNextButton], "終了(&X)");
     EXPECT_EQ(window.closesPosted, 0);
 
     Press(CReminderDlg::kNextButton);
@@ -114,7 +114,7 @@ TEST_F(ReminderTest, TheCountdownClosesTheSingleItemPopupAfterFiveSecondsUnlessC
     Show();
     Run(ID_REMINDER);
     CReminderWindowRecord& window = Window();
-    EXPECT_EQ(window.texts[CReminderDlg::kNextButton], std::string("終了(&X)"))
+    EXPECT_EQ(window.texts[CReminderDlg::kNextButton], "終了(&X)")
         << "a single item's button finishes";
     for (int i = 0; i < 5; ++i)
         Tick();
@@ -206,7 +206,7 @@ TEST_F(ReminderTest, PostponingByTwoDaysMovesStartAndDueWhenTheUserGoesOn) {
     EXPECT_EQ(window.checkedRadio, CReminderDlg::kDoNothing);
     EXPECT_FALSE(window.enabled[CReminderDlg::kAmountCombo]);
     EXPECT_EQ(window.comboItems[CReminderDlg::kUnitCombo],
-              (std::vector<std::string>{std::string("時間"), std::string("日"), std::string("週"), std::string("月"), std::string("年")}));
+              (std::vector<std::string>{"時間", "日", "週", "月", "年"}));
     EXPECT_EQ(window.comboItems[CReminderDlg::kAmountCombo].size(), 99u);
 
     Press(CReminderDlg::kPostpone);
@@ -269,7 +269,7 @@ TEST_F(ReminderTest, PostponingPastWhatAFileCanKeepIsRefused) {
     a->GetSchedule(start, end);
     EXPECT_EQ(start, kNow - 60);
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{std::string("その日時には延期できません")});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"その日時には延期できません"});
 }
 
 TEST_F(ReminderTest, EditOpensTheTodoPageAndShowsTheChange) {

@@ -276,7 +276,7 @@ TEST_F(MirelViewTest, DroppingARowMakesItTheFirstChildOfTheTarget) {
     view->OnTreeBeginDrag(onA);
     EXPECT_EQ(view->GetDragSource(), a->GetTreeItem());
     view->TreeInput(WM_LBUTTONUP, 0, MakePointParam(onA1));
-    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{std::string("その移動はできません")}));
+    EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"その移動はできません"}));
     EXPECT_EQ(Outline(), "Book[A[a1],B[b1]]");
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(view->GetDragSource(), nullptr);
@@ -360,7 +360,7 @@ TEST_F(MirelViewTest, DroppedTextBecomesATodoBelowTheSelectedRow) {
     CItemBase* todo = ItemOfRow(Tree(), Tree().GetLastChildItem(book->GetTreeItem()));
     ASSERT_EQ(todo->GetType(), CItemBase::kTodo);
     EXPECT_EQ(todo->GetMemo(), "Title\r\nsecond line");
-    EXPECT_EQ(todo->GetStatusText(), std::string("定義なし")) << "made ready like any new item";
+    EXPECT_EQ(todo->GetStatusText(), "定義なし") << "made ready like any new item";
     EXPECT_TRUE(doc.IsModified());
     StoreRows();
     EXPECT_EQ(ListNames().back(), "Title<Book");

@@ -119,7 +119,7 @@ protected:
             if (!out.empty())
                 out += ',';
             CItemBase* item = ItemOfRow(Tree(), row);
-            out += !item                                  ? std::string("?")
+            out += !item                                  ? "?"
                    : item->GetType() == CItemBase::kTrash ? "#trash"
                                                           : item->GetName();
             if (Tree().ItemHasChildren(row))

@@ -268,7 +268,7 @@ TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
         rows.push_back({CItemBase::kFolder, Format("Folder %d", f), "", -1});
         const int folder = static_cast<int>(rows.size()) - 1;
         for (int t = 0; t < 99; ++t)
-            rows.push_back({CItemBase::kTodo, std::string("作業") + Format(" %d-%d", f, t), "", folder});
+            rows.push_back({CItemBase::kTodo, "作業" + Format(" %d-%d", f, t), "", folder});
     }
     AddItemRows(doc, rows);
     Rebuild();
@@ -278,7 +278,7 @@ TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
 
     for (int step = 0; step < 100; ++step) {
         Edit([&] {
-            Select(Named(std::string("作業") + Format(" %d-%d", step % 50, step / 50)));
+            Select(Named("作業" + Format(" %d-%d", step % 50, step / 50)));
             Run(ID_STATE_DONE);
         });
     }

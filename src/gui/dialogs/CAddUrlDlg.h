@@ -37,8 +37,8 @@ public:
     [[nodiscard]] QRadioButton* WayButton(int way) const;
     [[nodiscard]] QPushButton* OkButton() const { return m_pOk; }
 
-    // Runs the dialog modally over `parent`; the address in CP932 after OK,
-    // nothing after Cancel. An `initial` address (CP932) replaces the
+    // Runs the dialog modally over `parent`; the address after OK, nothing
+    // after Cancel. An `initial` address replaces the
     // clipboard's text.
     [[nodiscard]] static std::optional<std::string> Ask(QWidget* parent,
                                                         const std::string& initial);

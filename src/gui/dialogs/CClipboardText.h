@@ -5,6 +5,6 @@
 // The clipboard's plain text, for the add-address dialog.
 class CClipboardText final {
 public:
-    // The clipboard's text as CP932 when it holds plain text, else empty.
+    // The clipboard's text when it holds plain text, else empty.
     [[nodiscard]] std::string GetText() const;
 };

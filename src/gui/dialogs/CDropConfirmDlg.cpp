@@ -131,7 +131,7 @@ void CDropConfirmDlg::OnDoubleClick(QTreeWidgetItem* row, int column) {
     if (!row || column != kCopyColumn)
         return;
     if (row->text(kTypeColumn) == QString::fromUtf8("ディレクトリ")) {
-        UIServices().MessageBox(std::string("ディレクトリのコピーはできません"));
+        UIServices().MessageBox("ディレクトリのコピーはできません");
         return;
     }
     const bool copy = !row->data(kPathColumn, kCopyMarkRole).toBool();

@@ -25,13 +25,13 @@ public:
 
     explicit CDropConfirmDlg(QWidget* parent = nullptr);
 
-    // Texts in CP932, set before the dialog runs.
+    // Set before the dialog runs.
     void SetDropTargetName(const std::string& name);
     void SetCopyFolder(const std::string& folder);
     // One row per path, in order, none marked for copying.
     void SetPaths(const std::vector<std::string>& paths);
 
-    // The copy folder as the dialog shows it (CP932).
+    // The copy folder as the dialog shows it.
     [[nodiscard]] std::string CopyFolder() const;
     // Per row, whether it is marked for copying.
     [[nodiscard]] std::vector<bool> CopyMarks() const;

@@ -19,7 +19,7 @@ public:
     // `frame` receives the bar's messages and must outlive it.
     explicit CAddressBar(CWnd& frame, QWidget* parent = nullptr);
 
-    // The combo box's text, CP932.
+    // The combo box's text.
     [[nodiscard]] std::string GetAddress() const;
     [[nodiscard]] QComboBox& Combo() const { return *m_pCombo; }
 

@@ -584,7 +584,7 @@ void CMainFrame::OnOpenUrl() {
 }
 
 void CMainFrame::OnSettingsReset() {
-    UIServices().MessageBox(std::string("設定を初期状態にします"), MessageBoxButtons::Ok);
+    UIServices().MessageBox("設定を初期状態にします", MessageBoxButtons::Ok);
     CIniSection().DeleteIniFile();
 }
 

@@ -184,11 +184,13 @@ std::optional<std::string> CQtUIServices::RunFileDialog(const FileDialogOptions&
 std::optional<std::string> CQtUIServices::InternalChosenPath(const QString& chosen) {
     const QByteArray native = QFile::encodeName(chosen);
     const std::string path(native.constData(), static_cast<std::size_t>(native.size()));
-    if (std::optional<std::string> internal = InternalPath(path))
-        return internal;
-    // Handed on with "?" in it, the path would read, or be saved over, some
-    // other file.
-    MessageBox(std::string("次のパスの名前は UTF-8 として読めないため、使えません。\n\n") + ValidUtf8(path),
+    // Qt shows the bytes of a name that is not UTF-8 as U+FFFD, and that text
+    // names some other file: handed on, the path would read, or be saved
+    // over, the wrong one.
+    const bool readable = !chosen.contains(QChar::ReplacementCharacter) && InternalPath(path);
+    if (readable)
+        return path;
+    MessageBox("次のパスの名前は UTF-8 として読めないため、使えません。\n\n" + ValidUtf8(path),
                MessageBoxButtons::Ok, MessageBoxIcon::Exclamation, {});
     return std::nullopt;
 }

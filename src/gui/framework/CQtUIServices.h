@@ -19,9 +19,9 @@
 
 
 // The UI services on Qt: message boxes, the common dialogs, the clipboard,
-// opening with the desktop and starting programs. Texts arrive as CP932 and
-// are converted for the widgets; paths go to the file system as UTF-8 and come
-// back as CP932. Installs itself for its lifetime and restores the services
+// opening with the desktop and starting programs. Texts are UTF-8 on both
+// sides; a path the user picks comes back only when its name is UTF-8.
+// Installs itself for its lifetime and restores the services
 // that were in force before.
 class CQtUIServices final : public IUIServices {
 public:
@@ -89,7 +89,7 @@ public:
 private:
     std::optional<std::string> RunFileDialog(const FileDialogOptions& options, bool save);
     // The internal form of a path the user picked; nothing, after telling the
-    // user, when it holds a character with no CP932 form.
+    // user, when its name is not UTF-8.
     std::optional<std::string> InternalChosenPath(const QString& chosen);
 
     QPointer<QWidget> m_parent;

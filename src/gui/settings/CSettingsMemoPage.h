@@ -23,6 +23,6 @@ public:
 
 private:
     QPushButton* m_pFontButton = nullptr;
-    std::string m_strFontName; // CP932
+    std::string m_strFontName;
     int m_nFontSize = 0;       // points
 };

@@ -694,9 +694,13 @@ bool CColumnTreeWidget::DropData(const QMimeData& data) {
         // Files take the file-drop road, as a file list goes first.
         dropped.hasFileList = true;
         std::vector<std::string> paths;
-        // CP932 would turn what it lacks into "?"; the receiver decides.
-        for (const QUrl& url : urls)
-            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        // The bytes the address names, taken from its percent-encoded form:
+        // decoded to text first, a name that is not UTF-8 would turn into
+        // U+FFFD and name another file. The receiver refuses such names.
+        for (const QUrl& url : urls) {
+            const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+            paths.emplace_back(path.constData(), static_cast<std::size_t>(path.size()));
+        }
         m_pView->OnDrop(dropped);
         return m_fileDropHandler && m_fileDropHandler(paths);
     }

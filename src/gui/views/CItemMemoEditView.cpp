@@ -23,7 +23,8 @@ const char* const kNoMemoReason = "このアイテムにはメモを書けませ
 const char* const kPageTextReason =
     "ダウンロードしたページの内容を表示します。このアイテムのメモはファイルに保存されないため、"
     "編集できません";
-const char* const kUnstorableReason = "Shift_JISで表せない文字は、保存すると「?」になります";
+// Only half of a surrogate pair is no character at all; UTF-8 keeps it as U+FFFD.
+const char* const kUnstorableReason = "対になっていないサロゲートは文字ではないため、保存すると「\xEF\xBF\xBD」になります";
 const char* const kMarkupReason =
     "「<」から「>」までは記事のタグとして扱われ、次に表示するときには改行になります";
 } // namespace
@@ -97,6 +98,14 @@ std::string CItemMemoEditView::StoredText(const QString& text) {
     stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     stored.replace(u'\r', u'\n');
     stored.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    // Qt writes half of a surrogate pair as "?", which reads as a character
+    // the user never typed; U+FFFD says that something was there.
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored[i].isHighSurrogate() && i + 1 < stored.size() && stored[i + 1].isLowSurrogate())
+            ++i;
+        else if (stored[i].isSurrogate())
+            stored[i] = QChar::ReplacementCharacter;
+    }
     return stored.toStdString();
 }
 

@@ -57,8 +57,8 @@ public:
     // (a downloaded page's text).
     [[nodiscard]] static bool ShowsMemo(const CItemBase* item);
 
-    // The editor's text for a stored memo (CP932, CR LF line ends), and the
-    // stored memo for the editor's text.
+    // The editor's text for a stored memo (CR LF line ends), and the stored
+    // memo for the editor's text.
     [[nodiscard]] static QString DisplayText(const std::string& memo);
     [[nodiscard]] static std::string StoredText(const QString& text);
 

@@ -10,8 +10,7 @@ class CItemIcons;
 class QPainter;
 
 // The drawing interface of the views on a QPainter. System colours come from
-// the palette of the widget being painted, CP932 texts are converted for Qt,
-// bold text uses the same font at weight 700, and the images come from the
+// the palette of the widget being painted, bold text uses the same font at weight 700, and the images come from the
 // item icon set. Coordinates are those of the QPainter. The painter, palette
 // and icons must outlive this object; the QPainter's state is left as found.
 class CQtPainter final : public IPainter {

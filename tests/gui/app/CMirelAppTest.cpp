@@ -207,7 +207,7 @@ TEST_F(CMirelAppTest, NewDocumentAsksBeforeDiscardingChanges) {
         ui.QueueMessageBoxAnswer(row.answer);
         ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_FILE_NEW));
         ASSERT_EQ(ui.Messages().size(), 1u);
-        EXPECT_EQ(ui.Messages()[0], path + std::string(" への変更を保存しますか?"));
+        EXPECT_EQ(ui.Messages()[0], path + " への変更を保存しますか?");
         EXPECT_EQ(document.GetPathName().empty(), row.replaced);
         EXPECT_EQ(Frame().windowTitle().startsWith(Utf8("無題")), row.replaced);
         EXPECT_EQ(std::filesystem::exists(path), row.answer == DialogResult::Yes);

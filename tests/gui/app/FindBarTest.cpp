@@ -49,9 +49,9 @@ protected:
                 task->SetName(Format("Task %d-%d", f, t));
                 task->SetParentIndex(folder->GetIndex());
                 if (f == 41 && t == 7)
-                    task->SetName(std::string("カタカナの予定"));
+                    task->SetName("カタカナの予定");
                 if (f == 12 && t == 3)
-                    task->SetMemo(std::string("会議のメモ ＭＥＥＴＩＮＧ"));
+                    task->SetMemo("会議のメモ ＭＥＥＴＩＮＧ");
             }
         }
         const std::string path = dir.File("many.tdt");
@@ -71,7 +71,7 @@ protected:
     QLineEdit& Field() { return frame->FindBar().Field(); }
     std::string SelectedName() {
         CItemBase* item = View().GetSelectedItem();
-        return item ? std::string(item->GetName()) : std::string("-");
+        return item ? std::string(item->GetName()) : "-";
     }
 
     CTempDir dir;

@@ -20,6 +20,7 @@
 #include "CTempDir.h"
 #include "CommandIds.h"
 #include "Messages.h"
+#include "ManyScriptTexts.h"
 #include "ProgramTestSupport.h"
 #include "TextUtil.h"
 
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -42,7 +44,7 @@ const std::vector<CSampleItem>& SampleItems() {
         {CItemBase::kTodo, "T1", 0, std::string("一行目") + "\r\n" + std::string("二行目")},
         {CItemBase::kTodo, "T2", 0},
         {CItemBase::kRss, "Feed", 0},
-        {CItemBase::kRssContents, "Entry", 3, "<p>" + std::string("本文1") + "</p>"},
+        {CItemBase::kRssContents, "Entry", 3, "<p>本文1</p>"},
         {CItemBase::kHtml, "Page", 0},
         {CItemBase::kFolder, "F", 0},
     };
@@ -157,13 +159,28 @@ TEST_F(MemoEditingTest, TextThatWouldComeBackOtherwiseIsSaidWhileItIsThere) {
     OpenMemo();
     TypeAtEnd(QStringLiteral("ok"));
     EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
-    // An emoji commits as one string, the way input methods send it.
-    QInputMethodEvent emoji;
-    emoji.setCommitString(QString::fromUtf8("😀"));
-    QApplication::sendEvent(Memo(), &emoji);
+    // Text in any script commits as one string, the way input methods send
+    // it, and is kept as it is: nothing to say.
+    for (const CScriptText& row : kManyScriptTexts) {
+        SCOPED_TRACE(row.name);
+        QInputMethodEvent typed;
+        typed.setCommitString(QString::fromUtf8(row.text));
+        QApplication::sendEvent(Memo(), &typed);
+        EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
+        EXPECT_EQ(Item("T2")->GetMemo(), std::string("ok") + row.text);
+        QTextCursor cursor = Memo()->textCursor();
+        cursor.setPosition(2);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        ASSERT_EQ(Item("T2")->GetMemo(), "ok");
+    }
+    // Half of a surrogate pair is no character; it would come back as U+FFFD.
+    QInputMethodEvent half;
+    half.setCommitString(QString(QChar(0xD83D)));
+    QApplication::sendEvent(Memo(), &half);
     EXPECT_TRUE(Memo()->ReasonLabel().isVisibleTo(Memo()));
-    EXPECT_TRUE(Memo()->ReasonLabel().text().contains(u'?'));
-    EXPECT_EQ(Memo()->toPlainText(), QString::fromUtf8("ok😀")) << "the editor keeps what was typed";
+    EXPECT_TRUE(Memo()->ReasonLabel().text().contains(QChar::ReplacementCharacter));
+    EXPECT_EQ(Item("T2")->GetMemo(), "ok\xEF\xBF\xBD");
     QTest::keyClick(Memo(), Qt::Key_Backspace);
     EXPECT_FALSE(Memo()->ReasonLabel().isVisibleTo(Memo()));
     EXPECT_EQ(Item("T2")->GetMemo(), "ok");
@@ -205,8 +222,8 @@ TEST_P(MemoLeavingTest, TypingThenLeavingAsksAndSavingKeepsTheText) {
         break;
     }
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0], path + std::string(" への変更を保存しますか?"));
-    EXPECT_EQ(SavedMemos()["T1"], SampleItems()[1].memo + std::string("追記"));
+    EXPECT_EQ(ui.Messages()[0], path + " への変更を保存しますか?");
+    EXPECT_EQ(SavedMemos()["T1"], SampleItems()[1].memo + "追記");
 }
 
 std::string LeaveName(const ::testing::TestParamInfo<Leave>& info) {
@@ -277,7 +294,7 @@ TEST_F(MemoEditingTest, TypingAndATreeCommandAreSeparateSteps) {
 
 TEST_F(MemoEditingTest, TheEditorIsEditableExactlyWhereTheFileKeepsTheMemo) {
     OpenMemo();
-    Item("Page")->SetMemo("<html>" + std::string("ページ") + "</html>");
+    Item("Page")->SetMemo("<html>ページ</html>");
     struct Case {
         const char* name;
         bool editable;
@@ -356,14 +373,14 @@ TEST_F(MemoEditingTest, ARenameBeingTypedReachesTheDocumentBeforeAViewSwitchOrAQ
     ASSERT_NE(MainView()->LabelEditor(), nullptr);
     MainView()->LabelEditor()->setText(QString::fromUtf8("改名"));
     QTest::keyClick(frame, Qt::Key_F8);
-    EXPECT_NE(Item(std::string("改名")), nullptr) << "the switch kept the rename";
+    EXPECT_NE(Item("改名"), nullptr) << "the switch kept the rename";
     EXPECT_TRUE(Document().IsModified());
 
     // Saved, then renamed again and the window closed: the question knows.
     ASSERT_TRUE(frame->Router().Execute(ID_FILE_SAVE));
     QTest::keyClick(frame, Qt::Key_F7);
-    Select(std::string("改名"));
-    MainView()->EditLabel(Item(std::string("改名"))->GetTreeItem());
+    Select("改名");
+    MainView()->EditLabel(Item("改名")->GetTreeItem());
     ASSERT_NE(MainView()->LabelEditor(), nullptr);
     MainView()->LabelEditor()->setText(QStringLiteral("again"));
     ui.ClearCalls();

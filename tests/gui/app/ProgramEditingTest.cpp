@@ -124,7 +124,7 @@ TEST_F(ProgramEditingTest, MoveKeysRearrangeTheSelectedRow) {
         {"up on a child of a root row does nothing", "A", Qt::ControlModifier | Qt::ShiftModifier,
          Qt::Key_Up, "sample.tdt[D[B,C],A],ゴミ箱"},
     };
-    ASSERT_EQ(Outline(), "sample.tdt[A,B[C],D]," + std::string("ゴミ箱"));
+    ASSERT_EQ(Outline(), "sample.tdt[A,B[C],D],ゴミ箱");
     EXPECT_FALSE(app.GetDocument()->IsModified());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -141,39 +141,39 @@ TEST_F(ProgramEditingTest, MoveKeysRearrangeTheSelectedRow) {
 TEST_F(ProgramEditingTest, ClosingAfterAChangeAsksAndSavingKeepsTheNewShape) {
     view->View().SelectRow(RowNamed("D"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
-    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + std::string("ゴミ箱"));
+    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]],ゴミ箱");
 
     ui.QueueMessageBoxAnswer(DialogResult::Cancel);
     EXPECT_FALSE(frame->close()) << "cancel keeps the window";
     ui.QueueMessageBoxAnswer(DialogResult::Yes);
     EXPECT_TRUE(frame->close());
     ASSERT_EQ(ui.Messages().size(), 2u);
-    EXPECT_EQ(ui.Messages()[0], path + std::string(" への変更を保存しますか?"));
+    EXPECT_EQ(ui.Messages()[0], path + " への変更を保存しますか?");
 
     EXPECT_EQ(SavedNames(),
-              (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", std::string("ゴミ箱")}));
+              (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", "ゴミ箱"}));
 }
 
 TEST_F(ProgramEditingTest, DeleteMovesTheRowIntoTheTrashAndCutPasteMovesItUnderTheSelection) {
     view->View().SelectRow(RowNamed("A"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(Outline(), "sample.tdt[B[C],D]," + std::string("ゴミ箱") + "[A]");
+    EXPECT_EQ(Outline(), "sample.tdt[B[C],D],ゴミ箱[A]");
 
     view->View().SelectRow(RowNamed("D"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_X, Qt::ControlModifier);
     view->View().SelectRow(RowNamed("B"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]]," + std::string("ゴミ箱") + "[A]");
+    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]],ゴミ箱[A]");
 
     // Delete on the trash itself does nothing.
-    view->View().SelectRow(RowNamed(std::string("ゴミ箱")));
+    view->View().SelectRow(RowNamed("ゴミ箱"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]]," + std::string("ゴミ箱") + "[A]");
+    EXPECT_EQ(Outline(), "sample.tdt[B[D,C]],ゴミ箱[A]");
     app.GetDocument()->SetModifiedFlag(false);
 }
 
 TEST_F(ProgramEditingTest, UndoAndRedoKeysInTheTreeTakeBackAndBringBackEachEdit) {
-    const std::string trash = std::string("ゴミ箱");
+    const std::string trash = "ゴミ箱";
     view->View().SelectRow(RowNamed("A"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
     QCoreApplication::processEvents();
@@ -214,7 +214,7 @@ TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
     QTest::keyClick(&view->TreeWidget(), Qt::Key_D, Qt::ControlModifier);
     const bool bExpanded = Tree().IsExpanded(RowNamed("B"));
     Tree().Expand(RowNamed("B"), !bExpanded);
-    const std::string outline = "sample.tdt[D,B[C]]," + std::string("ゴミ箱") + "[A]";
+    const std::string outline = "sample.tdt[D,B[C]],ゴミ箱[A]";
     ASSERT_EQ(Outline(), outline);
     // As a drag on the header's divider reports it.
     view->View().OnHeaderItemResized(2, 173);
@@ -230,7 +230,7 @@ TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
 
     ASSERT_TRUE(frame->Router().Execute(ID_FILE_SAVE));
     EXPECT_EQ(SavedNames(),
-              (std::vector<std::string>{"sample.tdt", "D", "B", "C", std::string("ゴミ箱"), "A"}));
+              (std::vector<std::string>{"sample.tdt", "D", "B", "C", "ゴミ箱", "A"}));
 
     // The width outlives the program too.
     EXPECT_TRUE(frame->close());
@@ -242,7 +242,7 @@ TEST_F(ProgramEditingTest, SwitchingTheMainViewKeepsTheRowsAndTheColumnWidths) {
 TEST_F(ProgramEditingTest, F8ShowsTheChartWithItsLeftEdgeInTheDateBarAndF7KeepsUnsavedMoves) {
     view->View().SelectRow(RowNamed("D"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
-    const std::string moved = "sample.tdt[D,A,B[C]]," + std::string("ゴミ箱");
+    const std::string moved = "sample.tdt[D,A,B[C]],ゴミ箱";
     ASSERT_EQ(Outline(), moved);
 
     QTest::keyClick(frame, Qt::Key_F8);
@@ -288,7 +288,7 @@ TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashA
     // A move not yet written back must survive the rebuild after the import.
     view->View().SelectRow(RowNamed("D"));
     QTest::keyClick(&view->TreeWidget(), Qt::Key_Down, Qt::ControlModifier);
-    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + std::string("ゴミ箱"));
+    ASSERT_EQ(Outline(), "sample.tdt[D,A,B[C]],ゴミ箱");
     app.GetDocument()->SetModifiedFlag(false);
 
     const std::string opml = dir.WriteFile(
@@ -301,7 +301,7 @@ TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashA
     ASSERT_TRUE(import->isEnabled());
     ui.QueueOpenFile(opml);
     import->trigger();
-    EXPECT_EQ(Outline(), "sample.tdt[D,A,B[C]]," + std::string("ニュース") + "[Daily],Top," + std::string("ゴミ箱"));
+    EXPECT_EQ(Outline(), "sample.tdt[D,A,B[C]],ニュース[Daily],Top,ゴミ箱");
     EXPECT_TRUE(app.GetDocument()->IsModified());
     EXPECT_TRUE(ui.Messages().empty());
 
@@ -318,8 +318,8 @@ TEST_F(ProgramEditingTest, OpmlImportFromTheFileMenuShowsTheFeedsBeforeTheTrashA
 
     ui.QueueMessageBoxAnswer(DialogResult::Yes);
     EXPECT_TRUE(frame->close());
-    EXPECT_EQ(SavedNames(), (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", std::string("ニュース"),
-                                                      "Daily", "Top", std::string("ゴミ箱")}));
+    EXPECT_EQ(SavedNames(), (std::vector<std::string>{"sample.tdt", "D", "A", "B", "C", "ニュース",
+                                                      "Daily", "Top", "ゴミ箱"}));
 }
 
 // A program killed with unsaved changes: the next start offers them, naming

@@ -166,6 +166,8 @@ TEST(ShortcutScriptTest, ExecLineGivesBackTheExactPaths) {
         {"backslashes", "/opt/back\\slash/tolvar2", "/tmp/C:\\temp\\x.tdt", "C:\\temp\\x.tdt"},
         {"percent signs", "/opt/100%/tolvar2", "/tmp/%f %u %%.tdt", "%f %u %%.tdt"},
         {"Japanese", "/opt/ツール/tolvar2", "/home/user/予定 表.tdt", "予定 表.tdt"},
+        {"any script", "/opt/Ωμέγα/tolvar2", "/home/user/한국어 😀 👩‍👩‍👧‍👦 Résumé 𠮷 10〜20.tdt",
+         "한국어 😀 👩‍👩‍👧‍👦 Résumé 𠮷 10〜20.tdt"},
         {"tab and leading blank", "/opt/tolvar2", "/tmp/ a\tb.tdt", " a\tb.tdt"},
         {"never saved", "/opt/tolvar2", "", "Tolvar2"},
     };

@@ -36,7 +36,7 @@ TEST_F(AddUrlDialogTest, OpensWithTheClipboardTextAsItIs) {
         {"several lines", "http://a.example/\r\nhttp://b.example/\n"},
         {"padded", "  http://example.com/  "},
         {"a whole page", "<html>" + page + "</html>"},
-        {"Japanese", std::string("http://例え.jp/ページ")},
+        {"Japanese", "http://例え.jp/ページ"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

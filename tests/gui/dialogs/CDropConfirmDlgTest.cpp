@@ -41,8 +41,8 @@ protected:
         std::filesystem::create_directory(files.Path() / "資料");
         folder = (files.Path() / "資料").string();
         file = files.WriteFile("見積.txt", "x");
-        dialog.SetDropTargetName(std::string("趣味"));
-        dialog.SetCopyFolder(std::string("/home/利用者/Tolvar2/copies"));
+        dialog.SetDropTargetName("趣味");
+        dialog.SetCopyFolder("/home/利用者/Tolvar2/copies");
         dialog.SetPaths({folder, file, files.File("gone")});
         ShowForInput(dialog);
     }
@@ -69,7 +69,7 @@ TEST_F(CDropConfirmDlgTest, ListsThePathsWithTheirTypeAndNoCopyMark) {
                                               QString::fromUtf8("無")}));
     EXPECT_EQ(dialog.CopyMarks(), (std::vector<bool>{false, false, false}));
     EXPECT_EQ(dialog.DropTargetField()->text(), QString::fromUtf8("趣味"));
-    EXPECT_EQ(dialog.CopyFolder(), std::string("/home/利用者/Tolvar2/copies"));
+    EXPECT_EQ(dialog.CopyFolder(), "/home/利用者/Tolvar2/copies");
     // Shown, not typed into.
     EXPECT_FALSE(dialog.DropTargetField()->isEnabled());
     EXPECT_FALSE(dialog.CopyFolderField()->isEnabled());
@@ -88,7 +88,7 @@ TEST_F(CDropConfirmDlgTest, ADoubleClickOnTheCopyColumnTogglesFilesAndRefusesFol
     EXPECT_EQ(dialog.CopyMarks(), (std::vector<bool>{false, true, false}));
 
     DoubleClick(dialog, 0, CDropConfirmDlg::kCopyColumn);
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{std::string("ディレクトリのコピーはできません")});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"ディレクトリのコピーはできません"});
     EXPECT_EQ(dialog.CopyMarks(), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(Column(dialog, 2)[0], QString::fromUtf8("無"));
 
@@ -99,12 +99,12 @@ TEST_F(CDropConfirmDlgTest, ADoubleClickOnTheCopyColumnTogglesFilesAndRefusesFol
 }
 
 TEST_F(CDropConfirmDlgTest, TheFolderButtonSetsTheCopyFolderAndACancelEmptiesIt) {
-    ui.QueueFolder(std::string("/srv/共有"));
+    ui.QueueFolder("/srv/共有");
     QTest::mouseClick(dialog.BrowseButton(), Qt::LeftButton);
-    EXPECT_EQ(dialog.CopyFolder(), std::string("/srv/共有"));
+    EXPECT_EQ(dialog.CopyFolder(), "/srv/共有");
     ASSERT_EQ(ui.CallsOf(CScriptedUIServices::Kind::BrowseFolder).size(), 1u);
     EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::BrowseFolder)[0].text,
-              std::string("フォルダを選択してください"));
+              "フォルダを選択してください");
     EXPECT_TRUE(dialog.isVisible()) << "the button does not end the dialog";
 
     ui.QueueFolder(std::nullopt);

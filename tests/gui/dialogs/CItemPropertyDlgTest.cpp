@@ -126,7 +126,7 @@ TEST_F(PropertyDialogTest, LeavingAPageAppliesItUnlessCtrlTabLeftIt) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        todo.SetName(std::string("古い名前"));
+        todo.SetName("古い名前");
         Open(todo, CItemPropertyDlg::kBasicPage);
         TypeName(QString::fromUtf8("新しい名前"));
 
@@ -137,7 +137,7 @@ TEST_F(PropertyDialogTest, LeavingAPageAppliesItUnlessCtrlTabLeftIt) {
         QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
 
         EXPECT_EQ(dialog->result(), QDialog::Rejected);
-        EXPECT_EQ(todo.GetName(), row.applied ? std::string("新しい名前") : std::string("古い名前"));
+        EXPECT_EQ(todo.GetName(), row.applied ? "新しい名前" : "古い名前");
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(PropertyDialogTest, OkAppliesTheShownPageAndCancelDoesNot) {
 }
 
 TEST_F(PropertyDialogTest, BasicPageShowsNameAndReferenceAndEnterConfirms) {
-    todo.SetName(std::string("買い物"));
+    todo.SetName("買い物");
     todo.SetReference("/home/user/list.txt");
     Open(todo, CItemPropertyDlg::kBasicPage);
     EXPECT_EQ(NameField()->text(), QString::fromUtf8("買い物"));
@@ -212,7 +212,7 @@ static void ChooseFromList(QComboBox& combo, int index) {
 
 TEST_F(PropertyDialogTest, ChoosingAnAddEntryKeepsTheReferenceText) {
     CScriptedUIServices ui;
-    ui.QueueOpenFile(std::string("/home/user/plan.txt"));
+    ui.QueueOpenFile("/home/user/plan.txt");
     todo.SetReference("http://kept/");
     Open(todo, CItemPropertyDlg::kBasicPage);
     CReferenceComboBox* reference = ReferenceField();
@@ -295,7 +295,7 @@ TEST_F(PropertyDialogTest, OkWritesTheTodoFields) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(todo.GetPriority(), 2);
     EXPECT_EQ(todo.GetTodoState(), CTodoStatus::kSuspended);
-    EXPECT_EQ(todo.GetStatusText(), std::string("中断"));
+    EXPECT_EQ(todo.GetStatusText(), "中断");
     int done = 0;
     int total = 0;
     todo.GetWork(done, total);

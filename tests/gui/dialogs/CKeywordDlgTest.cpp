@@ -17,7 +17,7 @@ TEST(CKeywordDlg, SaveWritesTheFieldWithCrLfAndTheDialogStaysOpen) {
     CTempDir dir;
     const std::string path = dir.File("page.txt");
     CKeywordDlg dialog;
-    dialog.SetText(std::string("<HTML>\n日本語\n</HTML>"));
+    dialog.SetText("<HTML>\n日本語\n</HTML>");
     ShowForInput(dialog);
     EXPECT_EQ(dialog.TextField()->toPlainText(), QString::fromUtf8("<HTML>\n日本語\n</HTML>"));
 
@@ -27,7 +27,7 @@ TEST(CKeywordDlg, SaveWritesTheFieldWithCrLfAndTheDialogStaysOpen) {
     TypeText(dialog.TextField(), QStringLiteral("end"));
     ui.QueueSaveFile(path);
     QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
-    EXPECT_EQ(ReadFileBytes(path), std::string("<HTML>\r\n日本語\r\n</HTML>\r\nend"));
+    EXPECT_EQ(ReadFileBytes(path), "<HTML>\r\n日本語\r\n</HTML>\r\nend");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::SaveFile).size(), 1u);
 

@@ -40,7 +40,7 @@ class ItemDialogsTest : public ::testing::Test {
 protected:
     ItemDialogsTest() {
         document.OnNewDocument();
-        document.SetTitle(std::string("予定表"));
+        document.SetTitle("予定表");
     }
 
     HTREEITEM Row(const std::string& label, HTREEITEM parent = nullptr) {
@@ -117,7 +117,7 @@ TEST_F(ItemDialogsTest, TaskSplitHandsBackTheValuesOnOkOnly) {
     const std::optional<IItemDialogs::CTaskSplitValues> values = dialogs.AskTaskSplit();
     ASSERT_TRUE(values.has_value());
     EXPECT_EQ(values->nParts, 3);
-    EXPECT_EQ(values->strTimePerTask, std::string("1時間"));
+    EXPECT_EQ(values->strTimePerTask, "1時間");
 
     WhenModalShows<CTaskSplitDlg>([](CTaskSplitDlg& dialog) { dialog.reject(); });
     EXPECT_FALSE(dialogs.AskTaskSplit().has_value());
@@ -157,10 +157,10 @@ TEST_F(ItemDialogsTest, KeywordDialogShowsTheTextAndSavesIt) {
         EXPECT_TRUE(dialog.isVisible());
         QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
-    dialogs.ShowKeywordText(std::string("一\n二"));
+    dialogs.ShowKeywordText("一\n二");
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(), std::string("一\r\n二"));
+    EXPECT_EQ(file.readAll().toStdString(), "一\r\n二");
 }
 
 // The file dialog answers in the program's internal text, as every path it
@@ -175,9 +175,9 @@ TEST_F(ItemDialogsTest, KeywordDialogSavesIntoAJapaneseFolderUnderAJapaneseName)
         QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
         QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
-    dialogs.ShowKeywordText(std::string("検索\n結果"));
+    dialogs.ShowKeywordText("検索\n結果");
     EXPECT_TRUE(ui.Messages().empty()) << "no failure shown";
-    EXPECT_EQ(ReadWholeFile(utf8Path), std::string("検索\r\n結果"));
+    EXPECT_EQ(ReadWholeFile(utf8Path), "検索\r\n結果");
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -185,9 +185,9 @@ TEST_F(ItemDialogsTest, KeywordDialogSavesIntoAJapaneseFolderUnderAJapaneseName)
 }
 
 TEST_F(ItemDialogsTest, PrintLinesFollowTheTreeWithDepthAndColumns) {
-    HTREEITEM book = Row(std::string("本\t\t2006/03/07 10:00\t2 個\t"));
-    HTREEITEM folder = Row(std::string("仕事\t\t\t\t"), book);
-    Row(std::string("報告書\t作業中\t2006/03/08 09:00\t50 %\t/home/a\tb.txt"), folder);
+    HTREEITEM book = Row("本\t\t2006/03/07 10:00\t2 個\t");
+    HTREEITEM folder = Row("仕事\t\t\t\t", book);
+    Row("報告書\t作業中\t2006/03/08 09:00\t50 %\t/home/a\tb.txt", folder);
     view.GetTreeCtrl().Expand(folder, false);
     Row("short", book);
     Row("top");

@@ -52,7 +52,7 @@ TEST(DialogScreenshots, EveryDialogFitsItsTexts) {
     ui.SetClipboardText("http://www.example.com/index.rdf");
 
     CItemTodo todo;
-    todo.SetName(std::string("報告書を書く"));
+    todo.SetName("報告書を書く");
     todo.SetReference("/home/user/report.odt");
     todo.SetPriority(2);
     todo.SetState(1);
@@ -70,15 +70,15 @@ TEST(DialogScreenshots, EveryDialogFitsItsTexts) {
         EXPECT_EQ(dialog.size(), size) << page;
     }
     CItemFolder folder;
-    folder.SetName(std::string("フォルダ"));
+    folder.SetName("フォルダ");
     CItemPropertyDlg folderDialog(folder, CItemPropertyDlg::kTodoPage);
     SaveAndCheck(folderDialog, QStringLiteral("property-todo-folder"));
     EXPECT_EQ(folderDialog.size(), size);
 
     CDropConfirmDlg dropConfirm;
-    dropConfirm.SetDropTargetName(std::string("趣味"));
-    dropConfirm.SetCopyFolder(std::string("/home/user/Tolvar2/copies"));
-    dropConfirm.SetPaths({"/tmp", std::string("/home/user/報告書.odt"), "/home/user/missing.txt"});
+    dropConfirm.SetDropTargetName("趣味");
+    dropConfirm.SetCopyFolder("/home/user/Tolvar2/copies");
+    dropConfirm.SetPaths({"/tmp", "/home/user/報告書.odt", "/home/user/missing.txt"});
     SaveAndCheck(dropConfirm, QStringLiteral("drop-confirm"));
 
     CAddItemDlg addItem;
@@ -90,7 +90,7 @@ TEST(DialogScreenshots, EveryDialogFitsItsTexts) {
 
     const std::vector<std::string> anchors = {
         "<a href=\"./feed.rdf\">RSS 1.0</a>", "<a href=\"/rss.xml\">RSS 2.0</a>",
-        "<a href=\"about.html\">" + std::string("このサイトについて") + "</a>",
+        "<a href=\"about.html\">このサイトについて</a>",
         "<a href=\"http://www.example.com/\"><img src=\"logo.png\"></a>"};
     CLinkListDlg links("http://www.example.com/news/index.html", anchors);
     SaveAndCheck(links, QStringLiteral("link-list"));
@@ -98,6 +98,6 @@ TEST(DialogScreenshots, EveryDialogFitsItsTexts) {
     feeds.SetFeedMode();
     SaveAndCheck(feeds, QStringLiteral("link-list-feeds"));
     CKeywordDlg keyword;
-    keyword.SetText(std::string("<HTML><HEAD><TITLE>ニュース</TITLE></HEAD>\n<BODY>本文</BODY></HTML>"));
+    keyword.SetText("<HTML><HEAD><TITLE>ニュース</TITLE></HEAD>\n<BODY>本文</BODY></HTML>");
     SaveAndCheck(keyword, QStringLiteral("keyword"));
 }

@@ -464,7 +464,7 @@ TEST_F(CMainFrameTest, SettingsResetTellsTheUserDeletesTheFileAndExitWritesItAga
     ASSERT_TRUE(main.Router().ExecuteIfEnabled(ID_SETTINGS_RESET));
     const auto boxes = ui.CallsOf(CScriptedUIServices::Kind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, std::string("設定を初期状態にします"));
+    EXPECT_EQ(boxes[0].text, "設定を初期状態にします");
     EXPECT_EQ(boxes[0].buttons, MessageBoxButtons::Ok);
     EXPECT_FALSE(IniExists());
 
@@ -515,8 +515,8 @@ TEST_F(CMainFrameTest, ClosingAModifiedDocumentAsksFirst) {
         EXPECT_EQ(std::filesystem::exists(file), row.written);
         const auto boxes = ui.CallsOf(CScriptedUIServices::Kind::MessageBox);
         ASSERT_EQ(boxes.size(), 1u);
-        const std::string name = row.withPath ? file : std::string("無題");
-        EXPECT_EQ(boxes[0].text, name + std::string(" への変更を保存しますか?"));
+        const std::string name = row.withPath ? file : "無題";
+        EXPECT_EQ(boxes[0].text, name + " への変更を保存しますか?");
         EXPECT_EQ(boxes[0].buttons, MessageBoxButtons::YesNoCancel);
         // Only a save clears the flag; "No" leaves the document as it is.
         EXPECT_EQ(document.IsModified(), !(row.answer == DialogResult::Yes && row.closes));

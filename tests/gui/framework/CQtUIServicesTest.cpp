@@ -1,5 +1,7 @@
 #include "CQtUIServices.h"
 
+#include "ManyScriptTexts.h"
+
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "DialogTestSupport.h"
@@ -35,7 +37,7 @@ TEST(CQtUIServicesTest, FileFilterBecomesQtFilterSyntax) {
         QString expected;
     } cases[] = {
         {"empty means all files", "", QString()},
-        {"pairs end with two bars", std::string("文書ファイル|*.tdt|すべてのファイル|*.*||"),
+        {"pairs end with two bars", "文書ファイル|*.tdt|すべてのファイル|*.*||",
          Text("文書ファイル (*.tdt);;すべてのファイル (*.*)")},
         {"several patterns", "Text|*.txt;*.text||", "Text (*.txt *.text)"},
         {"label naming its patterns already", "Docs (*.doc;*.rtf)|*.doc;*.rtf|",
@@ -71,7 +73,7 @@ TEST(CQtUIServicesTest, ColorRefHoldsRedInTheLowByte) {
 }
 
 TEST(CQtUIServicesTest, FontSpecRoundTrip) {
-    const CFontSpec fontSpec{std::string("ＭＳ ゴシック"), -12, 700, true, 128};
+    const CFontSpec fontSpec{"ＭＳ ゴシック", -12, 700, true, 128};
     const QFont font = CQtUIServices::FontFromSpec(fontSpec);
     EXPECT_EQ(font.family(), Text("ＭＳ ゴシック"));
     EXPECT_EQ(font.pixelSize(), 12);
@@ -103,13 +105,16 @@ TEST(CQtUIServicesTest, WholePointSizesSurviveTheTripThroughPixels) {
     }
 }
 
-TEST(CQtUIServicesTest, ClipboardTextComesBackAsCp932) {
+TEST(CQtUIServicesTest, ClipboardTextComesBackAsItIs) {
     CQtUIServices services;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(Text("http://例え.jp/ページ\n二行目"));
-    EXPECT_EQ(UIServices().GetClipboardText(), std::string("http://例え.jp/ページ\n二行目"));
-    clipboard->setText(Text("emoji 😀 end"));
-    EXPECT_EQ(services.GetClipboardText(), "emoji ? end") << "characters without a CP932 form";
+    EXPECT_EQ(UIServices().GetClipboardText(), "http://例え.jp/ページ\n二行目");
+    for (const CScriptText& row : kManyScriptTexts) {
+        SCOPED_TRACE(row.name);
+        clipboard->setText(QString::fromUtf8(row.text));
+        EXPECT_EQ(services.GetClipboardText(), row.text);
+    }
     clipboard->clear();
     EXPECT_EQ(services.GetClipboardText(), "");
 }
@@ -125,7 +130,7 @@ TEST(CQtUIServicesTest, InstallsItselfAndForwardsProgressAndAddress) {
             [&](int received, int total) { progress.emplace_back(received, total); });
         services.SetAddressPrompt([&](const std::string& initial) -> std::optional<std::string> {
             askedWith = initial;
-            return std::string("http://example.com/");
+            return "http://example.com/";
         });
         UIServices().ReportProgress(0, -1);
         UIServices().ReportProgress(127, 1000);
@@ -153,7 +158,7 @@ TEST(CQtUIServicesTest, MessageBoxShowsTheTextAsPlainTextAndMapsTheAnswer) {
          QMessageBox::Warning, "Tolvar2", QMessageBox::Ok, DialogResult::Ok},
         {"ok closed", MessageBoxButtons::Ok, MessageBoxIcon::None, "", QMessageBox::Ok,
          QMessageBox::NoIcon, "Tolvar2", QMessageBox::NoButton, DialogResult::Ok},
-        {"ok cancel", MessageBoxButtons::OkCancel, MessageBoxIcon::Information, std::string("確認"),
+        {"ok cancel", MessageBoxButtons::OkCancel, MessageBoxIcon::Information, "確認",
          QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information, Text("確認"),
          QMessageBox::Cancel, DialogResult::Cancel},
         {"yes no", MessageBoxButtons::YesNo, MessageBoxIcon::Question, "",
@@ -167,7 +172,7 @@ TEST(CQtUIServicesTest, MessageBoxShowsTheTextAsPlainTextAndMapsTheAnswer) {
          QMessageBox::NoButton, DialogResult::Cancel},
     };
     CQtUIServices services;
-    const std::string text = std::string("<b>ネットワーク接続に失敗しました</b>");
+    const std::string text = "<b>ネットワーク接続に失敗しました</b>";
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         bool seen = false;
@@ -202,11 +207,11 @@ TEST(CQtUIServicesTest, TargetsBecomeAddressesOrLocalFiles) {
         QUrl expected;
     } cases[] = {
         {"address", "http://example.com/a?b=c#d", QUrl("http://example.com/a?b=c#d")},
-        {"japanese address", std::string("https://例え.jp/ページ"), QUrl(Text("https://例え.jp/ページ"))},
+        {"japanese address", "https://例え.jp/ページ", QUrl(Text("https://例え.jp/ページ"))},
         {"mail", "mailto:someone@example.com", QUrl("mailto:someone@example.com")},
         {"bare www address", "www.example.com/x", QUrl("http://www.example.com/x")},
         {"path with blanks", "/tmp/a b/c.txt", QUrl::fromLocalFile("/tmp/a b/c.txt")},
-        {"japanese path", std::string("/tmp/日本語.txt"), QUrl::fromLocalFile(Text("/tmp/日本語.txt"))},
+        {"japanese path", "/tmp/日本語.txt", QUrl::fromLocalFile(Text("/tmp/日本語.txt"))},
         {"relative path", "notes.txt",
          QUrl::fromLocalFile(QDir::current().absoluteFilePath("notes.txt"))},
         {"path with a colon", "/tmp/a:b", QUrl::fromLocalFile("/tmp/a:b")},
@@ -245,17 +250,21 @@ TEST(CQtUIServicesTest, JapaneseTranslationsGiveQtsButtonsJapaneseTexts) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
-// A picked path comes back as the internal text that names that very file;
-// one the internal text cannot name is refused with a message, never handed
-// on with "?" in it.
+// A picked path comes back as the internal text that names that very file,
+// whatever its script; a name Qt could only show with U+FFFD (bytes that are
+// not UTF-8) is refused with a message, never handed on to name another file.
 TEST(CQtUIServicesTest, PickedFilesComeBackAsInternalTextOrAreRefused) {
     const struct {
         const char* name;
         const char* path; // UTF-8, below the temporary folder
+        bool save;
         bool usable;
     } cases[] = {
-        {"a Japanese folder and name", "キーワード/検索結果.txt", true},
-        {"hangul has no CP932 form", "한국/파일.txt", false},
+        {"a Japanese folder and name", "キーワード/検索結果.txt", false, true},
+        {"hangul", "한국/파일.txt", false, true},
+        {"emoji and accents", "Résumé/😀 👩‍👩‍👧.txt", false, true},
+        {"saved under a name in any script", "Ελληνικά/简体 𠮷.tdt", true, true},
+        {"a name shown with U+FFFD", "saved/\xEF\xBF\xBD.tdt", true, false},
     };
     CQtUIServices services;
     const CTempDir dir;
@@ -263,7 +272,8 @@ TEST(CQtUIServicesTest, PickedFilesComeBackAsInternalTextOrAreRefused) {
         SCOPED_TRACE(row.name);
         const std::filesystem::path file = dir.Path() / row.path;
         std::filesystem::create_directories(file.parent_path());
-        dir.WriteFile(row.path, "x");
+        if (!row.save)
+            dir.WriteFile(row.path, "x");
         QString message;
         WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
             if (!row.usable)
@@ -274,14 +284,16 @@ TEST(CQtUIServicesTest, PickedFilesComeBackAsInternalTextOrAreRefused) {
             dialog.selectFile(QString::fromStdString(file.string()));
             QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
         });
-        const std::optional<std::string> chosen = services.GetOpenFileName(FileDialogOptions{});
+        const std::optional<std::string> chosen = row.save ? services.GetSaveFileName(FileDialogOptions{})
+                                                           : services.GetOpenFileName(FileDialogOptions{});
         if (row.usable) {
             ASSERT_TRUE(chosen.has_value());
             EXPECT_EQ(*chosen, file.string());
             EXPECT_TRUE(message.isEmpty());
         } else {
             EXPECT_FALSE(chosen.has_value());
-            EXPECT_TRUE(message.contains(Text("Shift_JIS"))) << message.toStdString();
+            EXPECT_TRUE(message.startsWith(Text("次のパスの名前は UTF-8 として読めないため、使えません。")))
+                << message.toStdString();
         }
     }
 }

@@ -34,7 +34,7 @@ struct CTreeModelFixture : ::testing::Test {
 } // namespace
 
 TEST_F(CTreeModelFixture, ColumnsShowTheTabFieldsOfTheLabel) {
-    HTREEITEM row = tree.InsertItem(std::string("買い物\t作業中\t2024/05/01\t\tメモ"));
+    HTREEITEM row = tree.InsertItem("買い物\t作業中\t2024/05/01\t\tメモ");
     HTREEITEM shortRow = tree.InsertItem("only a name");
 
     const QString expected[] = {Text("買い物"), Text("作業中"), Text("2024/05/01"), QString(),

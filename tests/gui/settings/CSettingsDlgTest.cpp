@@ -233,7 +233,7 @@ TEST_F(SettingsDlgTest, MemoFontIsChosenFromTheStoredOneAndStoredInPoints) {
 
     auto calls = m_ui.CallsOf(CScriptedUIServices::Kind::Font);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].initialFont.faceName, std::string("ＭＳ　ゴシック")) << "the built-in font";
+    EXPECT_EQ(calls[0].initialFont.faceName, "ＭＳ　ゴシック") << "the built-in font";
     EXPECT_EQ(calls[0].initialFont.height, -CQtUIServices::PixelsFromPoints(10));
     std::string name;
     int size = 0;

@@ -95,7 +95,7 @@ TEST(CQtPainterTest, TextsAreAlignedClippedAndBackedInsideTheirBox) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         CSurface surface;
-        const std::string text = std::string("経費精算");
+        const std::string text = "経費精算";
         const int width = surface.Painter().TextWidth(text, false);
         surface.Painter().DrawText(box, text, row.align, true, RGB(200, 0, 0), false);
         const auto [left, right] = InkColumns(surface.Finish());
@@ -110,7 +110,7 @@ TEST(CQtPainterTest, TextsAreAlignedClippedAndBackedInsideTheirBox) {
     // A long text never spills out of its box, ellipsis or not.
     for (bool ellipsis : {false, true}) {
         CSurface surface;
-        surface.Painter().DrawText({10, 0, 60, 40}, std::string("とても長い名前のフォルダ"),
+        surface.Painter().DrawText({10, 0, 60, 40}, "とても長い名前のフォルダ",
                                    TextAlign::Left, ellipsis, RGB(0, 0, 0), false);
         const auto [left, right] = InkColumns(surface.Finish());
         EXPECT_GE(left, 10);

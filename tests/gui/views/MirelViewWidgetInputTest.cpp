@@ -8,7 +8,7 @@
 #include "CommandIds.h"
 #include "MenuResources.h"
 #include "PointParam.h"
-#include "SjisCompare.h"
+#include "TextOrder.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -55,7 +55,7 @@ TEST_F(ViewWidgetTest, AClickOnTheSelectedNameRenamesTheItemWithEnter) {
 
     EXPECT_EQ(widget->LabelEditor(), nullptr);
     // A tab would start the next column; it becomes a space.
-    EXPECT_EQ(item->GetName(), std::string("交通費 の精算"));
+    EXPECT_EQ(item->GetName(), "交通費 の精算");
     EXPECT_EQ(CColumnTreeView::SplitLabel(Tree().GetItemText(row)).front(), item->GetName());
     EXPECT_EQ(CColumnTreeView::SplitLabel(Tree().GetItemText(row)).size(), 5U);
     EXPECT_EQ(widget->Model().data(widget->Model().IndexOf(row)).toString(),
@@ -76,14 +76,14 @@ TEST_F(ViewWidgetTest, EscapeAndDoubleClicksLeaveTheNameAlone) {
     widget->LabelEditor()->setText(QStringLiteral("changed"));
     QTest::keyClick(widget->LabelEditor(), Qt::Key_Escape);
     EXPECT_EQ(widget->LabelEditor(), nullptr);
-    EXPECT_EQ(item->GetName(), std::string("読書"));
+    EXPECT_EQ(item->GetName(), "読書");
 
     // A double click on the selected name runs the item instead.
     recorder->commands.clear();
     DoubleClick(NamePoint(row));
     EXPECT_FALSE(widget->RunScheduledLabelEdit()) << "a double click asks for no rename";
     EXPECT_EQ(widget->LabelEditor(), nullptr);
-    EXPECT_EQ(item->GetName(), std::string("読書"));
+    EXPECT_EQ(item->GetName(), "読書");
     EXPECT_FALSE(doc.IsModified());
 
     // The rename command (F2) opens the editor at once, on any row.
@@ -93,7 +93,7 @@ TEST_F(ViewWidgetTest, EscapeAndDoubleClicksLeaveTheNameAlone) {
     widget->LabelEditor()->setText(QString::fromUtf8("買い物メモ"));
     widget->TreeWidget().setFocus(); // leaving the editor keeps the name too
     EXPECT_EQ(widget->LabelEditor(), nullptr);
-    EXPECT_EQ(sample["買い物リスト"]->GetName(), std::string("買い物メモ"));
+    EXPECT_EQ(sample["買い物リスト"]->GetName(), "買い物メモ");
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -117,8 +117,8 @@ TEST_F(ViewWidgetTest, ARenameEndsUnchangedWhenItsRowGoes) {
     EXPECT_EQ(widget->LabelEditor(), nullptr);
     QApplication::processEvents();
 
-    EXPECT_EQ(sample["セキュリティ更新について"]->GetName(), std::string("セキュリティ更新について"));
-    EXPECT_EQ(sample["経費精算"]->GetName(), std::string("経費精算"));
+    EXPECT_EQ(sample["セキュリティ更新について"]->GetName(), "セキュリティ更新について");
+    EXPECT_EQ(sample["経費精算"]->GetName(), "経費精算");
     EXPECT_FALSE(doc.IsModified());
     // The next rename works as usual.
     rename("経費精算");
@@ -150,7 +150,7 @@ TEST_F(ViewWidgetTest, HeaderClicksSortTheSelectedRowsChildrenEachColumnToggling
     };
     auto byName = [](bool descending) {
         return [descending](const std::string& left, const std::string& right) {
-            const int order = CompareSjis(left, right);
+            const int order = CompareInCodeOrder(left, right);
             return descending ? order > 0 : order < 0;
         };
     };
@@ -406,9 +406,15 @@ TEST_F(ViewWidgetTest, DroppedFilesReachTheViewAndBecomeLinksBelowTheSelectedRow
     const int before = Tree().GetChildCount(hobby);
     CTempDir folder;
     const std::string file = folder.WriteFile("読書記録.txt", "x");
+    const std::string other = folder.WriteFile("Résumé 한국 😀.pdf", "x");
+    // As a file manager lists a name that is not UTF-8: its bytes percent-encoded.
+    folder.WriteFile("sjis-\x95\xF1.txt", "x");
+    const QUrl notUtf8(QStringLiteral("file://") + QString::fromUtf8(folder.Path().string()) +
+                       QStringLiteral("/sjis-%95%F1.txt"));
 
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(file.c_str()))});
+    data.setUrls({QUrl::fromLocalFile(QString::fromUtf8(file.c_str())), notUtf8,
+                  QUrl::fromLocalFile(QString::fromUtf8(other.c_str()))});
     const QPoint point = Viewport()->mapTo(widget, NamePoint(RowOf("仕事")));
     QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &enter);
@@ -417,13 +423,16 @@ TEST_F(ViewWidgetTest, DroppedFilesReachTheViewAndBecomeLinksBelowTheSelectedRow
 
     ASSERT_EQ(dialogs.CallsOf(CScriptedItemDialogs::Kind::FileDrop).size(), 1U);
     EXPECT_EQ(dialogs.CallsOf(CScriptedItemDialogs::Kind::FileDrop)[0].paths,
-              std::vector<std::string>{file});
+              (std::vector<std::string>{file, other}));
     hobby = RowOf("趣味");
-    ASSERT_EQ(Tree().GetChildCount(hobby), before + 1) << "below the selected row, not the one under the mouse";
-    CItemBase* link = ItemOfRow(Tree(), Tree().GetLastChildItem(hobby));
+    ASSERT_EQ(Tree().GetChildCount(hobby), before + 2) << "below the selected row, not the one under the mouse";
+    CItemBase* link = ItemOfRow(Tree(), Tree().GetChildAt(hobby, before));
     EXPECT_EQ(link->GetType(), CItemBase::kFile);
     EXPECT_EQ(link->GetReference(), file);
-    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(ItemOfRow(Tree(), Tree().GetLastChildItem(hobby))->GetReference(), other);
+    ASSERT_EQ(ui.Messages().size(), 1U) << "the name that is not UTF-8 is left out and named";
+    EXPECT_NE(ui.Messages()[0].find(folder.File("sjis-\xEF\xBF\xBD\xEF\xBF\xBD.txt")), std::string::npos)
+        << ui.Messages()[0];
 }
 
 // A source that deletes what was moved would lose files the view only
@@ -503,8 +512,8 @@ TEST_F(ViewWidgetTest, DroppedTextBecomesATodoBelowTheSelectedRow) {
     ASSERT_EQ(Tree().GetChildCount(hobby), 2);
     CItemBase* added = ItemOfRow(Tree(), Tree().GetLastChildItem(hobby));
     EXPECT_EQ(added->GetType(), CItemBase::kTodo);
-    EXPECT_EQ(added->GetName(), std::string("図書館へ行く"));
-    EXPECT_EQ(added->GetMemo(), std::string("図書館へ行く\r\n返却期限は金曜日"));
+    EXPECT_EQ(added->GetName(), "図書館へ行く");
+    EXPECT_EQ(added->GetMemo(), "図書館へ行く\r\n返却期限は金曜日");
     EXPECT_TRUE(doc.IsModified());
 
     // A link from a browser arrives as its address.

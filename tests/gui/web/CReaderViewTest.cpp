@@ -85,7 +85,7 @@ TEST_F(ReaderViewTest, SelectedWebPageOrFeedEntryLoadsInATabNamedAfterItAndStops
         ownDocument.OnNewDocument();
         CReaderView reader(ownDocument);
         CItemBase* item = ownDocument.CreateItem(row.type);
-        item->SetName(std::string("ページ"));
+        item->SetName("ページ");
         item->SetReference(server.Url("/first"));
         ownDocument.SetCurrentItem(item);
         ownDocument.UpdateViewsForSelection(nullptr);
