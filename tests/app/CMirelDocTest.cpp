@@ -13,6 +13,7 @@
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
 #include "CTempIniEnvironment.h"
+#include "ManyScriptTexts.h"
 #include "CommandIds.h"
 #include "Cp932.h"
 #include "Messages.h"
@@ -525,53 +526,34 @@ TEST_F(CMirelDocTest, FortyThousandItemsRoundTripByteForByte) {
 // CP932; texts CP932 holds exactly are written as CP932 bytes, the others in
 // the wide form, and a document read back writes the same bytes again.
 TEST_F(CMirelDocTest, TextsInEveryScriptSurviveTheFileExactly) {
-    const struct {
-        const char* script;
-        std::string text;
-        bool cp932;
-    } rows[] = {
-        {"japanese", "打ち合わせの資料", true},
-        {"half-width katakana", "ﾊﾝｶｸ ｶﾀｶﾅ", true},
-        {"CP932 signs", "～ － ∥ ￢ ① ㈱ 髙", true},
-        {"greek and cyrillic", "ΑΒΓΔ αβγδ Русский", true},
-        {"greek with accents", "Ελληνικά", false},
-        {"accented latin", "Café Müller Ångström", false},
-        {"hebrew and arabic", "עברית العربية", false},
-        {"thai", "ภาษาไทย", false},
-        {"korean", "한국어 문서", false},
-        {"simplified and traditional chinese", "简体中文 繁體中文", false},
-        {"emoji with modifier and zwj", "👍🏽 👨‍👩‍👧 🏳️‍🌈", false},
-        {"beyond the first plane", "𠮷野家", false},
-        {"wave dash", "〜", false},
-        {"not sign", "¬", false},
-    };
     const std::string folder = Path("書類 📁");
     std::filesystem::create_directories(folder);
-    for (const auto& row : rows) {
+    for (const CScriptText& row : kManyScriptTexts) {
+        const std::string text = row.text;
         auto* todo = static_cast<CItemTodo*>(doc.CreateItem(CItemBase::kTodo));
-        todo->SetName(row.text);
-        todo->SetMemo(row.text + "\r\n" + row.text);
+        todo->SetName(text);
+        todo->SetMemo(text + "\r\n" + text);
         todo->SetParentIndex(-1);
         CItemBase* page = doc.CreateItem(CItemBase::kHtml);
-        page->SetName(row.text);
-        page->SetReference("http://example.com/" + row.text);
+        page->SetName(text);
+        page->SetReference("http://example.com/" + text);
         page->SetParentIndex(-1);
         CItemBase* file = doc.CreateItem(CItemBase::kFile);
-        file->SetReference(folder + "/" + row.text + ".txt");
+        file->SetReference(folder + "/" + text + ".txt");
         file->SetParentIndex(-1);
         CItemBase* entry = doc.CreateItem(CItemBase::kRssContents);
-        entry->SetName(row.text);
-        entry->SetMemo("<p>" + row.text + "</p>");
+        entry->SetName(text);
+        entry->SetMemo("<p>" + text + "</p>");
         entry->SetParentIndex(-1);
     }
     doc.CreateItem(CItemBase::kTrash)->SetParentIndex(-1);
     const std::string path = folder + "/" + "予定 😀.tdt";
     ASSERT_TRUE(doc.OnSaveDocument(path));
     const std::string bytes = ReadWholeFile(path);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.script);
+    for (const CScriptText& row : kManyScriptTexts) {
+        SCOPED_TRACE(row.name);
         const std::optional<std::string> cp932 = ExactCp932(row.text);
-        EXPECT_EQ(cp932.has_value(), row.cp932);
+        ASSERT_EQ(cp932.has_value(), row.cp932);
         if (cp932)
             EXPECT_NE(bytes.find(*cp932), std::string::npos) << "kept as CP932 bytes";
         else

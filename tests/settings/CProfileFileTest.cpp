@@ -4,6 +4,8 @@
 #include "CScopedFileStepFailure.h"
 #include "CTempDir.h"
 
+#include "ManyScriptTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,6 +217,18 @@ TEST_F(ProfileFileTest, WritesCp932UntilAValueNeedsMoreAndThenUtf8WithAMark) {
         EXPECT_EQ(ReadWholeFile(m_path), row.after);
         EXPECT_EQ(m_file.ReadValue("S", row.key), row.value);
         EXPECT_EQ(m_file.ReadValue("s", row.key), row.value) << "names still ignore letter case";
+    }
+}
+
+TEST_F(ProfileFileTest, TextsInEveryScriptComeBackAsWritten) {
+    for (const CScriptText& row : kManyScriptTexts) {
+        SCOPED_TRACE(row.name);
+        fs::remove(m_path);
+        const std::string path = std::string("/home/user/") + row.text + "/todo.tdt";
+        ASSERT_TRUE(m_file.WriteValue("Document", "Last Used Path", path));
+        EXPECT_EQ(m_file.ReadValue("Document", "Last Used Path"), path);
+        const bool marked = ReadWholeFile(m_path).rfind("\xEF\xBB\xBF", 0) == 0;
+        EXPECT_EQ(marked, !row.cp932) << "CP932 unless the text needs more";
     }
 }
 
