@@ -141,7 +141,7 @@ std::string CArchive::ReadString() {
     return std::string(text);
 }
 
-std::string_view CArchive::ReadStringView(std::string& converted) {
+CArchive::CStoredText CArchive::ReadStoredText() {
     std::size_t length = ReadByte();
     if (length == 0xFF) {
         const WORD wordLength = ReadWord();
@@ -149,19 +149,43 @@ std::string_view CArchive::ReadStringView(std::string& converted) {
             // The second prefix counts UTF-16 code units, two bytes each; the
             // product cannot overflow size_t from a 32-bit count.
             const std::size_t units = ReadStringLength();
-            converted = Utf16LeToUtf8(std::string_view(Take(units * 2), units * 2));
-            return converted;
+            return {std::string_view(Take(units * 2), units * 2), true};
         }
         length = wordLength < 0xFFFF ? wordLength : ReadDword();
     }
-    const std::string_view bytes(Take(length), length);
-    if (IsAsciiText(bytes))
-        return bytes;
-    // Sized for the longest form and cut back, so a buffer a caller reuses
-    // is not allocated again for every string.
-    converted.resize(bytes.size() * 3 + 1);
-    converted.resize(Cp932ToUtf8Into(bytes, converted.data()));
+    return {std::string_view(Take(length), length), false};
+}
+
+std::string_view CArchive::ReadStringView(std::string& converted) {
+    const CStoredText stored = ReadStoredText();
+    if (stored.wide) {
+        converted = Utf16LeToUtf8(stored.bytes);
+        return converted;
+    }
+    if (IsAsciiText(stored.bytes))
+        return stored.bytes;
+    converted.resize(stored.bytes.size() * 3 + 1);
+    converted.resize(Cp932ToUtf8Into(stored.bytes, converted.data()));
     return converted;
+}
+
+std::string_view CArchive::ReadStringView(TextBuffer slot) {
+    CLoadBuffer& buffer = m_loadBuffers[static_cast<int>(slot)];
+    const CStoredText stored = ReadStoredText();
+    if (stored.wide) {
+        buffer.wide = Utf16LeToUtf8(stored.bytes);
+        return buffer.wide;
+    }
+    if (IsAsciiText(stored.bytes))
+        return stored.bytes;
+    // Grown, never cleared: filling the room a string could need with zeros
+    // first would cost more than converting it.
+    const std::size_t room = stored.bytes.size() * 3 + 1;
+    if (buffer.capacity < room) {
+        buffer.capacity = std::max(room, std::size_t{1024});
+        buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer.capacity);
+    }
+    return {buffer.bytes.get(), Cp932ToUtf8Into(stored.bytes, buffer.bytes.get())};
 }
 
 // ---- object references ----

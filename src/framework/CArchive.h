@@ -121,9 +121,7 @@ public:
     // allocated anew: the view stays valid until the next read into the same
     // buffer.
     enum class TextBuffer { first = 0, second = 1 };
-    [[nodiscard]] std::string_view ReadStringView(TextBuffer buffer) {
-        return ReadStringView(m_loadBuffers[static_cast<int>(buffer)]);
-    }
+    [[nodiscard]] std::string_view ReadStringView(TextBuffer buffer);
     [[nodiscard]] std::string ReadBytes(std::size_t count);
 
     // Writes a reference to `object` (null allowed): the first time an object
@@ -203,6 +201,12 @@ private:
         return true;
     }
     void WriteTextString(std::string_view text);
+    // The next string as stored: its bytes, and whether they are UTF-16.
+    struct CStoredText {
+        std::string_view bytes;
+        bool wide;
+    };
+    CStoredText ReadStoredText();
     void WriteStringLength(std::size_t length);
 
     const char* Take(std::size_t count) {
@@ -229,7 +233,12 @@ private:
     // Storing: where a text's CP932 form is built before it is written.
     std::string m_scratch;
     // Loading: the converted texts of ReadStringView(TextBuffer).
-    std::string m_loadBuffers[2];
+    struct CLoadBuffer {
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
+        std::string wide; // a text stored in the wide form
+    };
+    CLoadBuffer m_loadBuffers[2];
 
     // The number given to each class and object written so far: an open
     // addressing table, since a large document stores hundreds of
