@@ -89,6 +89,10 @@ std::string WithCharacterReferences(std::string_view text) {
             const size_t before = out.size();
             copyThrough(subset ? "]>" : ">");
             declared = out.substr(before);
+        } else if (rest.starts_with("&#X")) {
+            // XML wants a lower-case x; readers take either.
+            out += "&#x";
+            at += 3;
         } else if (rest[0] == '&') {
             size_t end = 1;
             while (end < rest.size() && end < 40 && IsNameCharacter(rest[end]))
@@ -627,12 +631,41 @@ const xmlNode* MediaTitle(const xmlNode* parent, int depth = 0) {
     return nullptr;
 }
 
+// A title as it was meant: a UTF-8 text read once more as ISO-8859-1
+// (every character below U+0100, and their bytes well-formed UTF-8) is read
+// back, and C1 controls, which no one means, are the windows-1252 characters
+// of those bytes; readers mend both.
+std::string Mended(const std::string& title) {
+    std::string bytes;
+    bool onlyLatin1 = true;
+    bool mended = false;
+    for (size_t at = 0; at < title.size() && onlyLatin1;) {
+        const char32_t character = NextCodePoint(title, at);
+        onlyLatin1 = character < 0x100;
+        mended |= character >= 0x80;
+        bytes.push_back(static_cast<char>(character));
+    }
+    if (onlyLatin1 && mended && IsValidUtf8(bytes))
+        return bytes;
+    std::string out;
+    out.reserve(title.size());
+    for (size_t at = 0; at < title.size();) {
+        const size_t start = at;
+        const char32_t character = NextCodePoint(title, at);
+        if (character >= 0x80 && character <= 0x9F)
+            AppendUtf8(out, HtmlCharacterOfReference(character));
+        else
+            out.append(title, start, at - start);
+    }
+    return out;
+}
+
 std::string EntryTitle(const xmlNode* entry) {
     std::string title =
         TitleText(PreferredField(entry, {{"title", nullptr}, {"title", kDublinCoreNamespace}}));
     if (title.empty())
         title = TitleText(MediaTitle(entry));
-    return title;
+    return Mended(title);
 }
 
 std::optional<CFeedEntry> ReadEntry(const xmlNode* entry) {
@@ -707,7 +740,7 @@ const xmlNode* FindElementDepthFirst(const xmlNode* node, const char* localName)
 }
 
 std::string ChannelTitle(const xmlNode* channel) {
-    return TitleText(FirstChild(channel, "title"));
+    return Mended(TitleText(FirstChild(channel, "title")));
 }
 
 CFeedDocument ReadFeed(const xmlDoc& doc) {

@@ -205,8 +205,8 @@ CConversion DecodeFeedBytes(std::string_view bytes) {
     return GuessAndConvert(bytes);
 }
 
-// Control characters XML does not allow would make the parser drop text; the
-// marks of bad spots become U+FFFD.
+// Control characters XML does not allow would make the parser drop text, and
+// mean nothing to a reader: they go. The marks of bad spots become U+FFFD.
 std::string WithoutControlCharacters(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -216,8 +216,6 @@ std::string WithoutControlCharacters(const std::string& utf8) {
             out.push_back(c);
         else if (c == kBadByteMark)
             out.append("\xEF\xBF\xBD");
-        else
-            out.push_back(' ');
     }
     return out;
 }

@@ -14,6 +14,6 @@
 // else as Shift_JIS.
 //
 // A byte sequence the encoding does not allow becomes U+FFFD; control
-// characters XML forbids become spaces. Any XML declaration is left in place
+// characters XML forbids are dropped. Any XML declaration is left in place
 // (its encoding no longer true).
 [[nodiscard]] std::string FeedBytesToUtf8(std::string_view bytes);
