@@ -236,7 +236,10 @@ TEST(FindElementTest, ReadsTheEntriesOfAnEucJpRss1Feed) {
         std::string description;
         CTime date;
     };
+    // JIS X 0212 ("é", "～", "纊") and the wave dash of JIS X 0208 arrive
+    // as themselves.
     const Entry expected[] = {
+        {"café〜～纊", "http://example.jp/blog/Entry-3.html", "Ωжé", MakeLocalTime(2006, 3, 15)},
         {std::string("二日目"), "http://example.jp/blog/Entry-2.html", std::string("晴れ。&lt;br&gt;散歩。"),
          MakeLocalTime(2006, 3, 14, 21, 5)},
         {std::string("ｶﾀｶﾅ初日"), "http://example.jp/blog/Entry-1.html", std::string("雨"),
