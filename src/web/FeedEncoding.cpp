@@ -1,6 +1,7 @@
 #include "FeedEncoding.h"
 
 #include "CIconv.h"
+#include "Cp932.h"
 #include "TextEncoding.h"
 #include "TextUtil.h"
 
@@ -21,6 +22,8 @@ size_t OneByte(std::string_view) {
 struct CConversion {
     std::string utf8;
     size_t badSpots = 0;
+    // Characters above ASCII read well (counted for UTF-8 only).
+    size_t goodCharacters = 0;
 };
 
 // Nothing when iconv does not know the encoding.
@@ -37,6 +40,26 @@ std::optional<CConversion> ConvertToUtf8(const char* encoding, std::string_view 
     const size_t before = marks(bytes);
     const size_t after = marks(result.utf8);
     result.badSpots = after > before ? after - before : 0;
+    return result;
+}
+
+// UTF-8 is checked here rather than by iconv, which lets the five- and
+// six-byte forms of old UTF-8 through; each malformed sequence is one bad
+// spot.
+CConversion ConvertUtf8(std::string_view bytes) {
+    CConversion result;
+    result.utf8.reserve(bytes.size());
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t start = at;
+        const char32_t character = NextCodePoint(bytes, at);
+        if (character == 0xFFFD && bytes.substr(start, 3) != "\xEF\xBF\xBD") {
+            result.utf8.push_back(kBadByteMark);
+            ++result.badSpots;
+        } else {
+            result.goodCharacters += at - start > 1 ? 1 : 0;
+            result.utf8.append(bytes.substr(start, at - start));
+        }
+    }
     return result;
 }
 
@@ -135,11 +158,13 @@ bool LooksLikeEucJp(std::string_view bytes) {
 // For bytes whose declaration is missing, wrong or unknown: UTF-8 when they
 // are valid UTF-8, else EUC-JP when they say so somewhere (as the page reader
 // guesses) or every non-ASCII byte fits EUC-JP, else Shift_JIS; but UTF-8
-// still, when the other reading finds as many bad spots: a UTF-8 feed with
-// one broken byte is not a Shift_JIS feed.
+// still when it reads at least twice as many characters well as badly, or
+// the other reading finds as many bad spots: a UTF-8 feed with a broken
+// byte is not a Shift_JIS feed, whereas Shift_JIS read as UTF-8 is almost
+// nothing but bad spots.
 CConversion GuessAndConvert(std::string_view bytes) {
-    CConversion utf8 = *ConvertToUtf8("UTF-8", bytes, &Utf8SequenceLength);
-    if (utf8.badSpots == 0)
+    CConversion utf8 = ConvertUtf8(bytes);
+    if (utf8.badSpots == 0 || utf8.goodCharacters >= 2 * utf8.badSpots)
         return utf8;
     CConversion other = UpperAscii(bytes).find("EUC-JP") != std::string::npos || LooksLikeEucJp(bytes)
                             ? ConvertEucJp(bytes)
@@ -182,7 +207,7 @@ CConversion DecodeFeedBytes(std::string_view bytes) {
             continue;
         const std::string_view rest = bytes.substr(mark.markLength);
         if (std::string_view(mark.encoding) == "UTF-8")
-            return *ConvertToUtf8("UTF-8", rest, &Utf8SequenceLength);
+            return ConvertUtf8(rest);
         return *ConvertToUtf8(mark.encoding, rest);
     }
 
@@ -222,5 +247,7 @@ std::string WithoutControlCharacters(const std::string& utf8) {
 } // namespace
 
 std::string FeedBytesToUtf8(std::string_view bytes) {
-    return WithoutControlCharacters(DecodeFeedBytes(bytes).utf8);
+    std::string utf8 = WithoutControlCharacters(DecodeFeedBytes(bytes).utf8);
+    // Whatever iconv let through that is no UTF-8 never reaches the program.
+    return IsValidUtf8(utf8) ? utf8 : ValidUtf8(utf8);
 }

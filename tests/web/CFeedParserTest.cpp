@@ -195,10 +195,17 @@ TEST(CFeedParserTest, EveryEncodingArrivesAsUtf8WithEveryCharacterItCarries) {
          "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><rss><channel><title>a\xA4</title>"
          "<item><title>" + Encode("EUC-JP", "後") + "</title></item></channel></rss>",
          "a\uFFFD"},
+        // Old UTF-8 had five- and six-byte forms; none is a character now.
+        {"UTF-8 six-byte form", "\xEF\xBB\xBF<rss><channel><title>a\xFC\x86\x86\x86\x86\x86</title>"
+                                "<item><title>後</title></item></channel></rss>",
+         "a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"UTF-8 five-byte form", "\xEF\xBB\xBF<rss><channel><title>a\xFA\x80\x97\x8B\x92</title>"
+                                 "<item><title>後</title></item></channel></rss>",
+         "a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"UTF-8 cut short",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><title>a\xE5\xBE</title>"
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><title>日記 a\xE5\xBE</title>"
          "<item><title>後</title></item></channel></rss>",
-         "a\uFFFD"},
+         "日記 a\uFFFD"},
     };
     for (const Broken& row : broken) {
         SCOPED_TRACE(row.name);
