@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the feed parser, with and without the feed's own
 // address, and to the date readers, checking what the feed reader relies on:
-// every entry has a name, and no text grows beyond the parser's bound however
-// the document nests its entities.
+// every entry has a name, every name is well-formed UTF-8, and no text grows
+// beyond the parser's bound however the document nests its entities.
 
 #include "CFeedParser.h"
+#include "Cp932.h"
 #include "FeedDate.h"
 
 #include <cstddef>
@@ -26,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (const CFeedDocument* document : {&feed, &withoutAddress}) {
         constexpr std::size_t kBound = 1024 * 1024;
-        if (document->title.size() > kBound)
+        if (document->title.size() > kBound || !IsValidUtf8(document->title))
             std::abort();
         for (const CFeedEntry& entry : document->entries) {
-            if (entry.title.empty() || entry.title.size() > kBound)
+            if (entry.title.empty() || entry.title.size() > kBound || !IsValidUtf8(entry.title))
                 std::abort();
             if (entry.description.size() > 8 * kBound)
                 std::abort();

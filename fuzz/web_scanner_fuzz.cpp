@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes through the steps a download goes through and every
 // search of the markup scanner, checking the promises the callers rely on:
-// the case-kept page text lines up with the normalised text, searches move
-// forward, and no conversion grows the text beyond what it consumed.
+// the text arrives as well-formed UTF-8, the case-kept page text lines up
+// with the normalised text, searches move
+// forward, and no conversion makes more than one character of a byte.
 
 #include "CHtmlToText.h"
 #include "CLinkInfo.h"
 #include "CTagText.h"
+#include "Cp932.h"
 #include "TextEncoding.h"
 
 #include <cstddef>
@@ -15,14 +17,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string raw(reinterpret_cast<const char*>(data), size);
-    if (ConvertEuc(raw).size() > raw.size())
+    if (ConvertEuc(raw).size() > 3 * raw.size())
         std::abort();
     (void)ConvertUtf8(raw);
 
     std::string text = raw;
     std::string pageText;
     (void)DecodeDownloadedText(text, &pageText);
-    if (pageText.size() != text.size())
+    if (pageText.size() != text.size() || !IsValidUtf8(text) || !IsValidUtf8(pageText))
         std::abort();
 
     CTagText document(text);

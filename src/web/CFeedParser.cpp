@@ -1,6 +1,7 @@
 #include "CFeedParser.h"
 
 #include "FeedDate.h"
+#include "Cp932.h"
 #include "FeedEncoding.h"
 #include "TextUtil.h"
 
@@ -38,26 +39,6 @@ std::string Take(xmlChar* text) {
 
 const xmlChar* Xml(const char* text) {
     return reinterpret_cast<const xmlChar*>(text);
-}
-
-std::string Utf8Of(uint32_t codePoint) {
-    std::string out;
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-    return out;
 }
 
 bool IsNameCharacter(char c) {
@@ -108,6 +89,10 @@ std::string WithCharacterReferences(std::string_view text) {
             const size_t before = out.size();
             copyThrough(subset ? "]>" : ">");
             declared = out.substr(before);
+        } else if (rest.starts_with("&#X")) {
+            // XML wants a lower-case x; readers take either.
+            out += "&#x";
+            at += 3;
         } else if (rest[0] == '&') {
             size_t end = 1;
             while (end < rest.size() && end < 40 && IsNameCharacter(rest[end]))
@@ -165,6 +150,8 @@ constexpr const char* kAtom03Namespace = "http://purl.org/atom/ns#";
 constexpr const char* kDublinCoreNamespace = "http://purl.org/dc/elements/1.1/";
 constexpr const char* kContentNamespace = "http://purl.org/rss/1.0/modules/content/";
 constexpr const char* kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
+constexpr const char* kMediaNamespace = "http://search.yahoo.com/mrss/";
+constexpr const char* kMediaNamespaceWithoutSlash = "http://search.yahoo.com/mrss";
 
 bool EqualsIgnoringCase(const xmlChar* text, const char* name) {
     return text && xmlStrcasecmp(text, Xml(name)) == 0;
@@ -179,7 +166,10 @@ const char* UndeclaredPrefixNamespace(const xmlNode* node) {
     if (node->ns || !colon)
         return "";
     static const std::pair<std::string_view, const char*> kPrefixes[] = {
-        {"dc", kDublinCoreNamespace}, {"content", kContentNamespace}, {"atom", kAtomNamespace}};
+        {"dc", kDublinCoreNamespace},
+        {"content", kContentNamespace},
+        {"atom", kAtomNamespace},
+        {"media", kMediaNamespace}};
     const std::string_view prefix(name, static_cast<size_t>(colon - name));
     for (const auto& [known, uri] : kPrefixes) {
         if (prefix == known)
@@ -362,49 +352,150 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
+// Elements that break a line or a block: where they stood, words are apart.
+bool SeparatesWords(std::string_view tag) {
+    static constexpr std::string_view kSeparating[] = {
+        "br", "p", "div", "li", "ul", "ol", "dl", "dt", "dd", "tr", "td", "th", "table", "hr",
+        "h1", "h2", "h3", "h4", "h5", "h6", "blockquote", "pre", "section", "article", "header",
+        "footer", "figure", "figcaption"};
+    std::string name;
+    for (const char c : tag) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            break;
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return std::find(std::begin(kSeparating), std::end(kSeparating), name) != std::end(kSeparating);
+}
+
+// Where HTML reads a character reference to a C1 control, it means the
+// windows-1252 character of that byte, as feeds written on Windows intend.
+uint32_t HtmlCharacterOfReference(uint32_t codePoint) {
+    static constexpr uint16_t kWindows1252[32] = {
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    if (codePoint >= 0x80 && codePoint <= 0x9F)
+        return kWindows1252[codePoint - 0x80];
+    return codePoint;
+}
+
+// The character a reference ("&amp;", "&#36;", "&#x24;") at the start of
+// `text` stands for, and its length; nothing when it is none.
+std::optional<std::pair<uint32_t, size_t>> HtmlReference(std::string_view text) {
+    size_t end = 1;
+    while (end < text.size() && end < 40 && (IsNameCharacter(text[end]) || text[end] == '#'))
+        ++end;
+    if (end >= text.size() || text[end] != ';' || end < 2)
+        return std::nullopt;
+    const std::string name(text.substr(1, end - 1));
+    if (name[0] == '#') {
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const std::string digits = name.substr(hex ? 2 : 1);
+        if (digits.empty() || digits.size() > 8)
+            return std::nullopt;
+        char* stop = nullptr;
+        const unsigned long value = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+        if (!stop || *stop != '\0' || value == 0 || value > 0x10FFFF)
+            return std::nullopt;
+        return std::pair(HtmlCharacterOfReference(static_cast<uint32_t>(value)), end + 1);
+    }
+    if (const std::optional<uint32_t> known = KnownEntity(name))
+        return std::pair(*known, end + 1);
+    return std::nullopt;
+}
+
+// Where a tag starts: "<" before a letter, "/", "!" or "?". Any other "<" is
+// a character of the text ("a < b").
+bool StartsTag(std::string_view text) {
+    if (text.size() < 2)
+        return false;
+    const char next = text[1];
+    return std::isalpha(static_cast<unsigned char>(next)) || next == '/' || next == '!' ||
+           next == '?';
+}
+
 // The text of HTML with its tags removed and its references decoded (HTML
-// names included); for naming entries after their descriptions.
+// names included), on one line; what a reader shows for HTML in a name.
 std::string HtmlToPlainText(std::string_view html) {
     std::string text;
     for (size_t at = 0; at < html.size();) {
-        const char c = html[at];
-        if (c == '<') {
-            const size_t end = html.find('>', at);
-            if (end == std::string_view::npos)
-                break;
-            text += ' ';
-            at = end + 1;
-            continue;
-        }
-        if (c == '&') {
-            const size_t end = html.find(';', at);
-            if (end != std::string_view::npos && end - at <= 12) {
-                const std::string name(html.substr(at + 1, end - at - 1));
-                std::optional<uint32_t> codePoint;
-                if (name.size() > 1 && name[0] == '#') {
-                    const bool hex = name[1] == 'x' || name[1] == 'X';
-                    const std::string digits = name.substr(hex ? 2 : 1);
-                    char* stop = nullptr;
-                    const unsigned long value = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
-                    if (!digits.empty() && stop && *stop == '\0' && value > 0 && value <= 0x10FFFF)
-                        codePoint = static_cast<uint32_t>(value);
-                } else if (const htmlEntityDesc* entity = htmlEntityLookup(Xml(name.c_str()))) {
-                    codePoint = entity->value;
-                } else if (name == "apos") {
-                    codePoint = '\'';
-                }
-                if (codePoint) {
-                    // A no-break space is a space for a name.
-                    text += *codePoint == 0xA0 ? std::string(" ") : Utf8Of(*codePoint);
-                    at = end + 1;
-                    continue;
-                }
+        const std::string_view rest = html.substr(at);
+        if (rest[0] == '<' && StartsTag(rest)) {
+            const size_t end = rest.find('>');
+            if (end != std::string_view::npos) {
+                if (SeparatesWords(rest.substr(rest[1] == '/' ? 2 : 1)))
+                    text += ' ';
+                at += end + 1;
+                continue;
             }
         }
-        text += c;
+        if (rest[0] == '&') {
+            if (const auto reference = HtmlReference(rest)) {
+                // A no-break space is a space for a name.
+                const uint32_t character = reference->first == 0xA0 ? ' ' : reference->first;
+                AppendUtf8(text, character);
+                at += reference->second;
+                continue;
+            }
+        }
+        text += rest[0];
         ++at;
     }
     return OneLine(text);
+}
+
+// Whether a title that says nothing of its format is HTML, as feed readers
+// judge RSS titles: it holds an end tag or a reference, every tag is an HTML
+// element, and every named reference is one HTML knows. Plain text that
+// merely holds a "<" or a "&" ("a < b", "R&D") stays as it is.
+bool LooksLikeHtml(std::string_view text) {
+    static constexpr std::string_view kElements[] = {
+        "a", "abbr", "acronym", "address", "area", "article", "aside", "audio", "b", "bdi",
+        "bdo", "big", "blink", "blockquote", "br", "button", "canvas", "caption", "center",
+        "cite", "code", "col", "colgroup", "command", "datagrid", "datalist", "dd", "del",
+        "details", "dfn", "dialog", "dir", "div", "dl", "dt", "em", "event-source", "fieldset",
+        "figcaption", "figure", "font", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
+        "header", "hr", "i", "img", "input", "ins", "kbd", "keygen", "label", "legend", "li",
+        "m", "map", "mark", "menu", "meter", "multicol", "nav", "nextid", "noscript", "ol",
+        "optgroup", "option", "output", "p", "pre", "progress", "q", "s", "samp", "section",
+        "select", "small", "sound", "source", "spacer", "span", "strike", "strong", "sub",
+        "summary", "sup", "table", "tbody", "td", "textarea", "tfoot", "th", "thead", "time",
+        "tr", "tt", "u", "ul", "var", "video"};
+    const auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    bool hasEndTagOrReference = false;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '<') {
+            size_t start = at + 1;
+            const bool endTag = start < text.size() && text[start] == '/';
+            if (endTag)
+                ++start;
+            size_t end = start;
+            while (end < text.size() && isWord(text[end]))
+                ++end;
+            if (end == start)
+                continue;
+            std::string name(text.substr(start, end - start));
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (std::find(std::begin(kElements), std::end(kElements), name) == std::end(kElements))
+                return false;
+            hasEndTagOrReference |= endTag && end < text.size() && text[end] == '>';
+        } else if (text[at] == '&') {
+            size_t start = at + 1;
+            const bool numeric = start < text.size() && text[start] == '#';
+            if (numeric)
+                ++start;
+            size_t end = start;
+            while (end < text.size() && isWord(text[end]))
+                ++end;
+            if (end == start || end >= text.size() || text[end] != ';')
+                continue;
+            if (!numeric && !KnownEntity(std::string(text.substr(start, end - start))))
+                return false;
+            hasEndTagOrReference = true;
+        }
+    }
+    return hasEndTagOrReference;
 }
 
 // The first `count` characters of UTF-8 text, "…" appended when cut.
@@ -490,20 +581,95 @@ const xmlNode* PreferredField(const xmlNode* entry, std::initializer_list<CField
     return nullptr;
 }
 
+bool IsMediaNamespace(const xmlNode* node) {
+    return InNamespace(node, kMediaNamespace) || InNamespace(node, kMediaNamespaceWithoutSlash);
+}
+
+bool TypeIsOneOf(const std::string& type, std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char* name) { return EqualsIgnoringCase(Xml(type.c_str()), name); });
+}
+
+// A title as a reader shows it: Atom says its format (text as it is, html
+// decoded and stripped, xhtml the text of its div; Atom 0.3 escapes html
+// with mode "escaped"); Media RSS says "plain" or "html"; RSS says nothing,
+// and its titles are HTML when they look like it.
 std::string TitleText(const xmlNode* title) {
     if (!title)
         return {};
-    std::string text = TextOf(title);
-    // Atom may give a title as escaped HTML; a name shows its text.
-    if (IsAtomNamespace(title) &&
-        EqualsIgnoringCase(Xml(Trimmed(Attribute(title, "type")).c_str()), "html"))
-        return HtmlToPlainText(text);
-    return OneLine(text);
+    const std::string text = TextOf(title);
+    const std::string type = Trimmed(Attribute(title, "type"));
+    if (IsAtomNamespace(title)) {
+        const bool escaped = EqualsIgnoringCase(Xml(Trimmed(Attribute(title, "mode")).c_str()), "escaped");
+        if (TypeIsOneOf(type, {"html", "text/html"}) ||
+            (escaped && !TypeIsOneOf(type, {"text", "text/plain"})))
+            return HtmlToPlainText(text);
+        return OneLine(text);
+    }
+    if (IsMediaNamespace(title)) {
+        if (TypeIsOneOf(type, {"html", "text/html"}))
+            return HtmlToPlainText(text);
+        if (TypeIsOneOf(type, {"plain", "text", "text/plain"}))
+            return OneLine(text);
+    }
+    return LooksLikeHtml(text) ? HtmlToPlainText(text) : OneLine(text);
+}
+
+// The first Media RSS title of the entry, its own or that of a group or of
+// a content element in it: video sites name entries there only.
+const xmlNode* MediaTitle(const xmlNode* parent, int depth = 0) {
+    for (const xmlNode* child = parent->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !IsMediaNamespace(child))
+            continue;
+        if (IsElement(child, "title"))
+            return child;
+        if (depth == 0 && (IsElement(child, "group") || IsElement(child, "content"))) {
+            if (const xmlNode* title = MediaTitle(child, depth + 1))
+                return title;
+        }
+    }
+    return nullptr;
+}
+
+// A title as it was meant: a UTF-8 text read once more as ISO-8859-1
+// (every character below U+0100, and their bytes well-formed UTF-8) is read
+// back, and C1 controls, which no one means, are the windows-1252 characters
+// of those bytes; readers mend both.
+std::string Mended(const std::string& title) {
+    std::string bytes;
+    bool onlyLatin1 = true;
+    bool mended = false;
+    for (size_t at = 0; at < title.size() && onlyLatin1;) {
+        const char32_t character = NextCodePoint(title, at);
+        onlyLatin1 = character < 0x100;
+        mended |= character >= 0x80;
+        bytes.push_back(static_cast<char>(character));
+    }
+    if (onlyLatin1 && mended && IsValidUtf8(bytes))
+        return bytes;
+    std::string out;
+    out.reserve(title.size());
+    for (size_t at = 0; at < title.size();) {
+        const size_t start = at;
+        const char32_t character = NextCodePoint(title, at);
+        if (character >= 0x80 && character <= 0x9F)
+            AppendUtf8(out, HtmlCharacterOfReference(character));
+        else
+            out.append(title, start, at - start);
+    }
+    return out;
+}
+
+std::string EntryTitle(const xmlNode* entry) {
+    std::string title =
+        TitleText(PreferredField(entry, {{"title", nullptr}, {"title", kDublinCoreNamespace}}));
+    if (title.empty())
+        title = TitleText(MediaTitle(entry));
+    return Mended(title);
 }
 
 std::optional<CFeedEntry> ReadEntry(const xmlNode* entry) {
-    const std::string title =
-        TitleText(PreferredField(entry, {{"title", nullptr}, {"title", kDublinCoreNamespace}}));
+    const std::string title = EntryTitle(entry);
     const std::string link = LinkOf(entry);
     const xmlNode* descriptionField =
         PreferredField(entry, {{"description", nullptr},
@@ -574,7 +740,7 @@ const xmlNode* FindElementDepthFirst(const xmlNode* node, const char* localName)
 }
 
 std::string ChannelTitle(const xmlNode* channel) {
-    return TitleText(FirstChild(channel, "title"));
+    return Mended(TitleText(FirstChild(channel, "title")));
 }
 
 CFeedDocument ReadFeed(const xmlDoc& doc) {

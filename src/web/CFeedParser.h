@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-// One entry of a feed, every text in code page 932 (characters it lacks are
-// "?"). The title is plain text on one line; the link is absolute where the
-// feed allowed resolving it; the description is the entry's text as the feed
+// One entry of a feed, every text in UTF-8. The title is plain text on one
+// line, as a feed reader shows it (markup of an HTML title stripped, its
+// references decoded); the link is absolute where the feed allowed resolving it; the description is the entry's text as the feed
 // gave it, markup included.
 struct CFeedEntry {
     std::string title;
@@ -29,7 +29,7 @@ struct CFeedDocument {
 
 // Reads a feed from the bytes as downloaded, in whatever encoding they carry
 // (byte order mark, XML declaration, or a guess among UTF-8, Shift_JIS and
-// EUC-JP when the declaration is missing or wrong). `address` (CP932) is the
+// EUC-JP when the declaration is missing or wrong). `address` (UTF-8) is the
 // feed's own address, against which relative entry links resolve.
 //
 // Markup errors do not stop it: whatever entries can be recovered are
@@ -37,10 +37,12 @@ struct CFeedDocument {
 // entity, no network access. HTML named entities ("&nbsp;", "&copy;") are
 // understood although XML does not define them.
 //
-// Every entry has a name: an entry without a title is named after the start
-// of its description as plain text (kDerivedTitleLength characters, "…" when
-// cut, a word that would be cut in two left out), or else after its link; one
-// without title, link or any text in its description is left out.
+// Every entry has a name: an entry without a title of its own takes its
+// Media RSS title (media:title, also in media:group); one without either is
+// named after the start of its description as plain text
+// (kDerivedTitleLength characters, "…" when cut, a word that would be cut in
+// two left out), or else after its link; one without title, link or any text
+// in its description is left out.
 [[nodiscard]] CFeedDocument ParseFeed(std::string_view bytes, std::string_view address);
 
 // How many characters of its description name an entry without a title.

@@ -1,7 +1,7 @@
 #include "CHtmlToText.h"
 
 CHtmlToText::CHtmlToText(std::string_view text) {
-    // One pass: "<" and ">" never occur inside a double-byte character, and the
+    // One pass: "<" and ">" never occur inside a UTF-8 character, and the
     // text already passed holds no "<", so this equals replacing the first tag
     // over and over, without the quadratic cost on long pages.
     m_strText.reserve(text.size());

@@ -1,6 +1,6 @@
 #include "CLinkInfo.h"
 
-#include "SjisSearch.h"
+#include "TextSearch.h"
 
 #include <vector>
 
@@ -57,9 +57,9 @@ size_t RootLength(std::string_view address) {
 
 CLinkInfo::CLinkInfo(std::string anchor) : CTagText(std::move(anchor)) {
     const std::string& text = GetText();
-    size_t close = SjisFindNoCase(text, "</A>");
+    size_t close = FindTextNoCase(text, "</A>");
     if (close != npos) {
-        // ">" never occurs inside a double-byte character, so a plain reverse
+        // ">" never occurs inside a UTF-8 character, so a plain reverse
         // search is safe.
         size_t lastTagEnd = close == 0 ? npos : text.rfind('>', close - 1);
         size_t nameStart = lastTagEnd == npos ? 0 : lastTagEnd + 1;
@@ -86,7 +86,7 @@ void CLinkInfo::SetBaseURL(std::string_view address) {
 }
 
 std::string CLinkInfo::GetName() const {
-    return SjisToLower(m_strName);
+    return LowerLatinLetters(m_strName);
 }
 
 std::string CLinkInfo::GetAbsoluteURL() const {
@@ -112,5 +112,5 @@ std::string CLinkInfo::GetAbsoluteURL() const {
 }
 
 bool CLinkInfo::IsHttp() const {
-    return SjisFindNoCase(GetAbsoluteURL(), "http") != npos;
+    return FindTextNoCase(GetAbsoluteURL(), "http") != npos;
 }

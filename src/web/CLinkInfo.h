@@ -22,8 +22,8 @@ public:
     // has a "//". An address without "//" leaves the site root as it was.
     void SetBaseURL(std::string_view address);
 
-    // The link text with upper-case letters made lower case (single-byte and
-    // full-width Latin).
+    // The link text with upper-case letters made lower case (ASCII and
+    // full-width Latin; accented letters and other scripts as written).
     [[nodiscard]] std::string GetName() const;
     // The address as written.
     [[nodiscard]] const std::string& GetHref() const { return m_strHref; }

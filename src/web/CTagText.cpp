@@ -1,6 +1,6 @@
 #include "CTagText.h"
 
-#include "SjisSearch.h"
+#include "TextSearch.h"
 
 #include <climits>
 #include <cstdint>
@@ -70,15 +70,15 @@ CTagText CTagText::FindElement(std::string_view name, int& position) const {
     if (from == npos)
         return {};
     std::string opening = "<" + std::string(name);
-    size_t tag = SjisFind(m_strText, opening, from);
+    size_t tag = FindText(m_strText, opening, from);
     if (tag == npos)
         return {};
-    size_t tagEnd = SjisFind(m_strText, ">", tag + 1);
+    size_t tagEnd = FindText(m_strText, ">", tag + 1);
     if (tagEnd == npos)
         return {};
     size_t contentStart = tagEnd + 1;
     std::string closing = "</" + std::string(name);
-    size_t contentEnd = SjisFind(m_strText, closing, contentStart);
+    size_t contentEnd = FindText(m_strText, closing, contentStart);
     if (contentEnd == npos)
         return {};
     position = ToPosition(contentEnd + 1);
@@ -90,10 +90,10 @@ CTagText CTagText::FindAnchor(int& position) const {
     position = -1;
     if (from == npos)
         return {};
-    size_t start = SjisFind(m_strText, "<A HREF", from);
+    size_t start = FindText(m_strText, "<A HREF", from);
     if (start == npos)
         return {};
-    size_t end = SjisFind(m_strText, "</A>", start);
+    size_t end = FindText(m_strText, "</A>", start);
     if (end == npos)
         return {};
     end += 4;

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <utility>
 
-// A piece of markup text (Shift_JIS, tags upper-cased by NormalizeTags) with
-// the substring searches that stand in for a parser: elements by name,
-// anchors, and dates. Searches are case-sensitive and never start a match on
-// the second byte of a double-byte character.
+// A piece of markup text (UTF-8, tags upper-cased by NormalizeTags) with the
+// substring searches that stand in for a parser: elements by name, anchors,
+// and dates. Searches are case-sensitive and never start a match inside a
+// character.
 //
 // Positions are byte offsets into the text. -1 means nothing was found; a
 // search that starts at -1 or beyond the end finds nothing. Every search sets

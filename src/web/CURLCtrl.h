@@ -35,7 +35,7 @@ struct CFetchLimits {
 
 // One download: fetches one address with a plain GET on the calling thread,
 // reporting progress through the UI services before every 127-byte chunk,
-// turns the text into Shift_JIS and takes the page title from it. Made for one
+// decodes the text into UTF-8 and takes the page title from it. Made for one
 // address and one Fetch. The feed downloader derives from it and adds its own
 // reading of the text in ParseContent.
 //
@@ -49,7 +49,7 @@ struct CFetchLimits {
 // a 304 answer is then a success with no text (IsNotModified).
 class CURLCtrl {
 public:
-    // `url` is internal (CP932) text.
+    // `url` is internal (UTF-8) text.
     explicit CURLCtrl(std::string url);
     virtual ~CURLCtrl();
     CURLCtrl(const CURLCtrl&) = delete;
@@ -70,7 +70,7 @@ public:
     // For the log, not for the user.
     [[nodiscard]] const std::string& LastErrorText() const { return m_strLastError; }
 
-    // The downloaded text in Shift_JIS with its tags upper-cased, as the
+    // The downloaded text in UTF-8 with its tags upper-cased, as the
     // markup scanner reads it.
     [[nodiscard]] std::string GetText() const { return m_strText; }
     // The same text with the case the page wrote it in; an offset into one is

@@ -1,6 +1,7 @@
 #include "FeedEncoding.h"
 
 #include "CIconv.h"
+#include "Cp932.h"
 #include "TextEncoding.h"
 #include "TextUtil.h"
 
@@ -11,7 +12,7 @@
 namespace {
 
 // Marks a spot the source encoding does not allow while converting; such
-// spots are counted to judge an encoding, and become "?" in the end.
+// spots are counted to judge an encoding, and become U+FFFD in the end.
 constexpr char kBadByteMark = '\x01';
 
 size_t OneByte(std::string_view) {
@@ -21,6 +22,8 @@ size_t OneByte(std::string_view) {
 struct CConversion {
     std::string utf8;
     size_t badSpots = 0;
+    // Characters above ASCII read well (counted for UTF-8 only).
+    size_t goodCharacters = 0;
 };
 
 // Nothing when iconv does not know the encoding.
@@ -40,15 +43,36 @@ std::optional<CConversion> ConvertToUtf8(const char* encoding, std::string_view 
     return result;
 }
 
+// UTF-8 is checked here rather than by iconv, which lets the five- and
+// six-byte forms of old UTF-8 through; each malformed sequence is one bad
+// spot.
+CConversion ConvertUtf8(std::string_view bytes) {
+    CConversion result;
+    result.utf8.reserve(bytes.size());
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t start = at;
+        const char32_t character = NextCodePoint(bytes, at);
+        if (character == 0xFFFD && bytes.substr(start, 3) != "\xEF\xBF\xBD") {
+            result.utf8.push_back(kBadByteMark);
+            ++result.badSpots;
+        } else {
+            result.goodCharacters += at - start > 1 ? 1 : 0;
+            result.utf8.append(bytes.substr(start, at - start));
+        }
+    }
+    return result;
+}
+
 CConversion ConvertCp932(std::string_view bytes) {
     return *ConvertToUtf8("CP932", bytes);
 }
 
-// EUC-JP goes through the program's own arithmetic conversion to Shift_JIS,
-// so that a feed reads exactly as the rest of the program reads EUC-JP pages
-// (NEC and IBM extension rows included).
+// EUC-JP is read as pages are read, with the NEC and IBM extension rows and
+// JIS X 0212; bad spots come back as U+FFFD, counted.
 CConversion ConvertEucJp(std::string_view bytes) {
-    return ConvertCp932(ConvertEuc(bytes));
+    CConversion result;
+    result.utf8 = ConvertEuc(bytes, &result.badSpots);
+    return result;
 }
 
 std::string UpperAscii(std::string_view text) {
@@ -110,16 +134,21 @@ bool HasHighBytes(std::string_view bytes) {
 
 // Whether every byte above ASCII belongs to a well-formed EUC-JP character.
 bool LooksLikeEucJp(std::string_view bytes) {
+    const auto isEucByte = [&](size_t i) {
+        return i < bytes.size() && static_cast<unsigned char>(bytes[i]) >= 0xA1 &&
+               static_cast<unsigned char>(bytes[i]) <= 0xFE;
+    };
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte < 0x80)
             continue;
-        if (i + 1 >= bytes.size())
-            return false;
-        const auto next = static_cast<unsigned char>(bytes[i + 1]);
-        const bool pair = (byte >= 0xA1 && byte <= 0xFE && next >= 0xA1 && next <= 0xFE) ||
-                          (byte == 0x8E && next >= 0xA1 && next <= 0xDF);
-        if (!pair)
+        if (byte == 0x8F && isEucByte(i + 1) && isEucByte(i + 2)) {
+            i += 2;
+            continue;
+        }
+        const bool katakana = byte == 0x8E && isEucByte(i + 1) &&
+                              static_cast<unsigned char>(bytes[i + 1]) <= 0xDF;
+        if (!katakana && !(isEucByte(i) && isEucByte(i + 1)))
             return false;
         ++i;
     }
@@ -127,15 +156,20 @@ bool LooksLikeEucJp(std::string_view bytes) {
 }
 
 // For bytes whose declaration is missing, wrong or unknown: UTF-8 when they
-// are valid UTF-8, EUC-JP when they say so somewhere (as the page reader
-// guesses) or every non-ASCII byte fits EUC-JP, otherwise Shift_JIS.
+// are valid UTF-8, else EUC-JP when they say so somewhere (as the page reader
+// guesses) or every non-ASCII byte fits EUC-JP, else Shift_JIS; but UTF-8
+// still when it reads at least twice as many characters well as badly, or
+// the other reading finds as many bad spots: a UTF-8 feed with a broken
+// byte is not a Shift_JIS feed, whereas Shift_JIS read as UTF-8 is almost
+// nothing but bad spots.
 CConversion GuessAndConvert(std::string_view bytes) {
-    CConversion utf8 = *ConvertToUtf8("UTF-8", bytes, &Utf8SequenceLength);
-    if (utf8.badSpots == 0)
+    CConversion utf8 = ConvertUtf8(bytes);
+    if (utf8.badSpots == 0 || utf8.goodCharacters >= 2 * utf8.badSpots)
         return utf8;
-    if (UpperAscii(bytes).find("EUC-JP") != std::string::npos || LooksLikeEucJp(bytes))
-        return ConvertEucJp(bytes);
-    return ConvertCp932(bytes);
+    CConversion other = UpperAscii(bytes).find("EUC-JP") != std::string::npos || LooksLikeEucJp(bytes)
+                            ? ConvertEucJp(bytes)
+                            : ConvertCp932(bytes);
+    return other.badSpots < utf8.badSpots ? other : utf8;
 }
 
 // Japanese feeds are sometimes declared Shift_JIS or EUC-JP but written in
@@ -173,7 +207,7 @@ CConversion DecodeFeedBytes(std::string_view bytes) {
             continue;
         const std::string_view rest = bytes.substr(mark.markLength);
         if (std::string_view(mark.encoding) == "UTF-8")
-            return *ConvertToUtf8("UTF-8", rest, &Utf8SequenceLength);
+            return ConvertUtf8(rest);
         return *ConvertToUtf8(mark.encoding, rest);
     }
 
@@ -196,18 +230,24 @@ CConversion DecodeFeedBytes(std::string_view bytes) {
     return GuessAndConvert(bytes);
 }
 
-// Control characters XML does not allow would make the parser drop text.
-void ReplaceControlCharacters(std::string& utf8) {
-    for (char& c : utf8) {
+// Control characters XML does not allow would make the parser drop text, and
+// mean nothing to a reader: they go. The marks of bad spots become U+FFFD.
+std::string WithoutControlCharacters(const std::string& utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            c = c == kBadByteMark ? '?' : ' ';
+        if (byte >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+            out.push_back(c);
+        else if (c == kBadByteMark)
+            out.append("\xEF\xBF\xBD");
     }
+    return out;
 }
 } // namespace
 
 std::string FeedBytesToUtf8(std::string_view bytes) {
-    std::string utf8 = DecodeFeedBytes(bytes).utf8;
-    ReplaceControlCharacters(utf8);
-    return utf8;
+    std::string utf8 = WithoutControlCharacters(DecodeFeedBytes(bytes).utf8);
+    // Whatever iconv let through that is no UTF-8 never reaches the program.
+    return IsValidUtf8(utf8) ? utf8 : ValidUtf8(utf8);
 }

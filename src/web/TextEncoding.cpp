@@ -1,13 +1,14 @@
 #include "TextEncoding.h"
 
+#include "CIconv.h"
 #include "Cp932.h"
 
-#include "TextUtil.h"
-
-#include <algorithm>
+#include <array>
+#include <memory>
 
 namespace {
 constexpr size_t npos = std::string_view::npos;
+constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsEucByte(unsigned char byte) {
     return byte >= 0xA1 && byte <= 0xFE;
@@ -16,18 +17,68 @@ bool IsHalfWidthKatakana(unsigned char byte) {
     return byte >= 0xA1 && byte <= 0xDF;
 }
 
-// JIS X 0208 row and cell (0x21-0x7E each) to the two Shift_JIS bytes.
-void AppendJisAsSjis(std::string& out, unsigned char row, unsigned char cell) {
+// JIS X 0208 row and cell (0x21-0x7E each) as the two Shift_JIS bytes, for
+// the rows EUC-JP has no character in but code page 932 has (the NEC special
+// characters and the NEC-selected IBM extensions).
+std::string JisAsSjis(unsigned char row, unsigned char cell) {
     int first = ((row - 0x21) >> 1) + 0x81;
     if (first > 0x9F)
         first += 0x40;
-    int second;
-    if (row & 1)
-        second = cell + (cell <= 0x5F ? 0x1F : 0x20);
-    else
-        second = cell + 0x7E;
-    out.push_back(static_cast<char>(first));
-    out.push_back(static_cast<char>(second));
+    const int second = (row & 1) ? cell + (cell <= 0x5F ? 0x1F : 0x20) : cell + 0x7E;
+    return {static_cast<char>(first), static_cast<char>(second)};
+}
+
+// The one character `bytes` decode to, or 0.
+char32_t SingleCharacter(const CIconv& converter, std::string_view bytes) {
+    const std::string utf8 =
+        converter.Convert(bytes, std::string_view("\0", 1), [](std::string_view) { return size_t{1}; });
+    size_t offset = 0;
+    if (utf8.empty() || utf8[0] == '\0')
+        return 0;
+    const char32_t character = NextCodePoint(utf8, offset);
+    return offset == utf8.size() && character != kReplacement ? character : 0;
+}
+
+// Row-major 94 x 94 tables of the two-byte (JIS X 0208) and three-byte
+// (JIS X 0212) characters, 0 where there is none. Read once from the system:
+// a page is millions of characters, a conversion each through iconv too slow.
+struct CEucTables {
+    std::array<char32_t, 94 * 94> jisX0208{};
+    std::array<char32_t, 94 * 94> jisX0212{};
+};
+
+std::unique_ptr<CEucTables> BuildEucTables() {
+    auto tables = std::make_unique<CEucTables>();
+    const CIconv eucJp("UTF-8", "EUC-JP");
+    for (int row = 0; row < 94; ++row) {
+        for (int cell = 0; cell < 94; ++cell) {
+            const auto lead = static_cast<char>(0xA1 + row);
+            const auto trail = static_cast<char>(0xA1 + cell);
+            char32_t character = SingleCharacter(eucJp, std::string{lead, trail});
+            if (character == 0) {
+                const std::string fallback =
+                    Cp932ToUtf8(JisAsSjis(static_cast<unsigned char>(0x21 + row),
+                                          static_cast<unsigned char>(0x21 + cell)));
+                size_t offset = 0;
+                const char32_t sjis = NextCodePoint(fallback, offset);
+                if (offset == fallback.size() && sjis != '?')
+                    character = sjis;
+            }
+            tables->jisX0208[row * 94 + cell] = character;
+            tables->jisX0212[row * 94 + cell] =
+                SingleCharacter(eucJp, std::string{'\x8F', lead, trail});
+        }
+    }
+    return tables;
+}
+
+const CEucTables& EucTables() {
+    static const std::unique_ptr<CEucTables> tables = BuildEucTables();
+    return *tables;
+}
+
+size_t TableIndex(unsigned char lead, unsigned char trail) {
+    return static_cast<size_t>(lead - 0xA1) * 94 + (trail - 0xA1);
 }
 } // namespace
 
@@ -101,49 +152,51 @@ std::string ConvertUtf8(std::string_view text) {
     return ValidUtf8(text);
 }
 
-std::string ConvertEuc(std::string_view text) {
+std::string ConvertEuc(std::string_view text, size_t* badSpots) {
     std::string out;
-    out.reserve(text.size());
-    auto byteAt = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char byte = byteAt(i);
-        bool hasNext = i + 1 < text.size();
-        if (byte == 0x8E) {
-            if (hasNext && IsHalfWidthKatakana(byteAt(i + 1))) {
-                out.push_back(static_cast<char>(byteAt(i + 1)));
-                i += 2;
-            } else {
-                out.push_back('?');
-                i += 1;
-            }
-        } else if (byte == 0x8F) {
-            // JIS X 0212 has no Shift_JIS form; passing the bytes through
-            // would pair them wrongly with the character that follows.
-            if (i + 2 < text.size() && IsEucByte(byteAt(i + 1)) && IsEucByte(byteAt(i + 2))) {
-                out.push_back('?');
-                i += 3;
-            } else {
-                out.push_back('?');
-                i += 1;
-            }
-        } else if (IsEucByte(byte)) {
-            if (hasNext && IsEucByte(byteAt(i + 1))) {
-                AppendJisAsSjis(out, byte & 0x7F, byteAt(i + 1) & 0x7F);
-                i += 2;
-            } else {
-                out.push_back('?');
-                i += 1;
-            }
-        } else {
+    out.reserve(text.size() * 3 / 2);
+    size_t replaced = 0;
+    const auto append = [&](char32_t character) {
+        if (character == 0) {
+            character = kReplacement;
+            ++replaced;
+        }
+        AppendUtf8(out, character);
+    };
+    const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto eucByteAt = [&](size_t i) { return i < text.size() && IsEucByte(byteAt(i)); };
+    const CEucTables* tables = nullptr;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char byte = byteAt(i);
+        if (byte < 0x80) {
             out.push_back(static_cast<char>(byte));
-            i += 1;
+            ++i;
+            continue;
+        }
+        if (!tables)
+            tables = &EucTables();
+        if (byte == 0x8E && i + 1 < text.size() && IsHalfWidthKatakana(byteAt(i + 1))) {
+            append(0xFF61 + (byteAt(i + 1) - 0xA1));
+            i += 2;
+        } else if (byte == 0x8F && eucByteAt(i + 1) && eucByteAt(i + 2)) {
+            append(tables->jisX0212[TableIndex(byteAt(i + 1), byteAt(i + 2))]);
+            i += 3;
+        } else if (IsEucByte(byte) && eucByteAt(i + 1)) {
+            // A pair of the right form without a character is one bad spot:
+            // its second byte could not start a character of its own anyway.
+            append(tables->jisX0208[TableIndex(byte, byteAt(i + 1))]);
+            i += 2;
+        } else {
+            append(0);
+            ++i;
         }
     }
+    if (badSpots)
+        *badSpots = replaced;
     return out;
 }
 
-std::string ConvertToSjis(std::string_view text, TextEncoding encoding) {
+std::string DecodeToUtf8(std::string_view text, TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf8:
         return ConvertUtf8(text);
@@ -152,21 +205,20 @@ std::string ConvertToSjis(std::string_view text, TextEncoding encoding) {
     case TextEncoding::ShiftJis:
         break;
     }
-    return std::string(text);
+    return Cp932ToUtf8(text);
 }
 
 TextEncoding DecodeDownloadedText(std::string& text, std::string* pageText) {
-    std::string asWritten = pageText ? text : std::string();
+    std::string normalised = text;
+    NormalizeTags(normalised);
+    const TextEncoding encoding = DetectEncoding(normalised);
+    normalised.clear();
+    // Upper-casing the decoded text changes ASCII letters only, so the two
+    // texts line up byte for byte.
+    std::string decoded = DecodeToUtf8(text, encoding);
+    text = decoded;
     NormalizeTags(text);
-    TextEncoding encoding = DetectEncoding(text);
-    text = ConvertToSjis(text, encoding);
-    if (pageText) {
-        *pageText = ConvertToSjis(asWritten, encoding);
-        // Normalising changes only ASCII letters, which every conversion maps
-        // one to one, so both texts line up. Should they ever not, the
-        // normalised text is the safe stand-in.
-        if (pageText->size() != text.size())
-            *pageText = text;
-    }
+    if (pageText)
+        *pageText = std::move(decoded);
     return encoding;
 }

@@ -10,7 +10,6 @@
 #include <fstream>
 
 namespace {
-// Expected texts are written in UTF-8 here and compared in CP932.
 struct Entry {
     std::string title;
     std::string link;
@@ -130,58 +129,182 @@ TEST(CFeedParserTest, DecodesReferencesEntitiesAndCdata) {
                   {{"ああ<>\"' …©\u00A0x", "http://e/?a=1&b=2", "<b>bold</b> &amp; more &—"}});
 }
 
-TEST(CFeedParserTest, EveryEncodingEndsAsCp932) {
-    const std::string title = "日記×±“”";
-    const auto feedIn = [&](const char* declared) {
+TEST(CFeedParserTest, EveryEncodingArrivesAsUtf8WithEveryCharacterItCarries) {
+    const auto feedIn = [](const char* declared, const std::string& words) {
         std::string declaration =
             declared ? std::string("<?xml version=\"1.0\" encoding=\"") + declared + "\"?>\n"
                      : std::string();
-        return declaration + "<rss><channel><title>" + title +
-               "</title><item><title>エントリー</title><link>http://e/1</link></item>"
-               "</channel></rss>";
+        return declaration + "<rss><channel><title>" + words +
+               "</title><item><title>Entry " + words +
+               "</title><link>http://e/1</link></item></channel></rss>";
     };
+    // What each encoding can carry: all of it in the Unicode forms and
+    // GB18030; in EUC-JP JIS X 0212 too ("é", "～", "纊"), and the wave dash
+    // as a wave dash; in Shift_JIS what code page 932 has.
+    const std::string everything = "日記×±“” café 한국어 中文 עברית 😀 𠮷 ｶﾅ 〜～";
+    const std::string euc = "日記×±“” café 中文 ｶﾅ 〜～ 纊";
+    const std::string sjis = "日記×±“” 中文 ｶﾅ ～ ①纊 Ωж";
     struct Row {
         const char* name;
         std::string bytes;
-        std::string expectedTitle;
+        std::string words;
     };
-    const std::string sjisBytes = Encode("CP932", feedIn("Shift_JIS"));
     const std::vector<Row> rows = {
-        {"UTF-8", feedIn("UTF-8"), title},
-        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + feedIn(nullptr), title},
-        {"UTF-16LE with a byte order mark", Encode("UTF-16LE", "\uFEFF" + feedIn("UTF-16")), title},
-        {"UTF-16BE without one", Encode("UTF-16BE", feedIn("UTF-16")), title},
-        {"Shift_JIS", sjisBytes, title},
-        {"EUC-JP", Encode("EUC-JP-MS", feedIn("EUC-JP")), title},
-        {"GB18030", Encode("GB18030", feedIn("GB18030")), title},
-        {"undeclared Shift_JIS", Encode("CP932", feedIn(nullptr)), title},
-        {"undeclared EUC-JP", Encode("EUC-JP-MS", feedIn(nullptr)), title},
-        {"declared UTF-8, written in Shift_JIS", Encode("CP932", feedIn("UTF-8")), title},
-        {"declared Shift_JIS, written in UTF-8", feedIn("Shift_JIS"), title},
-        {"unknown name, UTF-8 bytes", feedIn("no-such-charset"), title},
+        {"UTF-8", feedIn("UTF-8", everything), everything},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + feedIn(nullptr, everything), everything},
+        {"UTF-16LE with a byte order mark",
+         Encode("UTF-16LE", "\uFEFF" + feedIn("UTF-16", everything)), everything},
+        {"UTF-16BE without one", Encode("UTF-16BE", feedIn("UTF-16", everything)), everything},
+        {"GB18030", Encode("GB18030", feedIn("GB18030", everything)), everything},
+        {"Shift_JIS", Encode("CP932", feedIn("Shift_JIS", sjis)), sjis},
+        {"EUC-JP", Encode("EUC-JP", feedIn("EUC-JP", euc)), euc},
+        {"undeclared Shift_JIS", Encode("CP932", feedIn(nullptr, sjis)), sjis},
+        {"undeclared EUC-JP", Encode("EUC-JP", feedIn(nullptr, euc)), euc},
+        {"declared UTF-8, written in Shift_JIS", Encode("CP932", feedIn("UTF-8", sjis)), sjis},
+        {"declared Shift_JIS, written in UTF-8", feedIn("Shift_JIS", everything), everything},
+        {"unknown name, UTF-8 bytes", feedIn("no-such-charset", everything), everything},
+        {"EUC-KR", Encode("EUC-KR", feedIn("EUC-KR", "한국어 中文")), "한국어 中文"},
+        {"windows-1255", Encode("WINDOWS-1255", feedIn("windows-1255", "עברית")), "עברית"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const CFeedDocument feed = ParseFeed(row.bytes, kAddress);
-        EXPECT_EQ(feed.title, row.expectedTitle);
+        EXPECT_EQ(feed.title, row.words);
         ASSERT_EQ(feed.entries.size(), 1u);
-        EXPECT_EQ(feed.entries[0].title, std::string("エントリー"));
+        EXPECT_EQ(feed.entries[0].title, "Entry " + row.words);
     }
 
-    // Single-byte encodings: letters CP932 has come through, others are "?".
+    // ISO-8859-1 is read as windows-1252, as browsers read it.
     const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><rss><channel>"
                               "<title>\xD7\xB1\x93q\x94 caf\xE9</title></channel></rss>";
-    EXPECT_EQ(ParseFeed(latin, kAddress).title, std::string("×±“q” caf?"));
+    EXPECT_EQ(ParseFeed(latin, kAddress).title, "×±“q” café");
 
-    // A broken byte spoils one character, not the feed.
-    const CFeedDocument broken =
-        ParseFeed("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss><channel><title>a\x81"
-                  "</title><item><title>" +
-                      Encode("CP932", "後") + "</title></item></channel></rss>",
-                  kAddress);
-    EXPECT_EQ(broken.title, "a?");
-    ASSERT_EQ(broken.entries.size(), 1u);
-    EXPECT_EQ(broken.entries[0].title, std::string("後"));
+    // A broken byte spoils one character, not the feed, and shows as what it
+    // is, never as a "?" the feed did not hold.
+    struct Broken {
+        const char* name;
+        std::string bytes;
+        std::string title;
+    };
+    const Broken broken[] = {
+        {"Shift_JIS lead byte at the end of a text",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss><channel><title>a\x81</title>"
+         "<item><title>" + Encode("CP932", "後") + "</title></item></channel></rss>",
+         "a\uFFFD"},
+        {"EUC-JP lead byte before markup",
+         "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><rss><channel><title>a\xA4</title>"
+         "<item><title>" + Encode("EUC-JP", "後") + "</title></item></channel></rss>",
+         "a\uFFFD"},
+        // Old UTF-8 had five- and six-byte forms; none is a character now.
+        {"UTF-8 six-byte form", "\xEF\xBB\xBF<rss><channel><title>a\xFC\x86\x86\x86\x86\x86</title>"
+                                "<item><title>後</title></item></channel></rss>",
+         "a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"UTF-8 five-byte form", "\xEF\xBB\xBF<rss><channel><title>a\xFA\x80\x97\x8B\x92</title>"
+                                 "<item><title>後</title></item></channel></rss>",
+         "a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"UTF-8 cut short",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><title>日記 a\xE5\xBE</title>"
+         "<item><title>後</title></item></channel></rss>",
+         "日記 a\uFFFD"},
+    };
+    for (const Broken& row : broken) {
+        SCOPED_TRACE(row.name);
+        const CFeedDocument feed = ParseFeed(row.bytes, kAddress);
+        EXPECT_EQ(feed.title, row.title);
+        ASSERT_EQ(feed.entries.size(), 1u);
+        EXPECT_EQ(feed.entries[0].title, "後");
+    }
+}
+
+TEST(CFeedParserTest, TitlesShowAsTheirFormatSays) {
+    struct Row {
+        const char* name;
+        std::string feed;
+        std::string shown;
+    };
+    const auto rss = [](const std::string& title) {
+        return "<rss xmlns:atom=\"http://www.w3.org/2005/Atom\"><channel><title>c</title><item>" +
+               title + "<link>http://e/1</link></item></channel></rss>";
+    };
+    const auto atom = [](const std::string& title) {
+        return "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>c</title><entry>" + title +
+               "<link href=\"http://e/1\"/></entry></feed>";
+    };
+    const Row rows[] = {
+        // RSS: HTML in practice, when it looks like HTML.
+        {"rss html in CDATA", rss("<title><![CDATA[&#x0024;4300 1930ft<sup>2</sup>]]></title>"),
+         "$4300 1930ft2"},
+        {"rss escaped html", rss("<title>Big &lt;b&gt;news&lt;/b&gt; &amp;amp; more</title>"),
+         "Big news & more"},
+        {"rss double-escaped reference", rss("<title>AT&amp;amp;T &amp;hellip;</title>"),
+         "AT&T …"},
+        {"rss html with an escaped less-than",
+         rss("<title><![CDATA[a &lt; b <i>c</i>]]></title>"), "a < b c"},
+        {"rss break between words", rss("<title><![CDATA[one<br>two</p>]]></title>"), "one two"},
+        {"rss plain less-than", rss("<title>a &lt; b</title>"), "a < b"},
+        {"rss plain ampersand", rss("<title>R&amp;D &amp; Q&amp;A</title>"), "R&D & Q&A"},
+        {"rss tag-like words that are no html",
+         rss("<title>&lt;vector&gt; and std::&lt;/vector&gt;</title>"),
+         "<vector> and std::</vector>"},
+        {"rss unknown entity stays", rss("<title>&amp;foo; &amp;#x41;</title>"),
+         "&foo; &#x41;"},
+        {"rss reference to a C1 byte", rss("<title>&amp;#150; dash &amp;#8212;</title>"),
+         "– dash —"},
+        {"rss html entity", rss("<title>caf&eacute; &copy; 2006</title>"), "café © 2006"},
+        // Atom: as its type says.
+        {"atom text keeps markup", atom("<title type=\"text\">a &lt;b&gt; &amp;amp;</title>"),
+         "a <b> &amp;"},
+        {"atom without type is text", atom("<title>&lt;i&gt;x&lt;/i&gt;</title>"),
+         "<i>x</i>"},
+        {"atom html", atom("<title type=\"html\">1930ft&lt;sup&gt;2&lt;/sup&gt; &amp;amp; "
+                           "&amp;#x3042;</title>"),
+         "1930ft2 & あ"},
+        {"atom xhtml",
+         atom("<title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">1930ft"
+              "<sup>2</sup> &amp; <b>bold</b></div></title>"),
+         "1930ft2 & bold"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CFeedDocument feed = ParseFeed(row.feed, kAddress);
+        ASSERT_EQ(feed.entries.size(), 1u);
+        EXPECT_EQ(feed.entries[0].title, row.shown);
+    }
+}
+
+TEST(CFeedParserTest, EntriesNamedOnlyInMediaRssTakeThatTitle) {
+    const std::string feed =
+        "<rss xmlns:media=\"http://search.yahoo.com/mrss/\"><channel><title>Videos</title>"
+        "<item><media:title>Own media title</media:title><link>http://v/1</link></item>"
+        "<item><link>http://v/2</link><media:group><media:content url=\"http://v/2.mp4\"/>"
+        "<media:title type=\"plain\">In a group &amp;lt;3</media:title></media:group></item>"
+        "<item><link>http://v/3</link><media:group><media:title type=\"html\">"
+        "&lt;b&gt;HTML&lt;/b&gt; title</media:title></media:group></item>"
+        "<item><title>Own title</title><media:title>not this</media:title>"
+        "<link>http://v/4</link></item>"
+        "<item><title></title><media:title>Empty title</media:title><link>http://v/5</link></item>"
+        "</channel></rss>";
+    const CFeedDocument parsed = ParseFeed(feed, kAddress);
+    std::vector<std::string> titles;
+    for (const CFeedEntry& entry : parsed.entries)
+        titles.push_back(entry.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Own media title", "In a group &lt;3",
+                                                "HTML title", "Own title", "Empty title"}));
+
+    // The prefix undeclared, as some sites write it; and in an Atom feed.
+    const CFeedDocument undeclared = ParseFeed(
+        "<rss><channel><title>V</title><item><link>http://v/1</link>"
+        "<media:group><media:title>Undeclared</media:title></media:group></item></channel></rss>",
+        kAddress);
+    ASSERT_EQ(undeclared.entries.size(), 1u);
+    EXPECT_EQ(undeclared.entries[0].title, "Undeclared");
+    const CFeedDocument atom = ParseFeed(
+        "<feed xmlns=\"http://www.w3.org/2005/Atom\" xmlns:media=\"http://search.yahoo.com/mrss/\">"
+        "<title>V</title><entry><link href=\"http://v/1\"/><media:group>"
+        "<media:title>動画 😀</media:title></media:group></entry></feed>",
+        kAddress);
+    ASSERT_EQ(atom.entries.size(), 1u);
+    EXPECT_EQ(atom.entries[0].title, "動画 😀");
 }
 
 TEST(CFeedParserTest, RelativeLinksResolveAgainstTheAddressAndXmlBase) {
@@ -231,7 +354,7 @@ TEST(CFeedParserTest, EntriesAreMendedNotLost) {
         kAddress);
     ExpectEntries(feed, {
                             {"Order", "http://e/1", "before"},
-                            {"Short & あ", "http://e/2", "<b>Short</b>&amp; あ"},
+                            {"Short& あ", "http://e/2", "<b>Short</b>&amp; あ"},
                             {"Zero one two three four five six seven…", "http://e/3", longText},
                             {"http://e/4", "http://e/4", ""},
                             {"No link", "", ""},

@@ -25,6 +25,8 @@ TEST(CLinkInfoTest, TakesTheLinkTextAndTheFirstDoubleQuotedValue) {
          "a"},
         {"second byte 'A' of a katakana left alone", "<A HREF=\"a\">" + std::string("ア") + "X</A>",
          std::string("ア") + "x", "a"},
+        {"other scripts keep their letters", "<A HREF=\"a\">ÀÉ Ωж 한국어 עברית 😀 𠮷 ｶﾅ</A>",
+         "ÀÉ Ωж 한국어 עברית 😀 𠮷 ｶﾅ", "a"},
         {"single-quoted value", "<A HREF='a.html'>A</A>", "a", ""},
         {"unquoted value", "<A HREF=a.html>A</A>", "a", ""},
         {"no closing tag", "<A HREF=\"a.html\">A", "", "a.html"},
@@ -90,10 +92,20 @@ TEST(CLinkInfoTest, AnAddressWithoutSlashesKeepsTheSiteRootOfThePreviousOne) {
     EXPECT_EQ(link.GetAbsoluteURL(), "http://example.com/rss.xml");
 }
 
-TEST(CLinkInfoTest, HttpIsNotFoundInsideADoubleByteCharacter) {
-    // "ド" is 83 68: its second byte and "ttp" spell "http".
-    CLinkInfo link("<A HREF=\"" + std::string("ドttp") + "\">x</A>");
+TEST(CLinkInfoTest, HttpIsNotFoundInsideAShiftJisCharacterOfADownloadedPage) {
+    // "ド" is 83 68 in Shift_JIS: its second byte and "ttp" spell "http"
+    // until the page is decoded.
+    std::string text = "<a href=\"\x83httpx\">\x83h</a><a href=\"\x83http\">x</a>";
+    std::string pageText;
+    ASSERT_EQ(DecodeDownloadedText(text, &pageText), TextEncoding::ShiftJis);
+    int position = 0;
+    CLinkInfo link(CTagText(text).FindAnchorAsWritten(position, pageText).GetText());
+    EXPECT_EQ(link.GetHref(), "ドttpx");
+    EXPECT_EQ(link.GetName(), "ド");
     EXPECT_FALSE(link.IsHttp());
+    CLinkInfo second(CTagText(text).FindAnchorAsWritten(position, pageText).GetText());
+    EXPECT_EQ(second.GetHref(), "ドttp");
+    EXPECT_FALSE(second.IsHttp());
 }
 
 TEST(CLinkInfoTest, LinkListOfADownloadedPageKeepsTheAddressesAsWritten) {

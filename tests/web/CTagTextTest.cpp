@@ -1,7 +1,7 @@
 #include "CTagText.h"
 
 #include "CTempDir.h"
-#include "SjisSearch.h"
+#include "TextSearch.h"
 #include "TextEncoding.h"
 #include "TextUtil.h"
 #include "TimeUtil.h"
@@ -98,28 +98,39 @@ TEST(FindElementTest, AStrayLeadByteDoesNotHideTheTagAfterIt) {
     EXPECT_GT(position, 0);
 }
 
-TEST(SjisSearchTest, NeverMatchesFromTheSecondByteOfACharacter) {
+TEST(TextSearchTest, NeverMatchesInsideACharacter) {
     struct Row {
         const char* name;
         std::string text;
         std::string pattern;
         size_t expected;
     };
-    const std::string dottp = std::string("ドttp"); // 83 68 74 74 70: "http" from its second byte
+    // "é" is C3 A9, "ド" E3 83 89, "😀" F0 9F 98 80.
     const Row rows[] = {
-        {"match inside a pair", dottp, "http", std::string::npos},
-        {"real match after the pair", dottp + "http", "http", 5},
-        {"'A' as the second byte of 'ア'", std::string("ア") + "A", "A", 2},
-        {"lead byte at the very end", "A\x83", "\x83", 1},
-        {"lead byte before a control byte", "\x83\x09X", "X", 2},
+        {"ascii after other scripts", "ド한😀http", "http", 10},
+        {"a character found whole", "café ド", "ド", 6},
+        {"continuation bytes of one character inside another", "ド", "\x83\x89", std::string::npos},
+        {"tail of an emoji", "😀x", "\x98\x80x", std::string::npos},
+        {"a stray continuation byte is a character of its own", "ド\x89", "\x89", 3},
+        {"a cut-short sequence does not hide the tag after it", "\xE3\x83<A>", "<A>", 2},
+        {"after a malformed lead byte", "\xC0\xA9", "\xA9", 1},
         {"empty pattern", "abc", "", 0},
+        {"not there", "ドド", "ア", std::string::npos},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(SjisFind(row.text, row.pattern), row.expected);
+        EXPECT_EQ(FindText(row.text, row.pattern), row.expected);
     }
-    EXPECT_EQ(SjisFindNoCase(dottp + "HTTP", "http"), 5u);
-    EXPECT_EQ(SjisFindNoCase(dottp, "HTTP"), std::string::npos);
+    EXPECT_EQ(FindTextNoCase("ドHtTp", "http"), 3u);
+    EXPECT_EQ(FindTextNoCase("\xC3\xA9", "\xC3\x89"), std::string::npos); // é is no É
+    EXPECT_EQ(FindText("abcabc", "abc", 1), 3u);
+    EXPECT_EQ(FindText("abc", "abc", 4), std::string::npos);
+}
+
+TEST(TextSearchTest, LowerCasesAsciiAndFullWidthLatinOnly) {
+    EXPECT_EQ(LowerLatinLetters("ABC ＡＢＣＺ［ ÉÀ ΩЖ 한 ｱ ｚ😀"), "abc ａｂｃｚ［ ÉÀ ΩЖ 한 ｱ ｚ😀");
+    // A cut-short full-width form at the end is left as it is.
+    EXPECT_EQ(LowerLatinLetters("X\xEF\xBC"), "x\xEF\xBC");
 }
 
 TEST(FindAnchorTest, FindsWholeAnchorsIncludingBackToBackOnes) {
@@ -225,7 +236,10 @@ TEST(FindElementTest, ReadsTheEntriesOfAnEucJpRss1Feed) {
         std::string description;
         CTime date;
     };
+    // JIS X 0212 ("é", "～", "纊") and the wave dash of JIS X 0208 arrive
+    // as themselves.
     const Entry expected[] = {
+        {"café〜～纊", "http://example.jp/blog/Entry-3.html", "Ωжé", MakeLocalTime(2006, 3, 15)},
         {std::string("二日目"), "http://example.jp/blog/Entry-2.html", std::string("晴れ。&lt;br&gt;散歩。"),
          MakeLocalTime(2006, 3, 14, 21, 5)},
         {std::string("ｶﾀｶﾅ初日"), "http://example.jp/blog/Entry-1.html", std::string("雨"),

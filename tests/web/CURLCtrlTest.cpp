@@ -161,27 +161,39 @@ TEST_F(CURLCtrlTest, TitleIsFoundWhateverCaseItsTagIsWrittenIn) {
     EXPECT_EQ(download.GetPageText(), "<title>Top</title><a href=\"Index.html\">Top</a>");
 }
 
-TEST_F(CURLCtrlTest, TextArrivesAsShiftJisWhateverItsEncoding) {
-    const std::string title = "日本語のタイトル";
-    const std::string content = "本文です。半角ｶﾅも";
+TEST_F(CURLCtrlTest, TextArrivesAsUtf8WhateverItsEncoding) {
+    const auto encode = [](const char* encoding, std::string_view utf8) {
+        const CIconv converter(encoding, "UTF-8");
+        EXPECT_TRUE(converter.IsOpen()) << encoding;
+        return converter.Convert(utf8, "?", &Utf8SequenceLength);
+    };
     struct Row {
         const char* name;
         std::string body;
         TextEncoding encoding;
+        std::string title;
+        std::string content;
     };
+    const auto page = [](std::string_view charset, std::string_view title, std::string_view content) {
+        return "<html><head><meta charset=\"" + std::string(charset) + "\"><title>" +
+               std::string(title) + "</title></head><body>" + std::string(content) +
+               "</body></html>";
+    };
+    const auto feed = [](std::string_view encoding, std::string_view title, std::string_view content) {
+        return "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) +
+               "\"?><rss><channel><title>" + std::string(title) + "</title><description>" +
+               std::string(content) + "</description></channel></rss>";
+    };
+    const std::string sjisText = "本文です。半角ｶﾅも ～ ① Ωж";
+    const std::string eucText = "本文です。半角ｶﾅも 〜～ café 纊";
+    const std::string anyText = "本文 café 한국어 中文 עברית 😀 𠮷 ｶﾅ 〜～";
     const Row rows[] = {
-        {"Shift_JIS page",
-         std::string("<html><head><meta charset=\"Shift_JIS\"><title>" + title +
-                     "</title></head><body>" + content + "</body></html>"),
-         TextEncoding::ShiftJis},
-        {"EUC-JP feed",
-         Utf8ToEuc("<?xml version=\"1.0\" encoding=\"euc-jp\"?><rss><channel><title>" + title +
-                   "</title><description>" + content + "</description></channel></rss>"),
-         TextEncoding::EucJp},
-        {"UTF-8 feed",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><title>" + title +
-             "</title><description>" + content + "</description></channel></rss>",
-         TextEncoding::Utf8},
+        {"Shift_JIS page", encode("CP932", page("Shift_JIS", "日本語のタイトル", sjisText)),
+         TextEncoding::ShiftJis, "日本語のタイトル", sjisText},
+        {"EUC-JP feed", encode("EUC-JP", feed("euc-jp", "日本語のタイトル〜", eucText)),
+         TextEncoding::EucJp, "日本語のタイトル〜", eucText},
+        {"UTF-8 feed", feed("UTF-8", "タイトル 😀", anyText), TextEncoding::Utf8, "タイトル 😀",
+         anyText},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -189,9 +201,10 @@ TEST_F(CURLCtrlTest, TextArrivesAsShiftJisWhateverItsEncoding) {
         CURLCtrl download(m_server.Url("/page"));
         ASSERT_EQ(download.Fetch(), 1);
         EXPECT_EQ(download.GetEncoding(), row.encoding);
-        EXPECT_EQ(download.GetTitle(), std::string(title));
-        EXPECT_NE(download.GetText().find(std::string(content)), std::string::npos);
-        // The length is what the server sent, not the converted size.
+        EXPECT_EQ(download.GetTitle(), row.title);
+        EXPECT_NE(download.GetText().find(row.content), std::string::npos);
+        EXPECT_NE(download.GetPageText().find(row.content), std::string::npos);
+        // The length is what the server sent, not the size of the UTF-8 text.
         EXPECT_EQ(download.GetLength(), static_cast<int>(row.body.size()));
     }
 }

@@ -102,8 +102,9 @@ TEST(CorpusTest, EveryFeedAndPageIsDecodedAndScannedWithoutTrouble) {
         SCOPED_TRACE(localPath);
         std::string raw = ReadWholeFile(file.string());
 
-        // Each conversion on its own, whatever the file really holds.
-        EXPECT_LE(ConvertEuc(raw).size(), raw.size());
+        // Each conversion on its own, whatever the file really holds: no
+        // byte becomes more than one character of at most three bytes.
+        EXPECT_LE(ConvertEuc(raw).size(), 3 * raw.size());
         (void)ConvertUtf8(raw);
 
         std::string text = raw;

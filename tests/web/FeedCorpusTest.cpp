@@ -1,17 +1,23 @@
-// The feed parser against the byte scanner that read feeds before it, on
-// every third-party feed of the shared corpus: the parser must find every
-// entry the scanner found, in the same order, with the same link and name.
+// The feed parser on every third-party feed of the shared corpus, against two
+// other readings: the byte scanner that read feeds before it (the parser must
+// find every entry the scanner found, in the same order, with the same link),
+// and Debian's feedparser, an independent reader (every title must arrive as
+// it shows it).
 
 #include "CFeedParser.h"
 #include "FeedEncoding.h"
 #include "CTagText.h"
 #include "CTempDir.h"
+#include "Cp932.h"
 #include "TextEncoding.h"
 #include "TextUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
@@ -160,6 +166,8 @@ std::string Comparable(std::string_view cp932) {
             inTag = c != '>';
             continue;
         }
+        if (static_cast<unsigned char>(c) < ' ' && c != '\t' && c != '\r' && c != '\n')
+            continue; // a control character, which the parser drops
         if (static_cast<unsigned char>(c) <= ' ') {
             space = !text.empty();
             continue;
@@ -200,7 +208,6 @@ TEST(FeedCorpusTest, ParserFindsEveryEntryTheScannerFound) {
     ASSERT_GE(files.size(), 300u);
     size_t scannedTotal = 0;
     size_t parsedTotal = 0;
-    size_t filesWithNamesCompared = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(fs::relative(file, kFeeds).generic_string());
         const std::string bytes = ReadWholeFile(file.string());
@@ -208,15 +215,6 @@ TEST(FeedCorpusTest, ParserFindsEveryEntryTheScannerFound) {
         const CFeedDocument parsed = ParseFeed(bytes, kAddress);
         scannedTotal += scanned.size();
         parsedTotal += std::min<size_t>(parsed.entries.size(), kMaxEntries);
-
-        // Names are compared where the scanner decoded the text as the parser
-        // does; it read every encoding other than UTF-8 and EUC-JP, and UTF-8
-        // it did not see declared, as Shift_JIS.
-        std::string scannerText = bytes;
-        DecodeDownloadedText(scannerText);
-        const bool sameText =
-            UpperAscii(scannerText) == UpperAscii(FeedBytesToUtf8(bytes));
-        filesWithNamesCompared += sameText ? 1 : 0;
 
         for (const CFeedEntry& entry : parsed.entries)
             EXPECT_FALSE(entry.title.empty()) << "every entry has a name: <" << entry.link << ">";
@@ -237,19 +235,131 @@ TEST(FeedCorpusTest, ParserFindsEveryEntryTheScannerFound) {
                 std::find_if(next, parsed.entries.end(), [&](const CFeedEntry& entry) {
                     if (!link.empty())
                         return SameLink(Comparable(entry.link), link);
-                    return !sameText || Comparable(entry.title) == title;
+                    return Comparable(entry.title) == title;
                 });
             if (found == parsed.entries.end()) {
                 ADD_FAILURE() << "missing [" << title << "] <" << link << ">";
                 continue;
             }
-            if (sameText && !title.empty()) {
-                EXPECT_EQ(Comparable(found->title), title);
-            }
             next = found + 1;
         }
     }
-    std::cout << files.size() << " feeds, names compared in " << filesWithNamesCompared
-              << "; scanner entries: " << scannedTotal << ", parser entries: " << parsedTotal
+    std::cout << files.size() << " feeds; scanner entries: " << scannedTotal << ", parser entries: " << parsedTotal
               << "\n";
+}
+
+namespace {
+struct CReferenceEntry {
+    std::string link;
+    std::string title;
+};
+
+struct CReferenceFeed {
+    // feedparser could not read the bytes in the encoding they said and
+    // guessed another: its titles are then no reference.
+    bool guessed = false;
+    std::vector<CReferenceEntry> entries;
+};
+
+// feedparser's reading of every corpus feed, by path below the corpus
+// folder; empty when the reader cannot be run.
+std::map<std::string, CReferenceFeed> ReadReference() {
+    std::map<std::string, CReferenceFeed> reference;
+    const std::string command = std::string(TOLVAR_PYTHON) + " '" TOLVAR_REFERENCE_READER "' '" +
+                                kFeeds.string() + "' 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
+    if (!pipe)
+        return reference;
+    std::string output;
+    char buffer[65536];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        output.append(buffer, read);
+    CReferenceFeed* current = nullptr;
+    for (const std::string& line : SplitFields(output, '\n')) {
+        const std::vector<std::string> fields = SplitFields(line, '\t');
+        if (fields.size() == 3 && fields[0] == "F") {
+            current = &reference[fields[1]];
+            current->guessed = fields[2] == "guessed";
+        } else if (fields.size() == 3 && fields[0] == "E" && current) {
+            current->entries.push_back({fields[1], fields[2]});
+        }
+    }
+    return reference;
+}
+
+// Titles as a reader's list shows them: white space runs as one space, a
+// no-break space as a space, control characters not at all. Shift_JIS is read as code page 932 here and as
+// JIS X 0208 by feedparser; the few characters the two map apart count as
+// the same ("～" for "〜", "∥" for "‖", "－" for "−", "￠", "￡", "￢" for
+// "¢", "£", "¬", "―" for "—").
+std::string Shown(std::string_view title) {
+    static const std::pair<char32_t, char32_t> kCp932Forms[] = {
+        {0x301C, 0xFF5E}, {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x00A2, 0xFFE0},
+        {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015}};
+    std::string text;
+    bool space = false;
+    for (size_t at = 0; at < title.size();) {
+        char32_t character = NextCodePoint(title, at);
+        if (character == 0xA0 || character == ' ' || character == '\t' || character == '\r' ||
+            character == '\n') {
+            space = !text.empty();
+            continue;
+        }
+        if (character < 0x20)
+            continue; // a control character, which the parser drops
+        for (const auto& [jis, cp932] : kCp932Forms)
+            character = character == jis ? cp932 : character;
+        if (space)
+            text += ' ';
+        space = false;
+        AppendUtf8(text, character);
+    }
+    return text;
+}
+} // namespace
+
+TEST(FeedCorpusTest, EveryTitleArrivesAsAnIndependentReaderShowsIt) {
+    ASSERT_TRUE(fs::is_directory(kFeeds)) << "no corpus at " << kFeeds;
+    const auto reference = ReadReference();
+    ASSERT_GE(reference.size(), 300u) << "feedparser (python3-feedparser) did not run";
+    size_t compared = 0;
+    size_t damaged = 0;
+    size_t notComparable = 0;
+    for (const auto& [path, feed] : reference) {
+        SCOPED_TRACE(path);
+        const std::vector<CReferenceEntry>& expected = feed.entries;
+        if (feed.guessed) {
+            notComparable += expected.size();
+            continue;
+        }
+        const CFeedDocument parsed = ParseFeed(ReadWholeFile((kFeeds / path).string()), kAddress);
+        // Entries pair up in order; where the two readers do not find the
+        // same entries, by link. Entries feedparser gives no title are named
+        // by the parser itself and not compared.
+        const bool sameEntries = parsed.entries.size() == expected.size();
+        auto next = parsed.entries.begin();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const CReferenceEntry& entry = expected[i];
+            if (entry.title.empty())
+                continue;
+            auto found = sameEntries ? parsed.entries.begin() + static_cast<std::ptrdiff_t>(i)
+                                     : std::find_if(next, parsed.entries.end(), [&](const CFeedEntry& ours) {
+                                           return !entry.link.empty() &&
+                                                  (ours.link == entry.link ||
+                                                   SameLink(ours.link, entry.link));
+                                       });
+            if (found == parsed.entries.end())
+                continue;
+            next = found + 1;
+            ++compared;
+            if (Shown(found->title) != Shown(entry.title)) {
+                ++damaged;
+                ADD_FAILURE() << "title\n  ours:       " << found->title
+                              << "\n  feedparser: " << entry.title;
+            }
+        }
+    }
+    std::cout << "titles compared with feedparser: " << compared << ", different: " << damaged
+              << "; not comparable (feedparser guessed the encoding): " << notComparable << "\n";
+    EXPECT_GT(compared, 2000u);
 }

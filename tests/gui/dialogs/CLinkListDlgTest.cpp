@@ -91,7 +91,9 @@ TEST(CLinkListDlg, FeedModeChecksFeedAddressesAndOkHandsBackCheckedRowsInRowOrde
 
 TEST(CLinkListDlg, LinkModeLeavesImageOnlyAndMailLinksUncheckedAndCancelChoosesNothing) {
     CHttpTestServer server;
-    auto page = server.Serve("/index.html", Body("<a href=\"/Photo.html\"><img src=\"p.png\"></a>"
+    // Declared, since a page that names no encoding is read as Shift_JIS.
+    auto page = server.Serve("/index.html", Body("<meta charset=\"UTF-8\">"
+                                                 "<a href=\"/Photo.html\"><img src=\"p.png\"></a>"
                                                  "<a href=\"mailto:someone@example.com\">Write</a>"
                                                  "<a href=\"/Next.html\">" +
                                                  std::string("次へ") + "</a>"));
