@@ -5,7 +5,7 @@
 // What the status bar shows for one download progress message: the text of
 // the message pane and the progress control's range and position.
 struct CDownloadProgressView {
-    std::string text; // CP932
+    std::string text;
     int rangeMax = 0;
     int position = 0;
 };

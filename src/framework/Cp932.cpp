@@ -302,6 +302,15 @@ unsigned Cp932CodeOf(char32_t character) {
     return character <= 0xFFFF ? Tables().toCp932[character] : 0;
 }
 
+std::size_t Cp932Width(char32_t character, std::size_t withoutForm) {
+    if (character < 0x80)
+        return 1;
+    const unsigned code = Cp932CodeOf(character);
+    if (code == 0)
+        return withoutForm;
+    return code < 0x100 ? 1 : 2;
+}
+
 std::string Utf16LeToUtf8(std::string_view utf16) {
     std::string out;
     out.reserve(utf16.size() * 3 / 2);

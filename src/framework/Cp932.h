@@ -48,6 +48,11 @@
 // byte * 256 + trail byte); 0 when it has no exact form (U+0000 is 0 too).
 [[nodiscard]] unsigned Cp932CodeOf(char32_t character);
 
+// The bytes `character` takes in CP932: 1 or 2 for a character with an
+// exact form, `withoutForm` for any other (what a caller counts for it: the
+// "?" it would have become, or the double-byte character it stands for).
+[[nodiscard]] std::size_t Cp932Width(char32_t character, std::size_t withoutForm);
+
 // UTF-16LE bytes to UTF-8. An unpaired surrogate and a last odd byte become
 // U+FFFD.
 [[nodiscard]] std::string Utf16LeToUtf8(std::string_view utf16);

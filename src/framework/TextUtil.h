@@ -16,11 +16,6 @@
 // (a stray byte alone, a cut-short sequence with its continuation bytes).
 [[nodiscard]] size_t Utf8SequenceLength(std::string_view text);
 
-// Shift_JIS lead bytes: 0x81-0x9F and 0xE0-0xFC.
-[[nodiscard]] constexpr bool IsSjisLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // Replaces every occurrence of `from` (non-empty) by `to`, left to right.
 [[nodiscard]] std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 

@@ -14,7 +14,7 @@ namespace {
 std::size_t Cp932Length(std::string_view text) {
     std::size_t length = 0;
     for (std::size_t offset = 0; offset < text.size();)
-        length += Cp932CodeOf(NextCodePoint(text, offset)) > 0xFF ? 2 : 1;
+        length += Cp932Width(NextCodePoint(text, offset), 1);
     return length;
 }
 } // namespace

@@ -87,9 +87,7 @@ namespace {
 // How many bytes the character at `offset` takes in a CP932 file: its CP932
 // length, or that of a double-byte character when it has no CP932 form.
 std::size_t CharacterWidth(std::string_view utf8, std::size_t& offset) {
-    const char32_t character = NextCodePoint(utf8, offset);
-    const unsigned code = Cp932CodeOf(character);
-    return code != 0 && code < 0x100 ? 1 : (character < 0x80 ? 1 : 2);
+    return Cp932Width(NextCodePoint(utf8, offset), 2);
 }
 } // namespace
 

@@ -42,7 +42,7 @@ public:
 
     // Shows the document's page: the same as an update from the document.
     void OnInitialUpdate();
-    // Loads `address` (CP932; an address or a local path) in the current tab,
+    // Loads `address` (an address or a local path) in the current tab,
     // making a first tab when there is none. An empty address does nothing.
     void OpenAddress(const std::string& address);
 

@@ -14,7 +14,7 @@ class CWebBrowseView final : public QWebEngineView {
 public:
     explicit CWebBrowseView(QWidget* parent = nullptr);
 
-    // Loads `address` (CP932): an http(s) or other address, or a local file
+    // Loads `address`: an http(s) or other address, or a local file
     // or folder path, which becomes a file address. An empty address, and a
     // script ("javascript:") address, load nothing. Failures to load show in
     // the view as the engine reports them.
