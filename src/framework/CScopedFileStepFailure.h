@@ -11,7 +11,7 @@ enum class FileStep {
     flush,  // closing the new file, which reports the writes the system deferred
     sync,   // forcing the new file's bytes onto the disk
     rename, // giving the new file the old one's name
-    remove, // removing the new file after a failure
+    remove, // removing a file: the new file after a failure, a file the user gave up
     status, // reading a path's attributes (whether it is there, file or folder)
 };
 

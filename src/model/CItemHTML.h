@@ -27,6 +27,9 @@ public:
     int OnInserted(CTreeCtrl& tree) override;
     // Whether the item was given its address on insertion and still wants
     // its first download; asking clears the request.
+    // An address given by other means than the insertion's question wants
+    // its first download too.
+    void RequestFirstDownload() { m_bFirstDownloadWanted = true; }
     bool TakeFirstDownloadRequest() {
         const bool wanted = m_bFirstDownloadWanted;
         m_bFirstDownloadWanted = false;

@@ -112,6 +112,10 @@ public:
     // no item could be made.
     CItemBase* AddItem(int type, const std::string& name, const std::string& reference,
                        HTREEITEM parent = nullptr, HTREEITEM after = nullptr) override;
+    // A feed of `address` (checked by the caller) as the last top-level row
+    // before the trash, where an OPML import puts feeds; it is selected and
+    // its first download started. Null when no item could be made.
+    CItemBase* AddFeed(const std::string& address);
 
     // Files and folders dropped from the desktop (`paths`: file-system paths,
     // UTF-8, in drop order): after the drop confirmation, the files marked

@@ -4,7 +4,9 @@
 #include "CMirelView.h"
 
 #include "CDataArray.h"
+#include "CFeedRefresher.h"
 #include "CItemBase.h"
+#include "CItemRss.h"
 #include "CMirelDoc.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
@@ -113,6 +115,26 @@ CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::s
         m_itemCommands.StartRename(item->GetTreeItem());
     m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
     return item;
+}
+
+CItemBase* CMirelView::AddFeed(const std::string& address) {
+    const CTreeCtrl& tree = GetTreeCtrl();
+    const CItemBase* trash = m_pDocument ? m_pDocument->GetTrash() : nullptr;
+    HTREEITEM trashRow = trash ? trash->GetTreeItem() : nullptr;
+    HTREEITEM after = TVI_LAST;
+    if (trashRow && !tree.GetParentItem(trashRow)) {
+        HTREEITEM previous = tree.GetPrevSiblingItem(trashRow);
+        after = previous ? previous : TVI_FIRST;
+    }
+    // Named after its address until its channel names it.
+    CItemBase* item = AddItemAt(CItemBase::kRss, address, address, nullptr, after);
+    auto* feed = dynamic_cast<CItemRss*>(item);
+    if (!feed)
+        return item;
+    feed->RequestFirstDownload();
+    m_pDocument->GetFeedRefresher().StartFirstDownload(feed);
+    SelectRow(feed->GetTreeItem());
+    return feed;
 }
 
 void CMirelView::AddAtPlace(int type, int place) {

@@ -2,7 +2,12 @@
 
 #include "CAboutDlg.h"
 #include "CAddUrlDlg.h"
+#include "CIniDocument.h"
+#include "CInstanceChannel.h"
 #include "CItemFactory.h"
+#include "FeedAddress.h"
+#include "FileBytes.h"
+#include "IUIServices.h"
 #include "DocumentRecovery.h"
 #include "CMainFrame.h"
 #include "CMirelDoc.h"
@@ -31,6 +36,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -90,19 +96,28 @@ void ApplyUiFont() {
     QApplication::setFont(font);
 }
 
-// The first argument that is not a switch names the document.
-QString DocumentArgument(const QStringList& arguments) {
-    for (const QString& argument : arguments) {
-        if (!argument.isEmpty() && !argument.startsWith(u'-'))
-            return argument;
-    }
-    return {};
+// The document a start in the tray opens when it names none: the one last
+// used, so that its reminders come after login. Empty when it is gone.
+std::string LastUsedDocument() {
+    std::string path;
+    CIniDocument().GetString("Last Used Path", path);
+    return !path.empty() && ReadPathKind(path) == PathKind::file ? path : std::string();
+}
+
+void RefuseFeedFile(const std::string& path) {
+    UIServices().MessageBox(path +
+                                "\nはフィードのファイルです。フィードはアドレスから購読します。"
+                                "ブラウザでフィードのリンクを開くか、「RSS追加」でアドレスを"
+                                "入力してください。",
+                            MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
 }
 } // namespace
 
 CMirelApp::CMirelApp() : m_pPrinterSetup(std::make_unique<CPrinterSetup>()) {}
 
 CMirelApp::~CMirelApp() {
+    // No hand-over reaches a program that is going.
+    m_pInstanceServer.reset();
     m_pRecoveryTimer.reset();
     m_pMinuteTimer.reset();
     // A program that ends normally has nothing left to recover: the user
@@ -120,6 +135,15 @@ CMirelApp::~CMirelApp() {
 }
 
 bool CMirelApp::InitInstance(const QStringList& arguments) {
+    std::vector<std::string> words;
+    for (const QString& argument : arguments)
+        words.push_back(argument.toStdString());
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    return InitInstanceFor(ParseStartArguments(words, folder).request);
+}
+
+bool CMirelApp::InitInstanceFor(const CStartRequest& request) {
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (!m_pTranslator)
             m_pTranslator = InstallJapaneseTranslations(*application);
@@ -140,11 +164,16 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     m_pDocument->SetTitleListener([this](const std::string&) { ShowTitle(); });
     m_nModifiedListener = m_pDocument->AddModifiedListener([this](bool) { ShowTitle(); });
 
-    const QString path = DocumentArgument(arguments);
-    if (path.isEmpty()) {
+    if (!request.document.empty()) {
+        if (!m_pDocument->OnOpenDocument(request.document))
+            return false;
+    } else if (const std::string last = request.show ? std::string() : LastUsedDocument();
+               !last.empty()) {
+        // At login nobody waits for an error: a document that cannot be read
+        // has been reported, and the program goes on with a new one.
+        (void)m_pDocument->OnOpenDocument(last);
+    } else {
         m_pDocument->OnNewDocument();
-    } else if (!m_pDocument->OnOpenDocument((QFileInfo(path).absoluteFilePath()).toStdString())) {
-        return false;
     }
     ShowTitle();
     m_pRecovery = std::make_unique<CDocumentRecovery>(
@@ -169,16 +198,65 @@ bool CMirelApp::InitInstance(const QStringList& arguments) {
     m_pMainFrame->SetSubWindowFactory([this](int kind) { return MakeSubWindow(kind); });
     m_pMainFrame->SetSettingsDialog([this](QWidget& parent) { RunSettingsDialog(parent); });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
-    m_pMainFrame->show();
+    if (request.show)
+        m_pMainFrame->show();
+    else
+        m_pMainFrame->StartInTray();
     new CAfterFirstPaint(*m_pMainFrame, [this] { m_pDocument->HoldUndoCompression(false); });
     // Changes a crash left are offered, and tasks already due are reminded
     // of, once the window is up; the view's minute timer takes over from
     // there.
-    QTimer::singleShot(0, m_pMainFrame.get(), [this] {
+    QTimer::singleShot(0, m_pMainFrame.get(), [this, request] {
         m_pRecovery->OfferLeftBehind();
         m_pMainFrame->Router().ExecuteIfEnabled(ID_REMINDER);
+        AddRequestedFeeds(request);
+        m_bStarted = true;
+        for (const CStartRequest& waiting : std::exchange(m_waitingRequests, {}))
+            CarryOut(waiting);
     });
     return true;
+}
+
+void CMirelApp::AcceptHandOvers(std::unique_ptr<CInstanceServer> server) {
+    m_pInstanceServer = std::move(server);
+    if (m_pInstanceServer)
+        m_pInstanceServer->SetHandler(
+            [this](const CStartRequest& request) { OnHandedOver(request); });
+}
+
+void CMirelApp::OnHandedOver(const CStartRequest& request) {
+    if (!m_bStarted) {
+        m_waitingRequests.push_back(request);
+        return;
+    }
+    CarryOut(request);
+}
+
+void CMirelApp::CarryOut(const CStartRequest& request) {
+    if (!m_pDocument || !m_pMainFrame)
+        return;
+    // Seen first: the questions below come over the window they are about.
+    if (request.show)
+        m_pMainFrame->ShowInFront();
+    // As the open command: unsaved changes are offered for saving first, and
+    // cancelling keeps the document as it is.
+    if (!request.document.empty() && m_pDocument->SaveModified())
+        (void)m_pDocument->OnOpenDocument(request.document);
+    AddRequestedFeeds(request);
+}
+
+void CMirelApp::AddRequestedFeeds(const CStartRequest& request) {
+    for (const std::string& file : request.feedFiles)
+        RefuseFeedFile(file);
+    for (const std::string& address : request.feeds) {
+        if (!IsUsableFeedAddress(address)) {
+            UIServices().MessageBox(UnusableFeedAddressMessage(address), MessageBoxButtons::Ok,
+                                    MessageBoxIcon::Exclamation);
+            continue;
+        }
+        if (CMirelView* view = CMirelView::ItemViewOf(*m_pDocument))
+            view->AddFeed(address);
+    }
 }
 
 void CMirelApp::SetMinuteInterval(std::chrono::milliseconds interval) {

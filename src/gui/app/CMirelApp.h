@@ -7,14 +7,17 @@
 #include "CCmdTarget.h"
 #include "CMainFrame.h"
 #include "CQtUIServices.h"
+#include "StartRequest.h"
 
 #include <QStringList>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDocumentRecovery;
+class CInstanceServer;
 class CMirelDoc;
 class QTimer;
 class CPrinterSetup;
@@ -39,6 +42,22 @@ public:
     // the program: the file could not be opened (the user has been told why)
     // and the main window was never shown.
     bool InitInstance(const QStringList& arguments);
+    // The start-up for a request read from the command line (StartRequest.h):
+    // its document is opened as above; --tray (`show` false) keeps the
+    // window in the tray and, without a document, opens the last used one
+    // when it is still there, so that its reminders come; feeds are added
+    // and feed files refused once the window is up.
+    bool InitInstanceFor(const CStartRequest& request);
+
+    // Later starts of the program hand their requests over through `server`
+    // (owned from here on); they are carried out as OnHandedOver says.
+    void AcceptHandOvers(std::unique_ptr<CInstanceServer> server);
+    // A later start's request: the document is opened after asking about
+    // unsaved changes as Open does (cancelling keeps everything), feeds are
+    // added, feed files refused, and the window comes to the front unless
+    // the start was for the tray. Requests that come during the start-up
+    // wait for its end.
+    void OnHandedOver(const CStartRequest& request);
 
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 
@@ -74,6 +93,9 @@ public:
 
 private:
     void ShowTitle();
+    // Feeds and feed files of a request, in the running program.
+    void AddRequestedFeeds(const CStartRequest& request);
+    void CarryOut(const CStartRequest& request);
     // The main view for ID_VIEW_TREE or ID_VIEW_CHART, wired to the frame.
     [[nodiscard]] CMainFrame::CViewParts MakeMainView(UINT viewCommand);
     // The sub window of a kind (the memo editor; the web viewers when built).
@@ -89,6 +111,10 @@ private:
     std::unique_ptr<CDocumentRecovery> m_pRecovery;
     std::unique_ptr<QTimer> m_pRecoveryTimer;
     std::unique_ptr<QTimer> m_pMinuteTimer;
+    std::unique_ptr<CInstanceServer> m_pInstanceServer;
+    // Hand-overs that came before the start-up was over.
+    std::vector<CStartRequest> m_waitingRequests;
+    bool m_bStarted = false;
     // Goes before the document: its views point into it.
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

@@ -483,6 +483,26 @@ void CMainFrame::CreateTrayIcon() {
     m_pTrayIcon->show();
 }
 
+void CMainFrame::StartInTray() {
+    if (m_pTrayIcon) {
+        hide();
+        return;
+    }
+    showMinimized();
+}
+
+bool CMainFrame::IsInTray() const {
+    return !isVisible() || isMinimized();
+}
+
+void CMainFrame::ShowInFront() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void CMainFrame::ShowTrayMenu() {
     const CMenuResource* resource = LoadMenuResource(IDR_TRAY_MENU);
     if (!resource || resource->entries.empty())
@@ -609,8 +629,12 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnOpenUrl();
         break;
     case UM_TRAY_NOTIFY:
-        if (lParam == WM_LBUTTONDOWN)
-            ShowTrayMenu();
+        if (lParam == WM_LBUTTONDOWN) {
+            if (IsInTray())
+                ShowInFront();
+            else
+                ShowTrayMenu();
+        }
         break;
     case UM_CHART_ORIGIN:
         if (const auto* scale = reinterpret_cast<const CChartScale*>(wParam)) {

@@ -120,8 +120,17 @@ public:
 
     // The notification-area icon ("Tolvar2"); null where the desktop has no
     // tray. A left click (UM_TRAY_NOTIFY with WM_LBUTTONDOWN) opens the tray
-    // menu at the mouse: the version entry and two test entries.
+    // menu at the mouse: the version entry and two test entries; while the
+    // window is in the tray (hidden or minimised) it restores the window
+    // instead.
     [[nodiscard]] QSystemTrayIcon* TrayIcon() const { return m_pTrayIcon; }
+    // Starts with the window in the tray: hidden behind the tray icon, or
+    // minimised where the desktop has no tray (a hidden window could not be
+    // reached from anywhere then).
+    void StartInTray();
+    // Shows the window, restored when it was in the tray, raised and active.
+    void ShowInFront();
+    [[nodiscard]] bool IsInTray() const;
     [[nodiscard]] QMenu* TrayMenu() const { return m_pTrayMenu; }
 
     // Right-button gestures, in the coordinates of the widget that saw them

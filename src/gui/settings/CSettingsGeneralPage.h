@@ -3,7 +3,8 @@
 #include "CSettingsSwitchPage.h"
 
 // The settings dialog's "一般" page: whether the last used document is
-// remembered (section Document).
+// remembered (section Document), and whether the program starts in the
+// tray at login (CAutostartCheckBox).
 class CSettingsGeneralPage final : public CSettingsSwitchPage {
     Q_OBJECT
 

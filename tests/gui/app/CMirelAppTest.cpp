@@ -356,8 +356,8 @@ TEST(ProgramStartTest, HelpAndVersionAnswerWithoutADisplay) {
     const struct {
         const char* argument;
         const char* starts;
-    } cases[] = {{"--help", "usage: tolvar2 [FILE]"},
-                 {"-h", "usage: tolvar2 [FILE]"},
+    } cases[] = {{"--help", "usage: tolvar2 [OPTION]... [FILE | feed:ADDRESS]...\n"},
+                 {"-h", "usage: tolvar2 [OPTION]... [FILE | feed:ADDRESS]...\n"},
                  {"--version", "Tolvar2 version 2.0(build 001)\n"}};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.argument);
@@ -367,7 +367,12 @@ TEST(ProgramStartTest, HelpAndVersionAnswerWithoutADisplay) {
         ASSERT_TRUE(program.waitForFinished(30000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_TRUE(program.readAllStandardOutput().startsWith(entry.starts));
+        const QByteArray output = program.readAllStandardOutput();
+        EXPECT_TRUE(output.startsWith(entry.starts));
+        if (entry.argument[1] == 'h' || entry.argument[2] == 'h') {
+            for (const char* option : {"--new-instance", "--tray", "--add-feed", "feed:"})
+                EXPECT_TRUE(output.contains(option)) << option;
+        }
         EXPECT_TRUE(program.readAllStandardError().isEmpty());
     }
 }

@@ -8,6 +8,7 @@
 #include "CIniMemoView.h"
 #include "CIniWindow.h"
 #include "CQtUIServices.h"
+#include "CScopedFileStepFailure.h"
 #include "CScopedIniPath.h"
 #include "CScriptedUIServices.h"
 #include "CSettingsChartPage.h"
@@ -29,6 +30,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -362,3 +365,40 @@ TEST_F(SettingsDlgTest, PathRowKeepsItsProportionsAndTheListTakesTheRest) {
 }
 
 } // namespace
+
+// The start-at-login box on the general page: it shows whether the autostart
+// entry is there, writes and removes it at the click (also by its access
+// key), and a folder that cannot be written is said and leaves the box off.
+TEST_F(SettingsDlgTest, StartAtLoginBoxWritesAndRemovesTheAutostartEntry) {
+    const CScopedEnv config("XDG_CONFIG_HOME", m_dir.File("config").c_str());
+    const std::string entry = m_dir.File("config/autostart/org.tolvar.Tolvar2.desktop");
+    const auto box = [](CSettingsDlg& dialog) {
+        return dialog.CurrentPage()->findChild<QCheckBox*>(QStringLiteral("autostartCheckBox"));
+    };
+    {
+        auto dialog = Open();
+        QCheckBox* autostart = box(*dialog);
+        ASSERT_NE(autostart, nullptr);
+        EXPECT_EQ(autostart->text(), QString::fromUtf8("ログイン時にトレイで起動する(&L)"));
+        EXPECT_FALSE(autostart->isChecked());
+        dialog->OkButton()->setFocus();
+        QTest::keyClick(dialog.get(), Qt::Key_L, Qt::AltModifier);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return std::filesystem::exists(entry); }));
+        EXPECT_TRUE(autostart->isChecked());
+        EXPECT_NE(ReadWholeFile(entry).find(" --tray\n"), std::string::npos);
+    }
+    {
+        auto dialog = Open();
+        QCheckBox* autostart = box(*dialog);
+        EXPECT_TRUE(autostart->isChecked()) << "reopened, it shows the entry";
+        QTest::mouseClick(autostart, Qt::LeftButton);
+        EXPECT_FALSE(std::filesystem::exists(entry));
+        EXPECT_FALSE(autostart->isChecked());
+
+        const CScopedFileStepFailure denied(FileStep::create, EACCES);
+        QTest::mouseClick(autostart, Qt::LeftButton);
+        EXPECT_FALSE(std::filesystem::exists(entry));
+        EXPECT_FALSE(autostart->isChecked()) << "the box shows the entry as it still is";
+        EXPECT_EQ(m_ui.Messages().size(), 1u);
+    }
+}
