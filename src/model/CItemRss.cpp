@@ -1,8 +1,6 @@
 #include "CItemRss.h"
 
 #include "CRssCtrl.h"
-#include "FeedAddress.h"
-#include "IUIServices.h"
 #include "TextUtil.h"
 
 #include <algorithm>
@@ -20,17 +18,10 @@ CItemRss::~CItemRss() = default;
 int CItemRss::OnInserted(CTreeCtrl&) {
     if (!GetReference().empty())
         return 0;
-    std::optional<std::string> address = UIServices().AskAddress({});
-    // An address no feed can come from is said at once, with the text kept
-    // for mending, rather than later as a failed download.
-    while (address && !address->empty() && !IsUsableFeedAddress(*address)) {
-        UIServices().MessageBox(UnusableFeedAddressMessage(*address), MessageBoxButtons::Ok,
-                                MessageBoxIcon::Exclamation);
-        address = UIServices().AskAddress(*address);
-    }
-    if (!address)
+    std::string address;
+    if (!AskForAddress(address))
         return 0;
-    m_texts.Set(CItemTexts::kReference, *address);
+    m_texts.Set(CItemTexts::kReference, address);
     m_bFirstDownloadWanted = true;
     return 0;
 }

@@ -25,10 +25,9 @@ public:
 
     // A new feed without an address asks for one and waits for its first
     // download (TakeFirstDownloadRequest), which names it after its channel.
-    // An answer no feed can come from (IsUsableFeedAddress) is refused with
-    // a message and asked again; cancelling leaves the feed without an
-    // address, and so does an empty answer. Feeds do not count in their
-    // parent.
+    // The answer is taken as it is (a download from an address no feed can
+    // come from fails and says so); cancelling leaves the feed without an
+    // address. Feeds do not count in their parent.
     int OnInserted(CTreeCtrl& tree) override;
     // Downloads the feed the first time only (also when that failed).
     int Execute(CWnd* view) override;

@@ -1,7 +1,6 @@
 #include "CHttpTestServer.h"
 #include "CItemHTML.h"
 #include "CItemRss.h"
-#include "FeedAddress.h"
 #include "CItemRssContents.h"
 #include "CScopedTimeZone.h"
 #include "CScriptedUIServices.h"
@@ -145,31 +144,6 @@ TEST(FeedItemTest, FailedDownloadIsReportedOnceAndNotRetriedByExecute) {
     EXPECT_EQ(ui.CallsOf(CScriptedUIServices::Kind::MessageBox)[0].icon, MessageBoxIcon::Exclamation);
     EXPECT_TRUE(ui.CallsOf(CScriptedUIServices::Kind::Progress).empty());
     EXPECT_EQ(feed.GetEntryCount(), 0);
-}
-
-// An answer no feed can come from is said and asked again with the text
-// kept for mending; giving up leaves the feed without an address.
-TEST(FeedItemTest, AnUnusableAddressIsSaidAndAskedAgain) {
-    CScriptedUIServices ui;
-    ui.QueueAddress("example.com/a\nexample.com/b");
-    ui.QueueAddress("https://example.com/rss");
-    CTreeCtrl tree;
-    CItemRss mended;
-    InsertRow(tree, mended);
-    EXPECT_EQ(mended.GetReference(), "https://example.com/rss");
-    EXPECT_TRUE(mended.TakeFirstDownloadRequest());
-    EXPECT_EQ(ui.Messages(),
-              std::vector<std::string>{UnusableFeedAddressMessage("example.com/a\nexample.com/b")});
-    const auto asked = ui.CallsOf(CScriptedUIServices::Kind::AskAddress);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].text, "example.com/a\nexample.com/b");
-
-    ui.QueueAddress("javascript:alert(1)");
-    ui.QueueAddress(std::nullopt);
-    CItemRss givenUp;
-    InsertRow(tree, givenUp);
-    EXPECT_EQ(givenUp.GetReference(), "");
-    EXPECT_FALSE(givenUp.TakeFirstDownloadRequest());
 }
 
 TEST(FeedItemTest, NewFeedAsksForItsAddressAndWaitsForItsFirstDownload) {

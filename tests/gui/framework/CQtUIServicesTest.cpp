@@ -276,16 +276,22 @@ TEST(CQtUIServicesTest, PickedFilesComeBackAsInternalTextOrAreRefused) {
             dir.WriteFile(row.path, "x");
         QString message;
         WhenModalShows<QFileDialog>([&](QFileDialog& dialog) {
+            // The dialog reads its folder in the background and shows the
+            // name it was given once it has: the user accepts what is shown.
+            const QString wanted = QString::fromStdString(file.string());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.selectedFiles().value(0) == wanted; }, 5000))
+                << dialog.selectedFiles().join(u'|').toStdString();
             if (!row.usable)
                 WhenModalShows<QMessageBox>([&](QMessageBox& box) {
                     message = box.text();
                     box.accept();
                 });
-            dialog.selectFile(QString::fromStdString(file.string()));
             QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
         });
-        const std::optional<std::string> chosen = row.save ? services.GetSaveFileName(FileDialogOptions{})
-                                                           : services.GetOpenFileName(FileDialogOptions{});
+        FileDialogOptions options;
+        options.initialPath = file.string();
+        const std::optional<std::string> chosen =
+            row.save ? services.GetSaveFileName(options) : services.GetOpenFileName(options);
         if (row.usable) {
             ASSERT_TRUE(chosen.has_value());
             EXPECT_EQ(*chosen, file.string());
