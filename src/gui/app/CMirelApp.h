@@ -14,10 +14,12 @@
 #include <memory>
 #include <string>
 
+class CDesktopNotifications;
 class CDocumentRecovery;
 class CMirelDoc;
 class QTimer;
 class CPrinterSetup;
+class CReminderNotices;
 class QTranslator;
 
 // The application: installs the Qt services for dialogs and progress,
@@ -80,6 +82,12 @@ private:
     [[nodiscard]] CMainFrame::CViewParts MakeSubWindow(int kind);
     // The main view reads the chart colours again, when it is the chart.
     void OnChartColorsChanged();
+    // Whether the user can see the main window: shown, not minimised, and
+    // exposed where the window system tells (a window on another workspace
+    // is not, on X11).
+    [[nodiscard]] bool IsMainWindowSeen() const;
+    // Shows the main window, restored from minimised, in front.
+    void BringUpMainWindow();
 
     CQtUIServices m_services;
     QTranslator* m_pTranslator = nullptr;
@@ -89,6 +97,9 @@ private:
     std::unique_ptr<CDocumentRecovery> m_pRecovery;
     std::unique_ptr<QTimer> m_pRecoveryTimer;
     std::unique_ptr<QTimer> m_pMinuteTimer;
+    // Reminders told on the desktop too; they outlive every view.
+    std::unique_ptr<CDesktopNotifications> m_pNotifications;
+    std::unique_ptr<CReminderNotices> m_pReminderNotices;
     // Goes before the document: its views point into it.
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };
