@@ -96,6 +96,12 @@ void CReminderNotices::OnNotificationShown(int request, std::uint32_t id) {
         OnNoticeEnded(found, early->action ? &*early->action : nullptr);
 }
 
+void CReminderNotices::OnNotificationFailed(int request) {
+    std::erase_if(m_notices, [request](const CNotice& notice) { return notice.request == request; });
+    if (!AreAnswersDue())
+        m_earlySignals.clear();
+}
+
 void CReminderNotices::OnNotificationAction(std::uint32_t id, const std::string& action) {
     const auto found = std::find_if(m_notices.begin(), m_notices.end(), [id](const CNotice& notice) {
         return notice.id != 0 && notice.id == id;

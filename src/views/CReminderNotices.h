@@ -66,6 +66,7 @@ private:
     };
 
     void OnNotificationShown(int request, std::uint32_t id) override;
+    void OnNotificationFailed(int request) override;
     void OnNotificationAction(std::uint32_t id, const std::string& action) override;
     void OnNotificationClosed(std::uint32_t id) override;
     void OnItemsLeaving(const CMirelDoc::CLeavingItems* leaving);

@@ -19,6 +19,9 @@ public:
         virtual ~IListener() = default;
         // The notification sent as `request` is shown as `id`.
         virtual void OnNotificationShown(int request, std::uint32_t id) = 0;
+        // The notification sent as `request` will never be shown: no bus,
+        // no service, or the service refused it. Never from inside Show.
+        virtual void OnNotificationFailed(int request) = 0;
         // The user chose the action with the key `action`.
         virtual void OnNotificationAction(std::uint32_t id, const std::string& action) = 0;
         // The notification is gone (expired, dismissed or closed).
@@ -39,7 +42,7 @@ public:
     // replaced with null first.
     virtual void SetListener(IListener* listener) = 0;
     // Sends the notification and returns its request number at once;
-    // OnNotificationShown follows only when the service showed it.
+    // OnNotificationShown or OnNotificationFailed follows later.
     virtual int Show(const CNotification& notification) = 0;
     // Asks the service to take the notification away.
     virtual void Close(std::uint32_t id) = 0;

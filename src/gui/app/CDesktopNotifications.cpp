@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -62,8 +63,10 @@ bool CDesktopNotifications::Connect() {
 
 int CDesktopNotifications::Show(const CNotification& notification) {
     const int request = ++m_nLastRequest;
-    if (!Connect())
+    if (!Connect()) {
+        ReportFailure(request);
         return request;
+    }
     const QDBusMessage message =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(
@@ -73,8 +76,10 @@ int CDesktopNotifications::Show(const CNotification& notification) {
                 finished->deleteLater();
                 const QDBusPendingReply<QStringList> reply = *finished;
                 // No service (or none that answers): nothing to show it.
-                if (reply.isError())
+                if (reply.isError()) {
+                    ReportFailure(request);
                     return;
+                }
                 Notify(request, notification, reply.value().contains(QStringLiteral("actions")));
             });
     return request;
@@ -102,10 +107,20 @@ void CDesktopNotifications::Notify(int request, const CNotification& notificatio
             [this, request](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<uint> reply = *finished;
-                if (reply.isError() || !m_pListener)
+                if (reply.isError()) {
+                    ReportFailure(request);
                     return;
-                m_pListener->OnNotificationShown(request, reply.value());
+                }
+                if (m_pListener)
+                    m_pListener->OnNotificationShown(request, reply.value());
             });
+}
+
+void CDesktopNotifications::ReportFailure(int request) {
+    QTimer::singleShot(0, this, [this, request] {
+        if (m_pListener)
+            m_pListener->OnNotificationFailed(request);
+    });
 }
 
 void CDesktopNotifications::Close(std::uint32_t id) {

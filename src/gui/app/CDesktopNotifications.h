@@ -11,7 +11,8 @@
 // names at that moment (the desktop's default bus when it names none), and
 // made again on the next one when it was lost or never came about. Every
 // call is asynchronous with a short timeout: no bus, no service or a service
-// that does not answer leave nothing waiting and report nothing.
+// that does not answer leave nothing waiting; the listener hears that the
+// notification failed.
 class CDesktopNotifications final : public QObject, public IDesktopNotifications {
     Q_OBJECT
 
@@ -40,6 +41,8 @@ private:
     // False when no bus can be reached now.
     [[nodiscard]] bool Connect();
     void Notify(int request, const CNotification& notification, bool withActions);
+    // Tells the listener once the current event is over.
+    void ReportFailure(int request);
 
     QString m_strConnectionName;
     bool m_bConnected = false;
