@@ -25,6 +25,7 @@ class CItemRss;
 class CMirelDoc;
 class CReminderDlg;
 class IItemDialogs;
+class IReminderNotifier;
 
 // The main view: the document's item tree in five columns (name, state,
 // date, size, reference or memo) with type icons, state icons, priority
@@ -200,6 +201,9 @@ public:
         m_reminders.Postpone(item, unit, amount);
     }
     void EditRemindedItem(CItemBase* item) { m_reminders.Edit(item); }
+    // Hears of every reminder popup the view opens (not owned; null: nobody).
+    void SetReminderNotifier(IReminderNotifier* notifier) { m_pReminderNotifier = notifier; }
+    [[nodiscard]] IReminderNotifier* GetReminderNotifier() const { return m_pReminderNotifier; }
     void RefreshItemRow(CItemBase* item) override;
 
     // Title of the date column for a date mode (32802 to 32806).
@@ -286,6 +290,7 @@ private:
 
     CMirelDoc* m_pDocument = nullptr;
     IItemDialogs* m_pItemDialogs;
+    IReminderNotifier* m_pReminderNotifier = nullptr;
     CItemFinder m_finder;
     CItemCommands m_itemCommands{*this};
     CReminderController m_reminders{*this, *this};

@@ -4,11 +4,13 @@
 #include "CItemBase.h"
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
+#include "CMirelView.h"
 #include "CReminderDlg.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "IItemDialogs.h"
 #include "IItemTree.h"
+#include "IReminderNotifier.h"
 #include "IUIServices.h"
 #include "TextUtil.h"
 
@@ -47,6 +49,8 @@ void CReminderController::Remind() {
     if (!popup->Create(&m_owner, items))
         return;
     m_pPopup = std::move(popup);
+    if (IReminderNotifier* notifier = m_owner.GetReminderNotifier())
+        notifier->OnReminderOpened(items);
 }
 
 void CReminderController::Close() {

@@ -6,6 +6,7 @@
 #include "CIniHtmlAction.h"
 #include "CIniList.h"
 #include "CIniMemoView.h"
+#include "CIniReminder.h"
 #include "CIniSubWindow.h"
 #include "CIniTreeViewDate.h"
 #include "CIniWindow.h"
@@ -34,6 +35,7 @@ TEST_F(IniSectionsTest, EachClassStandsForItsSection) {
         {std::make_unique<CIniChartMode>(), "ChartMode"},
         {std::make_unique<CIniDocument>(), "Document"},
         {std::make_unique<CIniMemoView>(), "MemoView"},
+        {std::make_unique<CIniReminder>(), "Reminder"},
         {std::make_unique<CIniHtmlAction>(), "HTMLAction"},
         {std::make_unique<CIniList>(), "List"},
         {std::make_unique<CIniSubWindow>(), "SubWindow"},
@@ -253,6 +255,40 @@ TEST_F(IniSectionsTest, TreeViewDateModeAndApplyToAll) {
     EXPECT_EQ(CIniTreeViewDate().GetDateModeType(), 32805);
     date.SetDateAllSame(1);
     EXPECT_EQ(m_ini.Contents(), "[TreeViewDate]\nDateModeType=32805\nDateALLSame=1\n");
+}
+
+TEST_F(IniSectionsTest, ReminderNotificationIsOnUnlessStoredOtherwise) {
+    struct Row {
+        const char* name;
+        const char* file;
+        bool on;
+    };
+    const Row rows[] = {
+        {"no file", nullptr, true},
+        {"no key", "[Reminder]\n", true},
+        {"stored on", "[Reminder]\nDesktopNotification=Yes\n", true},
+        {"stored off", "[Reminder]\nDesktopNotification=No\n", false},
+        // A switch is on only when it reads exactly "Yes".
+        {"lower case", "[Reminder]\nDesktopNotification=yes\n", false},
+        {"stored empty", "[Reminder]\nDesktopNotification=\n", true},
+        {"section switched off", "[Reminder]\nEnable=No\nDesktopNotification=No\n", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(m_ini.Path());
+        if (row.file)
+            m_ini.SetContents(row.file);
+        EXPECT_EQ(CIniReminder().IsDesktopNotificationOn(), row.on);
+    }
+
+    std::filesystem::remove(m_ini.Path());
+    EXPECT_TRUE(CIniReminder().IsDesktopNotificationOn());
+    EXPECT_FALSE(std::filesystem::exists(m_ini.Path())) << "the default is not written by a read";
+    CIniReminder().SetDesktopNotification(false);
+    EXPECT_EQ(m_ini.Contents(), "[Reminder]\nDesktopNotification=No\n");
+    EXPECT_FALSE(CIniReminder().IsDesktopNotificationOn());
+    CIniReminder().SetDesktopNotification(true);
+    EXPECT_EQ(m_ini.Contents(), "[Reminder]\nDesktopNotification=Yes\n");
 }
 
 TEST_F(IniSectionsTest, WindowPlacementKeysInTheirOrder) {

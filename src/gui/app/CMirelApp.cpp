@@ -2,6 +2,7 @@
 
 #include "CAboutDlg.h"
 #include "CAddUrlDlg.h"
+#include "CDesktopNotifications.h"
 #include "CIniDocument.h"
 #include "CInstanceChannel.h"
 #include "CItemFactory.h"
@@ -20,6 +21,7 @@
 #include "CMirelViewWidget.h"
 #include "CPrinterSetup.h"
 #include "CQtItemDialogs.h"
+#include "CReminderNotices.h"
 #include "CommandIcons.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
@@ -33,6 +35,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QTranslator>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -130,6 +133,10 @@ CMirelApp::~CMirelApp() {
         m_pDocument->RemoveModifiedListener(m_nModifiedListener);
     }
     m_pMainFrame.reset();
+    // After the views that tell them of reminders, before the document they
+    // listen to.
+    m_pReminderNotices.reset();
+    m_pNotifications.reset();
     m_pDocument.reset();
     delete m_pTranslator;
 }
@@ -192,6 +199,11 @@ bool CMirelApp::InitInstanceFor(const CStartRequest& request) {
             view->SendMessage(WM_TIMER, CMirelView::kReminderTimer);
     });
     m_pMinuteTimer->start();
+    m_pNotifications = std::make_unique<CDesktopNotifications>();
+    m_pReminderNotices = std::make_unique<CReminderNotices>(
+        *m_pDocument, *m_pNotifications,
+        CReminderNotices::CWindow{[this] { return IsMainWindowSeen(); },
+                                  [this] { BringUpMainWindow(); }});
     // The item tree or the schedule chart is the main view; the frame makes
     // a new one at every switch.
     m_pMainFrame->SetViewFactory([this](UINT viewCommand) { return MakeMainView(viewCommand); });
@@ -322,6 +334,7 @@ CMainFrame::CViewParts CMirelApp::MakeMainView(UINT viewCommand) {
     }
     view->SetMainFrame(m_pMainFrame.get());
     view->SetCommandRouter(&m_pMainFrame->Router());
+    view->View().SetReminderNotifier(m_pReminderNotices.get());
     view->SetItemDialogs(
         std::make_unique<CQtItemDialogs>(view->View(), *m_pPrinterSetup, m_pMainFrame.get()));
     // The frame shows the chart's left edge once it hears of it.
@@ -373,6 +386,26 @@ void CMirelApp::OnChartColorsChanged() {
         return;
     if (auto* chart = qobject_cast<CMirelChartViewWidget*>(m_pMainFrame->GetMainView()))
         chart->ReloadColors();
+}
+
+bool CMirelApp::IsMainWindowSeen() const {
+    const CMainFrame* frame = m_pMainFrame.get();
+    if (!frame || !frame->isVisible() || frame->isMinimized())
+        return false;
+    // Where the window system cannot tell, a shown window counts as
+    // exposed: a window in sight never gets a notification besides its popup.
+    const QWindow* window = frame->windowHandle();
+    return !window || window->isExposed();
+}
+
+void CMirelApp::BringUpMainWindow() {
+    CMainFrame* frame = m_pMainFrame.get();
+    if (!frame)
+        return;
+    frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
 }
 
 void CMirelApp::OnFilePrintSetup() {

@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+class CDesktopNotifications;
 class CDocumentRecovery;
 class CInstanceServer;
 class CMirelDoc;
 class QTimer;
 class CPrinterSetup;
+class CReminderNotices;
 class QTranslator;
 
 // The application: installs the Qt services for dialogs and progress,
@@ -102,6 +104,12 @@ private:
     [[nodiscard]] CMainFrame::CViewParts MakeSubWindow(int kind);
     // The main view reads the chart colours again, when it is the chart.
     void OnChartColorsChanged();
+    // Whether the user can see the main window: shown, not minimised, and
+    // exposed where the window system tells (a window on another workspace
+    // is not, on X11).
+    [[nodiscard]] bool IsMainWindowSeen() const;
+    // Shows the main window, restored from minimised, in front.
+    void BringUpMainWindow();
 
     CQtUIServices m_services;
     QTranslator* m_pTranslator = nullptr;
@@ -115,6 +123,9 @@ private:
     // Hand-overs that came before the start-up was over.
     std::vector<CStartRequest> m_waitingRequests;
     bool m_bStarted = false;
+    // Reminders told on the desktop too; they outlive every view.
+    std::unique_ptr<CDesktopNotifications> m_pNotifications;
+    std::unique_ptr<CReminderNotices> m_pReminderNotices;
     // Goes before the document: its views point into it.
     std::unique_ptr<CMainFrame> m_pMainFrame;
 };

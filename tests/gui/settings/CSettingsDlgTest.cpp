@@ -6,6 +6,7 @@
 #include "CIniChartMode.h"
 #include "CIniDocument.h"
 #include "CIniMemoView.h"
+#include "CIniReminder.h"
 #include "CIniWindow.h"
 #include "CQtUIServices.h"
 #include "CScopedFileStepFailure.h"
@@ -127,21 +128,35 @@ TEST_F(SettingsDlgTest, WhatAPageHeldWithoutStoringIsGoneWhenItsTabIsLeft) {
     EXPECT_EQ(File().find("/home/user/todo"), std::string::npos);
 }
 
-// The general and the window page work alike on their own sections.
+// The switches of the general and the window page work alike on their own
+// keys.
 struct SwitchPageRow {
     const char* name;
     int page;
     Qt::Key accessKey;
-    const char* section;
+    // The key as the file holds it once switched off.
+    const char* storedOff;
     std::function<int()> storedSwitch;
     std::function<int()> otherSwitch;
+    // The page's box for the switch.
+    std::function<QCheckBox*(CSettingsSwitchPage&)> box = [](CSettingsSwitchPage& page) {
+        return page.CheckBox();
+    };
 };
 
 const SwitchPageRow kSwitchPages[] = {
-    {"general", CSettingsDlg::kGeneralPage, Qt::Key_T, "Document",
+    {"general", CSettingsDlg::kGeneralPage, Qt::Key_T, "[Document]\nEnable=No\n",
      [] { return CIniDocument().IsEnable(); }, [] { return CIniWindow().IsEnable(); }},
-    {"window", CSettingsDlg::kWindowPage, Qt::Key_W, "Window",
+    {"window", CSettingsDlg::kWindowPage, Qt::Key_W, "[Window]\nEnable=No\n",
      [] { return CIniWindow().IsEnable(); }, [] { return CIniDocument().IsEnable(); }},
+    {"desktop notification", CSettingsDlg::kGeneralPage, Qt::Key_N,
+     "[Reminder]\nDesktopNotification=No\n",
+     [] { return CIniReminder().IsDesktopNotificationOn() ? 1 : 0; },
+     [] { return CIniDocument().IsEnable(); },
+     [](CSettingsSwitchPage& page) {
+         auto* general = qobject_cast<CSettingsGeneralPage*>(&page);
+         return general ? general->NotificationCheckBox() : nullptr;
+     }},
 };
 
 TEST_F(SettingsDlgTest, SwitchBoxesShowTheStoredSwitchAndStoreEachClickEvenOnCancel) {
@@ -153,25 +168,28 @@ TEST_F(SettingsDlgTest, SwitchBoxesShowTheStoredSwitchAndStoreEachClickEvenOnCan
             auto dialog = Open();
             auto* page = ShowPage<CSettingsSwitchPage>(*dialog, row.page);
             ASSERT_NE(page, nullptr);
-            EXPECT_TRUE(page->CheckBox()->isChecked());
-            QTest::mouseClick(page->CheckBox(), Qt::LeftButton);
+            QCheckBox* box = row.box(*page);
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isChecked());
+            QTest::mouseClick(box, Qt::LeftButton);
             EXPECT_EQ(row.storedSwitch(), 0) << "stored at the click";
             EXPECT_EQ(row.otherSwitch(), 1);
             QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
             EXPECT_EQ(dialog->result(), QDialog::Rejected);
         }
-        EXPECT_NE(File().find(std::string("[") + row.section + "]\nEnable=No\n"), std::string::npos)
-            << File();
+        EXPECT_NE(File().find(row.storedOff), std::string::npos) << File();
         {
             auto dialog = Open();
             auto* page = ShowPage<CSettingsSwitchPage>(*dialog, row.page);
             ASSERT_NE(page, nullptr);
-            EXPECT_FALSE(page->CheckBox()->isChecked()) << "reopened, it shows the file";
+            QCheckBox* box = row.box(*page);
+            ASSERT_NE(box, nullptr);
+            EXPECT_FALSE(box->isChecked()) << "reopened, it shows the file";
             // The keyboard way: the access key clicks the box.
             dialog->OkButton()->setFocus();
             QTest::keyClick(dialog.get(), row.accessKey, Qt::AltModifier);
             EXPECT_TRUE(ProcessEventsUntil([&] { return row.storedSwitch() == 1; }));
-            EXPECT_TRUE(page->CheckBox()->isChecked());
+            EXPECT_TRUE(box->isChecked());
             QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
             EXPECT_EQ(dialog->result(), QDialog::Accepted);
         }
