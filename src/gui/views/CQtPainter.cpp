@@ -132,9 +132,12 @@ void CQtPainter::DrawText(const CRect& rect, std::string_view text, TextAlign al
 }
 
 void CQtPainter::DrawImage(ImageList list, int index, int x, int y, bool blendHighlight) {
-    const QPixmap& image = blendHighlight
-                               ? m_icons.Blended(list, index, m_palette.color(QPalette::Highlight))
-                               : m_icons.Image(list, index);
+    // Rendered for the device painted on, so that no picture is scaled there.
+    const qreal ratio = m_painter.device() ? m_painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap& image =
+        blendHighlight
+            ? m_icons.Blended(list, index, m_palette.color(QPalette::Highlight), ratio)
+            : m_icons.Image(list, index, ratio);
     if (image.isNull())
         return;
     m_painter.drawPixmap(QPoint(x, y), image);
