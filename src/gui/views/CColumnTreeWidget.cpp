@@ -618,7 +618,7 @@ bool CColumnTreeWidget::BeginDragImage(HTREEITEM row, CPoint hotSpot, CPoint sta
         QPainter painter(&image);
         painter.setOpacity(kDragImageOpacity);
         const QPixmap& icon =
-            m_icons.Image(ImageList::TypeIcons, m_pModel->Tree().GetItemImage(row));
+            m_icons.Image(ImageList::TypeIcons, m_pModel->Tree().GetItemImage(row), ratio);
         painter.drawPixmap(0, (height - CDragTreeView::kIconSize) / 2, icon);
         painter.setFont(m_pTree->font());
         painter.setPen(palette().color(QPalette::Text));

@@ -166,7 +166,8 @@ void CDragTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
     const CTreeCtrl& tree = m_owner.Model().Tree();
     const bool selected = IsShownSelected(row);
     const int image = selected ? tree.GetItemSelectedImage(row) : tree.GetItemImage(row);
-    const QPixmap& icon = m_owner.m_icons.Image(ImageList::TypeIcons, image);
+    const QPixmap& icon = m_owner.m_icons.Image(ImageList::TypeIcons, image,
+                                                painter->device()->devicePixelRatioF());
     if (!icon.isNull())
         painter->drawPixmap(iconLeft, rowRect.top() + (rowRect.height() - kIconSize) / 2, icon);
 

@@ -39,17 +39,18 @@ Difference Compare(const QImage& first, const QImage& second) {
     return {static_cast<double>(total) / (pixels * 4.0), strong / pixels};
 }
 
-// The desktop gets the icon from the installed SVG (and the PNGs rendered
-// from it), the windows from the drawing code; both must show the same
-// picture, so a change to one without the other fails here.
-TEST(ApplicationIconTest, InstalledIconLooksLikeTheDrawnOne) {
+// The desktop gets the icon from the installed SVG and the PNGs rsvg renders
+// from it, the windows from Qt's rendering of the same file; both must show
+// the same picture, so a drawing that one of the two renderers takes
+// differently (a feature Qt's SVG support lacks) fails here.
+TEST(ApplicationIconTest, InstalledSizesLookLikeTheWindowsIcon) {
     for (int size : {32, 48, 64, 128}) {
         SCOPED_TRACE(size);
         const QString path = QStringLiteral(TOLVAR_ICON_DIR "/%1x%1/org.tolvar.Tolvar2.png").arg(size);
         const QImage installed(path);
         ASSERT_FALSE(installed.isNull()) << path.toStdString();
         ASSERT_EQ(installed.size(), QSize(size, size));
-        const QImage drawn = ApplicationIcon().pixmap(QSize(size, size)).toImage();
+        const QImage drawn = ApplicationIcon().pixmap(QSize(size, size), 1.0).toImage();
         ASSERT_EQ(drawn.size(), QSize(size, size));
 
         const Difference difference = Compare(installed, drawn);

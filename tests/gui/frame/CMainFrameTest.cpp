@@ -196,7 +196,7 @@ TEST_F(CMainFrameTest, ToolBarHoldsItsButtonsWithPicturesAndTips) {
     EXPECT_FALSE(action(ID_WEB_FORWARD)->isEnabled());
 }
 
-TEST_F(CMainFrameTest, StandardButtonsTakeTheDesktopThemesIconsAndDrawTheRest) {
+TEST_F(CMainFrameTest, StandardButtonsTakeTheDesktopThemesIconsAndShowTheirOwnForTheRest) {
     // A theme that has only "document-new" and "go-next".
     CTempDir themes;
     const QString theme = QString::fromStdString(themes.File("probe"));
@@ -227,6 +227,9 @@ TEST_F(CMainFrameTest, StandardButtonsTakeTheDesktopThemesIconsAndDrawTheRest) {
         const QIcon icon = CommandIcon(row.id);
         EXPECT_FALSE(icon.isNull());
         EXPECT_EQ(icon.name(), QString::fromLatin1(row.themeIcon));
+        // The theme's picture is the red square; none of ours is red all over.
+        const QImage shown = icon.pixmap(QSize(16, 16), 1.0).toImage();
+        EXPECT_EQ(shown.pixelColor(8, 8) == QColor(Qt::red), *row.themeIcon != '\0');
     }
     QIcon::setThemeName(themeName);
     QIcon::setThemeSearchPaths(searchPaths);

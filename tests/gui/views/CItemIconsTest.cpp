@@ -98,3 +98,34 @@ TEST(CItemIconsTest, TheHighlightBlendTintsOnlyThePicture) {
     EXPECT_EQ(&icons.Blended(ImageList::TypeIcons, 10, highlight),
               &icons.Blended(ImageList::TypeIcons, 10, highlight));
 }
+
+// Every picture, asked for at a pixel ratio, has that ratio's device size
+// (16 logical pixels) and the ratio set: drawn for it, so that the tree
+// never scales one. A set keeps what it made: the same request gives the
+// same picture.
+TEST(CItemIconsTest, PicturesHaveTheDeviceSizeOfTheirPixelRatio) {
+    const CItemIcons icons(1.0);
+    const struct {
+        qreal ratio;
+        int side;
+    } rows[] = {{1.0, 16}, {1.25, 20}, {1.5, 24}, {2.0, 32}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ratio);
+        const CItemIcons own(row.ratio);
+        for (ImageList list : {ImageList::TypeIcons, ImageList::StateIcons}) {
+            const int count = list == ImageList::TypeIcons ? CItemIcons::kTypeImageCount
+                                                           : CItemIcons::kStateImageCount;
+            for (int index = 0; index < count; ++index) {
+                SCOPED_TRACE(index);
+                for (const QPixmap* picture :
+                     {&icons.Image(list, index, row.ratio), &own.Image(list, index),
+                      &icons.Blended(list, index, QColor(0, 0, 255), row.ratio)}) {
+                    EXPECT_EQ(picture->size(), QSize(row.side, row.side));
+                    EXPECT_EQ(picture->devicePixelRatio(), row.ratio);
+                }
+                EXPECT_EQ(&icons.Image(list, index, row.ratio), &icons.Image(list, index, row.ratio));
+                EXPECT_EQ(Pixels(icons.Image(list, index, row.ratio)), Pixels(own.Image(list, index)));
+            }
+        }
+    }
+}

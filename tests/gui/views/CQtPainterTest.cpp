@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -147,4 +149,120 @@ TEST(CQtPainterTest, SystemColoursComeFromThePalette) {
     EXPECT_NE(plain, qRgb(255, 255, 255));
     EXPECT_GT(qBlue(blended), qBlue(plain));
     EXPECT_EQ(InkColumns(image.copy(40, 0, 200, 40)).second, -1);
+}
+
+namespace {
+// A white surface of `logical` pixels at `ratio`, painted through a
+// CQtPainter by `paint`; the result in device pixels.
+template <typename Paint>
+QImage PaintAtRatio(QSize logical, qreal ratio, const CItemIcons& icons, Paint&& paint) {
+    QImage image((QSizeF(logical) * ratio).toSize(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        QPalette palette;
+        QPainter qtPainter(&image);
+        CQtPainter painter(qtPainter, palette, QFont(), icons);
+        paint(painter);
+    }
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
+// How many pixels of `color` follow each other from `start` in the step's
+// direction, and whether any other colour than it and white lies on the way.
+struct ColourRun {
+    int length = 0;
+    bool onlyTheTwoColours = true;
+};
+ColourRun RunOf(const QImage& image, QPoint start, QPoint step, QRgb color) {
+    ColourRun run;
+    bool counting = true;
+    for (QPoint at = start; image.rect().contains(at); at += step) {
+        const QRgb pixel = image.pixel(at);
+        if (pixel != color && pixel != qRgb(255, 255, 255))
+            run.onlyTheTwoColours = false;
+        if (counting && pixel == color)
+            ++run.length;
+        else if (run.length > 0)
+            counting = false;
+    }
+    return run;
+}
+} // namespace
+
+// A frame (a schedule bar's) has four sides of one width at any pixel
+// ratio, in whole device pixels: as many as one of the view's pixels covers,
+// rounded, and no side blurred or one device pixel thicker than the others,
+// which a one-pixel pen at 1.25 or 1.5 gives by where each side falls.
+TEST(CQtPainterTest, FramesAreWholeDevicePixelsOfOneWidthAtAnyRatio) {
+    const CItemIcons icons;
+    const QRgb blue = qRgb(0, 0, 255);
+    const struct {
+        qreal ratio;
+        int width;
+    } rows[] = {{1.0, 1}, {1.25, 1}, {1.5, 2}, {2.0, 2}};
+    for (const auto& row : rows) {
+        for (const CRect frame : {CRect{3, 5, 44, 16}, CRect{7, 2, 30, 13}}) {
+            SCOPED_TRACE(row.ratio);
+            SCOPED_TRACE(frame.left);
+            const QImage image = PaintAtRatio(QSize(60, 20), row.ratio, icons, [&](CQtPainter& p) {
+                p.FrameRect(frame, RGB(0, 0, 255));
+            });
+            const int left = qRound(frame.left * row.ratio);
+            const int right = qRound(frame.right * row.ratio) - 1;
+            const int top = qRound(frame.top * row.ratio);
+            const int bottom = qRound(frame.bottom * row.ratio) - 1;
+            const int middleY = (top + bottom) / 2;
+            const int middleX = (left + right) / 2;
+            // Each side from the outside in, along a line through the middle.
+            const ColourRun sides[] = {RunOf(image, {0, middleY}, {1, 0}, blue),
+                                 RunOf(image, {image.width() - 1, middleY}, {-1, 0}, blue),
+                                 RunOf(image, {middleX, 0}, {0, 1}, blue),
+                                 RunOf(image, {middleX, image.height() - 1}, {0, -1}, blue)};
+            for (const ColourRun& side : sides) {
+                EXPECT_EQ(side.length, row.width);
+                EXPECT_TRUE(side.onlyTheTwoColours);
+            }
+            // The frame's outer edge is where its rectangle's edge falls.
+            EXPECT_EQ(image.pixel(left, middleY), blue);
+            EXPECT_EQ(image.pixel(left - 1, middleY), qRgb(255, 255, 255));
+            EXPECT_EQ(image.pixel(right, middleY), blue);
+            EXPECT_EQ(image.pixel(right + 1, middleY), qRgb(255, 255, 255));
+            EXPECT_EQ(image.pixel(middleX, top), blue);
+            EXPECT_EQ(image.pixel(middleX, bottom), blue);
+            EXPECT_EQ(image.pixel(middleX, bottom + 1), qRgb(255, 255, 255));
+        }
+    }
+}
+
+// On a device of ratio 2 a state icon is the icon set's picture for ratio 2,
+// pixel for pixel, even from a set made for ratio 1: never its 16 pixel one
+// stretched.
+TEST(CQtPainterTest, ImagesAreThoseOfTheDevicesPixelRatio) {
+    const CItemIcons icons(1.0);
+    for (qreal ratio : {1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = PaintAtRatio(QSize(40, 24), ratio, icons, [](CQtPainter& painter) {
+            painter.DrawImage(ImageList::StateIcons, 5, 4, 4, false);
+        });
+        QImage wanted = icons.Image(ImageList::StateIcons, 5, ratio).toImage();
+        wanted.setDevicePixelRatio(1);
+        ASSERT_EQ(wanted.width(), qRound(CItemIcons::kSize * ratio));
+        QImage over(wanted.size(), QImage::Format_ARGB32);
+        over.fill(Qt::white);
+        QPainter(&over).drawImage(0, 0, wanted);
+        const QImage shown =
+            image.copy(QRect(QPoint(qRound(4 * ratio), qRound(4 * ratio)), wanted.size()));
+        int largest = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = over.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)),
+                                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(largest, 3);
+    }
 }
