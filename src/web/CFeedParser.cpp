@@ -743,6 +743,18 @@ std::string ChannelTitle(const xmlNode* channel) {
     return Mended(TitleText(FirstChild(channel, "title")));
 }
 
+std::string SelfAddress(const xmlNode* channel) {
+    for (const xmlNode* field = channel->children; field; field = field->next) {
+        if (!IsElement(field, "link") || !IsAtomNamespace(field) || !FindAttribute(field, "href"))
+            continue;
+        const std::string rel = Trimmed(Attribute(field, "rel"));
+        if (EqualsIgnoringCase(Xml(rel.c_str()), "self"))
+            return ResolveLink(Trimmed(Attribute(field, "href")), field);
+    }
+    // RSS 1.0 names the channel by the feed's address.
+    return Trimmed(Attribute(channel, "about"));
+}
+
 CFeedDocument ReadFeed(const xmlDoc& doc) {
     CFeedDocument feed;
     const xmlNode* root = xmlDocGetRootElement(&doc);
@@ -751,6 +763,7 @@ CFeedDocument ReadFeed(const xmlDoc& doc) {
     if (IsElement(root, "feed")) {
         feed.isFeed = true;
         feed.title = ChannelTitle(root);
+        feed.selfAddress = SelfAddress(root);
         AppendEntries(root, "entry", feed);
         return feed;
     }
@@ -764,6 +777,7 @@ CFeedDocument ReadFeed(const xmlDoc& doc) {
         return feed;
     feed.isFeed = true;
     feed.title = ChannelTitle(channel);
+    feed.selfAddress = SelfAddress(channel);
     // RSS 2.0 keeps its items inside the channel, RSS 1.0 beside it.
     const xmlNode* parent = channel->parent;
     AppendItemsBelow(parent && parent->type == XML_ELEMENT_NODE ? parent : channel, channel, feed);

@@ -23,6 +23,10 @@ struct CFeedEntry {
 struct CFeedDocument {
     bool isFeed = false;
     std::string title;
+    // The address the feed gives as its own (an Atom link with rel "self",
+    // in an Atom feed or an RSS channel, or an RSS 1.0 channel's rdf:about);
+    // empty when it names none. What a saved copy of a feed is subscribed by.
+    std::string selfAddress;
     // In the order of the feed.
     std::vector<CFeedEntry> entries;
 };

@@ -333,6 +333,38 @@ TEST(CFeedParserTest, RelativeLinksResolveAgainstTheAddressAndXmlBase) {
     EXPECT_EQ(atom.entries[1].link, "http://example.com/x/sub/z?q=1");
 }
 
+// A saved copy of a feed is subscribed by the address it names as its own.
+TEST(CFeedParserTest, TheFeedsOwnAddressIsItsSelfLinkOrItsRss1Channel) {
+    const struct {
+        const char* name;
+        const char* feed;
+        const char* self;
+    } rows[] = {
+        {"atom", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>T</title>"
+                 "<link href=\"http://example.com/\"/><link rel=\"self\" href=\"http://example.com/atom.xml\"/></feed>",
+         "http://example.com/atom.xml"},
+        {"atom, relative to the feed's base", "<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"http://example.org/d/\">"
+                 "<title>T</title><link rel=\"SELF\" href=\"feed.xml\"/></feed>",
+         "http://example.org/d/feed.xml"},
+        {"rss 2.0 with an atom link", "<rss version=\"2.0\" xmlns:atom=\"http://www.w3.org/2005/Atom\"><channel>"
+                 "<title>T</title><link>http://example.com/</link>"
+                 "<atom:link href=\"https://example.com/rss\" rel=\"self\" type=\"application/rss+xml\"/></channel></rss>",
+         "https://example.com/rss"},
+        {"rss 1.0", "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\">"
+                 "<channel rdf:about=\"http://example.com/index.rdf\"><title>T</title></channel></rdf:RDF>",
+         "http://example.com/index.rdf"},
+        {"none: the channel link is the site, not the feed", "<rss version=\"2.0\"><channel><title>T</title>"
+                 "<link>http://example.com/</link></channel></rss>",
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CFeedDocument feed = ParseFeed(row.feed, "file:///home/user/saved.xml");
+        ASSERT_TRUE(feed.isFeed);
+        EXPECT_EQ(feed.selfAddress, row.self);
+    }
+}
+
 TEST(CFeedParserTest, EntriesAreMendedNotLost) {
     const std::string longText = "<p>Zero one two three four five six seven eight nine ten "
                                  "eleven twelve</p>";

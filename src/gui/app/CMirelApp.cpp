@@ -5,6 +5,8 @@
 #include "CDesktopNotifications.h"
 #include "CIniDocument.h"
 #include "CInstanceChannel.h"
+#include "CFeedParser.h"
+#include "CFileException.h"
 #include "CItemFactory.h"
 #include "FeedAddress.h"
 #include "FileBytes.h"
@@ -39,8 +41,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -107,11 +111,34 @@ std::string LastUsedDocument() {
     return !path.empty() && ReadPathKind(path) == PathKind::file ? path : std::string();
 }
 
+// A saved copy of a feed (what a browser hands over for a feed it
+// downloaded) is subscribed by the address the feed names as its own; the
+// copy itself is only a snapshot. Nothing when it names none, or cannot be
+// read as a feed.
+std::optional<std::string> OwnAddressOfFeedFile(const std::string& path) {
+    // Feeds are small; a file far larger is no feed a browser saved.
+    constexpr std::uintmax_t kLargestFeedFile = 16 * 1024 * 1024;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kLargestFeedFile)
+        return std::nullopt;
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path);
+    } catch (const CFileException&) {
+        return std::nullopt;
+    }
+    const CFeedDocument feed = ParseFeed(bytes, "file://" + path);
+    if (!feed.isFeed || !IsUsableFeedAddress(feed.selfAddress))
+        return std::nullopt;
+    return feed.selfAddress;
+}
+
 void RefuseFeedFile(const std::string& path) {
     UIServices().MessageBox(path +
-                                "\nはフィードのファイルです。フィードはアドレスから購読します。"
-                                "ブラウザでフィードのリンクを開くか、「RSS追加」でアドレスを"
-                                "入力してください。",
+                                "\nはフィードのファイルですが、フィード自身のアドレスが書かれていないため"
+                                "購読できません。ブラウザでフィードのリンクを開くか、「RSS追加」で"
+                                "アドレスを入力してください。",
                             MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
 }
 } // namespace
@@ -258,9 +285,15 @@ void CMirelApp::CarryOut(const CStartRequest& request) {
 }
 
 void CMirelApp::AddRequestedFeeds(const CStartRequest& request) {
-    for (const std::string& file : request.feedFiles)
-        RefuseFeedFile(file);
-    for (const std::string& address : request.feeds) {
+    std::vector<std::string> addresses;
+    for (const std::string& file : request.feedFiles) {
+        if (std::optional<std::string> address = OwnAddressOfFeedFile(file))
+            addresses.push_back(std::move(*address));
+        else
+            RefuseFeedFile(file);
+    }
+    addresses.insert(addresses.end(), request.feeds.begin(), request.feeds.end());
+    for (const std::string& address : addresses) {
         if (!IsUsableFeedAddress(address)) {
             UIServices().MessageBox(UnusableFeedAddressMessage(address), MessageBoxButtons::Ok,
                                     MessageBoxIcon::Exclamation);

@@ -106,6 +106,28 @@ TEST_F(HandOverTest, AHandedOverFeedIsTheLastRowBeforeTheTrashSelectedAndDownloa
     EXPECT_TRUE(ui.Messages().empty());
 }
 
+// What a browser hands over for a feed it downloaded: the saved copy, which
+// is subscribed by the address it names as its own.
+TEST_F(HandOverTest, ASavedFeedIsSubscribedByTheAddressItNamesAsItsOwn) {
+    CHttpTestServer server;
+    const std::string own = server.Url("/own.rss");
+    const auto feed = server.Serve(
+        "/own.rss",
+        CHttpTestServer::Page("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel>"
+                              "<title>Own</title><item><title>One</title>"
+                              "<link>http://127.0.0.1/one</link></item></channel></rss>"));
+    dir.WriteFile("downloaded.rss",
+                  "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:atom=\"http://www.w3.org/2005/Atom\">"
+                  "<channel><title>Saved</title><atom:link href=\"" + own +
+                      "\" rel=\"self\" type=\"application/rss+xml\"/></channel></rss>");
+    HandOver({QString::fromStdString(dir.File("downloaded.rss"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Item("Own") != nullptr; }, kPatienceMs))
+        << "the feed was not downloaded from its own address";
+    EXPECT_EQ(Item("Own")->GetReference(), own);
+    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"typed", "Own", "ゴミ箱"}));
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST_F(HandOverTest, ABadFeedAddressOrAFeedFileIsRefusedWithAMessageAndAddsNothing) {
     const struct {
         const char* name;
@@ -117,9 +139,14 @@ TEST_F(HandOverTest, ABadFeedAddressOrAFeedFileIsRefusedWithAMessageAndAddsNothi
          UnusableFeedAddressMessage("ftp://example.com/rss")},
         {"a feed link of a file", {QStringLiteral("feed:file:///etc/passwd")},
          UnusableFeedAddressMessage("file:///etc/passwd")},
-        {"a feed file", {QString::fromStdString(dir.File("saved.rss"))},
-         dir.File("saved.rss") + "\nはフィードのファイルです。"},
+        {"a feed file that names no address of its own", {QString::fromStdString(dir.File("saved.rss"))},
+         dir.File("saved.rss") + "\nはフィードのファイルですが、"},
+        {"a file that is no feed", {QString::fromStdString(dir.File("page.atom"))},
+         dir.File("page.atom") + "\nはフィードのファイルですが、"},
     };
+    dir.WriteFile("saved.rss", "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel>"
+                               "<title>Saved</title><link>http://example.com/</link></channel></rss>");
+    dir.WriteFile("page.atom", "<html><body>not a feed</body></html>");
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         ui.ClearCalls();
