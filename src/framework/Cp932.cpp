@@ -22,6 +22,10 @@ constexpr char32_t kReplacement = 0xFFFD;
 struct CTables {
     std::array<std::uint16_t, 0x10000> toUnicode{};
     std::array<std::uint16_t, 0x10000> toCp932{};
+    // The same codes as they are stored, first byte lowest: a double-byte
+    // code is written with one store and a single byte leaves the high byte
+    // 0.
+    std::array<std::uint16_t, 0x10000> toCp932Stored{};
     // By CP932 code: the character's UTF-8 bytes in the low three bytes,
     // first byte lowest, and their count in the top byte, so that a
     // document's strings convert with a store per character. 0 for a pair
@@ -82,6 +86,11 @@ std::unique_ptr<CTables> BuildTables() {
             written = static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]);
         if (written != 0 && tables->toUnicode[written] == character)
             tables->toCp932[character] = static_cast<std::uint16_t>(written);
+    }
+    for (unsigned character = 0; character < 0x10000; ++character) {
+        const unsigned code = tables->toCp932[character];
+        tables->toCp932Stored[character] =
+            static_cast<std::uint16_t>(code < 0x100 ? code : (code & 0xFF) << 8 | code >> 8);
     }
     for (unsigned code = 0; code < 0x10000; ++code) {
         const char32_t character = tables->toUnicode[code];
@@ -221,32 +230,38 @@ std::optional<std::size_t> Utf8ToExactCp932Into(std::string_view utf8, char* out
                 continue;
             }
         }
-        char32_t character;
-        if ((byte & 0xF0) == 0xE0 && end - in >= 3 && continuation(in[1]) && continuation(in[2])) {
-            character = (byte & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F);
-            // An overlong form is not a character (surrogates have no code
-            // in the table).
-            if (character < 0x800)
+        // A run of three-byte characters (kana and kanji) in one tight loop.
+        while ((byte & 0xF0) == 0xE0 && end - in >= 3) {
+            const unsigned second = in[1];
+            const unsigned third = in[2];
+            if (!continuation(static_cast<unsigned char>(second)) || !continuation(static_cast<unsigned char>(third)))
                 return std::nullopt;
+            const unsigned character = (byte & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F);
+            const unsigned stored = tables.toCp932Stored[character];
+            // An overlong form is not a character; surrogates and characters
+            // without a form have no code.
+            if (stored == 0 || character < 0x800)
+                return std::nullopt;
+            // The second byte written may lie past the form's end but never
+            // past the room the caller gave: the UTF-8 character was longer.
+            std::memcpy(out, &stored, 2);
+            out += stored > 0xFF ? 2 : 1;
             in += 3;
-        } else if (byte >= 0xC2 && byte <= 0xDF && end - in >= 2 && continuation(in[1])) {
-            character = (byte & 0x1F) << 6 | (in[1] & 0x3F);
-            in += 2;
-        } else {
+            if (in == end)
+                return static_cast<std::size_t>(out - start);
+            byte = *in;
+        }
+        if (byte < 0x80)
+            continue;
+        if (byte < 0xC2 || byte > 0xDF || end - in < 2 || !continuation(in[1]))
             // Beyond the first plane, or malformed: no CP932 form.
             return std::nullopt;
-        }
-        const unsigned code = tables.toCp932[character];
-        if (code == 0)
+        const unsigned stored = tables.toCp932Stored[(byte & 0x1F) << 6 | (in[1] & 0x3F)];
+        if (stored == 0)
             return std::nullopt;
-        // Both bytes stored at once; a single-byte code keeps only its first.
-        // The second byte written may lie past the form's end but never past
-        // the room the caller gave: the UTF-8 character was longer.
-        const bool single = code < 0x100;
-        const unsigned char pair[2] = {static_cast<unsigned char>(single ? code : code >> 8),
-                                       static_cast<unsigned char>(code & 0xFF)};
-        std::memcpy(out, pair, 2);
-        out += single ? 1 : 2;
+        std::memcpy(out, &stored, 2);
+        out += stored > 0xFF ? 2 : 1;
+        in += 2;
     }
     return static_cast<std::size_t>(out - start);
 }
