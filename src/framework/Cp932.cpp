@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -16,15 +17,14 @@ constexpr char32_t kReplacement = 0xFFFD;
     return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
 }
 
-// Both directions of the mapping. Every CP932 character is in the BMP, so
-// a code unit per entry does; 0 marks "none" (U+0000 and the byte 0 are
-// handled before the tables are asked).
+// Both directions of the mapping, kept for the life of the program in the
+// forms the conversions use. Every CP932 character is in the BMP, so a code
+// unit per entry does; 0 marks "none" (U+0000 and the byte 0 are handled
+// before the tables are asked).
 struct CTables {
-    std::array<std::uint16_t, 0x10000> toUnicode{};
-    std::array<std::uint16_t, 0x10000> toCp932{};
-    // The same codes as they are stored, first byte lowest: a double-byte
-    // code is written with one store and a single byte leaves the high byte
-    // 0.
+    // By character: its CP932 code as it is stored, first byte lowest, so
+    // that a double-byte code is written with one store and a single byte
+    // leaves the high byte 0.
     std::array<std::uint16_t, 0x10000> toCp932Stored{};
     // By CP932 code: the character's UTF-8 bytes in the low three bytes,
     // first byte lowest, and their count in the top byte, so that a
@@ -46,6 +46,9 @@ struct CTables {
 
 std::unique_ptr<CTables> BuildTables() {
     auto tables = std::make_unique<CTables>();
+    // Needed only while the tables are made.
+    std::vector<std::uint16_t> toUnicode(0x10000);
+    std::vector<std::uint16_t> toCp932(0x10000);
     const CIconv decoder("UTF-8", "CP932");
     const CIconv encoder("CP932", "UTF-8");
     if (!decoder.IsOpen() || !encoder.IsOpen())
@@ -54,7 +57,7 @@ std::unique_ptr<CTables> BuildTables() {
         char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
         const char32_t character = code < 0x100 ? DecodeWithIconv(decoder, std::string_view(bytes + 1, 1))
                                                 : DecodeWithIconv(decoder, std::string_view(bytes, 2));
-        tables->toUnicode[code] = static_cast<std::uint16_t>(character);
+        toUnicode[code] = static_cast<std::uint16_t>(character);
     };
     for (unsigned code = 1; code < 0x100; ++code) {
         if (!IsCp932LeadByte(static_cast<unsigned char>(code)))
@@ -73,8 +76,8 @@ std::unique_ptr<CTables> BuildTables() {
     // codes read as one character (the two copies of the IBM extensions);
     // the one the platform writes is the one files have always got.
     for (unsigned code = 1; code < 0x10000; ++code) {
-        const char32_t character = tables->toUnicode[code];
-        if (character == 0 || tables->toCp932[character] != 0)
+        const char32_t character = toUnicode[code];
+        if (character == 0 || toCp932[character] != 0)
             continue;
         std::string utf8;
         AppendUtf8(utf8, character);
@@ -84,16 +87,16 @@ std::unique_ptr<CTables> BuildTables() {
             written = static_cast<unsigned char>(bytes[0]);
         else if (bytes.size() == 2)
             written = static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]);
-        if (written != 0 && tables->toUnicode[written] == character)
-            tables->toCp932[character] = static_cast<std::uint16_t>(written);
+        if (written != 0 && toUnicode[written] == character)
+            toCp932[character] = static_cast<std::uint16_t>(written);
     }
     for (unsigned character = 0; character < 0x10000; ++character) {
-        const unsigned code = tables->toCp932[character];
+        const unsigned code = toCp932[character];
         tables->toCp932Stored[character] =
             static_cast<std::uint16_t>(code < 0x100 ? code : (code & 0xFF) << 8 | code >> 8);
     }
     for (unsigned code = 0; code < 0x10000; ++code) {
-        const char32_t character = tables->toUnicode[code];
+        const char32_t character = toUnicode[code];
         // A pair that names no character stays 0, so the reader takes its
         // first byte alone; a single byte that is none reads as "?".
         if (character == 0 && code >= 0x100)
@@ -114,6 +117,12 @@ std::unique_ptr<CTables> BuildTables() {
 const CTables& Tables() {
     static const std::unique_ptr<CTables> tables = BuildTables();
     return *tables;
+}
+
+// The CP932 code of a character of the first plane, 0 for none.
+[[nodiscard]] unsigned CodeOf(const CTables& tables, char32_t character) {
+    const unsigned stored = tables.toCp932Stored[character];
+    return stored < 0x100 ? stored : (stored & 0xFF) << 8 | stored >> 8;
 }
 
 [[nodiscard]] bool IsAscii(std::string_view text) {
@@ -144,7 +153,7 @@ bool AppendCp932(std::string& out, std::string_view utf8, bool exact) {
         const std::size_t start = offset;
         const char32_t character = NextCodePoint(utf8, offset);
         const bool wellFormed = character != kReplacement || utf8.substr(start, 3) == "\xEF\xBF\xBD";
-        const unsigned code = wellFormed && character <= 0xFFFF ? tables.toCp932[character] : 0;
+        const unsigned code = wellFormed && character <= 0xFFFF ? CodeOf(tables, character) : 0;
         if (code == 0) {
             if (exact)
                 return false;
@@ -295,7 +304,7 @@ bool HasExactCp932(std::string_view utf8) {
         }
         const std::size_t start = offset;
         const char32_t character = NextCodePoint(utf8, offset);
-        if (character > 0xFFFF || tables.toCp932[character] == 0 ||
+        if (character > 0xFFFF || tables.toCp932Stored[character] == 0 ||
             (character == kReplacement && utf8.substr(start, 3) != "\xEF\xBF\xBD"))
             return false;
     }
@@ -314,7 +323,7 @@ std::string Cp932OrQuestionMarks(std::string_view utf8) {
 unsigned Cp932CodeOf(char32_t character) {
     if (character < 0x80)
         return static_cast<unsigned>(character);
-    return character <= 0xFFFF ? Tables().toCp932[character] : 0;
+    return character <= 0xFFFF ? CodeOf(Tables(), character) : 0;
 }
 
 std::size_t Cp932Width(char32_t character, std::size_t withoutForm) {
