@@ -95,6 +95,15 @@ void FoldForFind(std::string_view utf8, std::string& out) {
             ++i;
             continue;
         }
+        // Kana, kanji and hangul (U+3001 to U+9FFF, U+AC00 to U+DFFF) have
+        // no case and no other width: taken as they are, without decoding,
+        // since they are most of what a find looks through.
+        const bool noCase = (byte >= 0xE3 && byte <= 0xE9) || (byte >= 0xEB && byte <= 0xED);
+        if (noCase && i + 2 < utf8.size() && !(byte == 0xE3 && utf8[i + 1] == '\x80' && utf8[i + 2] == '\x80')) {
+            out.append(utf8.data() + i, 3);
+            i += 3;
+            continue;
+        }
         char32_t character = NextCodePoint(utf8, i);
         if (character >= 0xFF01 && character <= 0xFF5E) {
             // Full-width ASCII.
