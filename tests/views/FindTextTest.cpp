@@ -29,6 +29,13 @@ TEST(FindTextTest, WidthsAndLatinCaseFoldAlike) {
         {"漢字", "漢字", true},
         {"ガ", "カ", false},
         {"ひらがな", "ヒラガナ", false},
+        {"CAFÉ MÜLLER", "café müller", true},
+        {"ΩΜΈΓΑ ДОМ", "ωμέγα дом", true},
+        {"한국어", "한국어", true},
+        {"한국어", "조선어", false},
+        {"漢字　かな", "漢字 かな", true},
+        {"𠮷野家", "𠮷野家", true},
+        {"〜", "～", false}, // a wave dash is no full-width tilde
         {"ｱ", "ァ", false},
     };
     for (const auto& row : cases) {
