@@ -18,6 +18,15 @@
 #include <string>
 
 constexpr int kBenchLargeItemCount = 100000;
+
+// The size of the large document: 100 000 items, or as many as
+// TOLVAR_BENCH_ITEMS says (at least 1 000), e.g. 1000000 for a user who has
+// kept years of feeds. The programs a benchmark starts inherit it.
+inline int BenchLargeItemCount() {
+    const char* wanted = std::getenv("TOLVAR_BENCH_ITEMS");
+    const long count = wanted ? std::strtol(wanted, nullptr, 10) : kBenchLargeItemCount;
+    return count >= 1000 && count <= 100000000 ? static_cast<int>(count) : kBenchLargeItemCount;
+}
 constexpr int kBenchLargeFolderSize = 99;
 
 // Names in other scripts, for the tenth of the items that get one.
@@ -38,7 +47,8 @@ inline void WriteBenchLargeDocument(const std::string& path, bool otherScripts =
     document.OnNewDocument();
     const std::string memo = std::string("議事録を確認し、次回までの課題を整理する。関係者に共有すること。");
     int folder = -1;
-    for (int i = 0; document.GetItems()->GetCount() < kBenchLargeItemCount - 1; ++i) {
+    const int itemCount = BenchLargeItemCount();
+    for (int i = 0; document.GetItems()->GetCount() < itemCount - 1; ++i) {
         const int slot = i % (kBenchLargeFolderSize + 1);
         const std::string number = std::to_string(i);
         if (slot == 0) {

@@ -1,8 +1,9 @@
 // The tree commands as the user meets them on a large document: the program
 // with its window (offscreen or on a display), the 100 000-item document of
-// the start-up benchmark, each command run on a row in the middle of the
-// tree, and its time counted until the program has nothing left to do for
-// it (the views updated, the undo step recorded). Prints the median and the
+// the start-up benchmark (TOLVAR_BENCH_ITEMS sets another size), each command
+// run on a row in the middle of the tree, and its time counted until the
+// program has nothing left to do for it (the views updated, the undo step
+// recorded). Prints the median and the
 // worst of several runs per command against the 50 ms a command may take.
 //
 //   commands_bench [ROUNDS [COMMAND]]   (COMMAND: the start of a name, e.g. "add")

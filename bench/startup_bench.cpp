@@ -1,5 +1,5 @@
 // The whole program from start to its first painted window, with an empty
-// document and with a large one (100 000 items: folders of 99 items, 60%
+// document and with a large one (100 000 items, or TOLVAR_BENCH_ITEMS: folders of 99 items, 60%
 // TODOs with Japanese names and memos, web pages and file links, every row
 // expanded), against a bare Qt main window in the same run. Each start is a
 // new process, so loading libraries, fonts and the settings count as they do
@@ -200,13 +200,13 @@ int main(int argc, char** argv) {
     std::printf("  bare Qt main window    %.3f s\n", bare.seconds);
     std::printf("  empty document         %.3f s\n", empty.seconds);
     const auto perItem = [](long full, long empty) {
-        return static_cast<double>(full - empty) * 1024.0 / kBenchLargeItemCount;
+        return static_cast<double>(full - empty) * 1024.0 / BenchLargeItemCount();
     };
     const std::pair<const char*, const std::string*> documents[] = {
         {"", &large}, {", a tenth of the names in other scripts", &mixed}};
     for (const auto& [title, path] : documents) {
         const CStart full = Median(argv[0], *path, settings, rounds);
-        std::printf("%d items%s\n", kBenchLargeItemCount, title);
+        std::printf("%d items%s\n", BenchLargeItemCount(), title);
         std::printf("  start to painted window %.3f s   x_empty %.2f (goal <= 2)\n", full.seconds,
                     full.seconds / empty.seconds);
         std::printf("  resident memory at the first paint: empty %.1f MB, full %.1f MB: %.0f bytes "
