@@ -10,14 +10,9 @@
 
 namespace {
 bool ItemMatches(CItemBase& item, std::string_view needle, std::string& buffer) {
-    FoldForFind(item.GetName(), buffer);
-    if (ContainsFolded(buffer, needle))
-        return true;
-    FoldForFind(item.GetReference(), buffer);
-    if (ContainsFolded(buffer, needle))
-        return true;
-    FoldForFind(item.GetMemo(), buffer);
-    return ContainsFolded(buffer, needle);
+    return FoldedContains(item.GetName(), needle, buffer) ||
+           FoldedContains(item.GetReference(), needle, buffer) ||
+           FoldedContains(item.GetMemo(), needle, buffer);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <locale.h>
 
@@ -139,6 +140,53 @@ std::string FoldForFind(std::string_view utf8) {
     std::string out;
     FoldForFind(utf8, out);
     return out;
+}
+
+namespace {
+// Whether folding would leave `text` as it is: no upper-case ASCII, and
+// nothing beyond ASCII but the characters folding keeps (those it copies
+// without decoding).
+bool IsFoldedAlready(std::string_view text) {
+    const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = byte + text.size();
+    while (byte < end) {
+        // Eight ASCII bytes at a time: with every byte below 0x80, adding
+        // 0x3F sets the top bit of those from "A" up and adding 0x25 of
+        // those past "Z", and no sum carries into the next byte.
+        if (end - byte >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, byte, 8);
+            constexpr std::uint64_t kTops = 0x8080808080808080ull;
+            if ((word & kTops) == 0) {
+                const std::uint64_t fromA = word + 0x3F3F3F3F3F3F3F3Full;
+                const std::uint64_t pastZ = word + 0x2525252525252525ull;
+                if ((fromA & ~pastZ & kTops) != 0)
+                    return false;
+                byte += 8;
+                continue;
+            }
+        }
+        const unsigned value = *byte;
+        if (value < 0x80) {
+            if (value >= 'A' && value <= 'Z')
+                return false;
+            ++byte;
+            continue;
+        }
+        const bool noCase = (value >= 0xE3 && value <= 0xE9) || (value >= 0xEB && value <= 0xED);
+        if (!noCase || end - byte < 3 || (value == 0xE3 && byte[1] == 0x80 && byte[2] == 0x80))
+            return false;
+        byte += 3;
+    }
+    return true;
+}
+} // namespace
+
+bool FoldedContains(std::string_view text, std::string_view needle, std::string& buffer) {
+    if (IsFoldedAlready(text))
+        return ContainsFolded(text, needle);
+    FoldForFind(text, buffer);
+    return ContainsFolded(buffer, needle);
 }
 
 bool ContainsFolded(std::string_view text, std::string_view needle) {

@@ -14,3 +14,8 @@ void FoldForFind(std::string_view utf8, std::string& out);
 // Whether folded `text` holds folded `needle`. An empty needle is found
 // everywhere.
 [[nodiscard]] bool ContainsFolded(std::string_view text, std::string_view needle);
+
+// Whether `text`, folded, holds folded `needle`; `buffer` is used for the
+// folding when the text needs any (most names are already as the find
+// compares them: lower-case ASCII, kana, kanji, hangul).
+[[nodiscard]] bool FoldedContains(std::string_view text, std::string_view needle, std::string& buffer);

@@ -56,3 +56,26 @@ TEST(FindTextTest, MatchesStartOnCharacterBoundaries) {
     EXPECT_TRUE(ContainsFolded(text, ""));
     EXPECT_FALSE(ContainsFolded("", "a"));
 }
+
+// Texts the find takes without folding them must find exactly what their
+// folded forms find: upper case anywhere in a long ASCII run, the signs
+// next to the letters, and the characters folding does change.
+TEST(FindTextTest, TextsTakenAsTheyAreFindWhatTheirFoldedFormsFind) {
+    const struct {
+        const char* text;
+        const char* typed;
+    } cases[] = {
+        {"abcdefghijklmnopQrstuvwxyz", "pqr"}, {"abcdefghijklmnopqrstuvwxyz", "PQR"},
+        {"@@@@[[[[````{{{{", "@[`{"},        {"@@@@[[[[````{{{{Z", "z"},
+        {"報告書の作業項目ABC", "abc"},         {"報告書の作業項目abc", "ＡＢＣ"},
+        {"ｶﾀｶﾅのメモ", "カタカナ"},           {"漢字　かな 0123456789", "字 か"},
+        {"한국어 메모 PLAIN", "plain"},         {"Ωmega lowercase text", "ω"},
+        {"no match here at all", "zzz"},
+    };
+    std::string buffer;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.text) + " / " + row.typed);
+        const std::string needle = FoldForFind(row.typed);
+        EXPECT_EQ(FoldedContains(row.text, needle, buffer), ContainsFolded(FoldForFind(row.text), needle));
+    }
+}
