@@ -45,6 +45,7 @@ constexpr CMenuLine kMainMenu[] = {
             Item("選択アイテムをエクスポート(&E)...", ID_ITEM_EXPORT),
             Item("OPMLエクスポート(&O)...", ID_OPML_EXPORT),
             Item("iCalendar形式でエクスポート(&C)...", ID_ICAL_EXPORT),
+            Item("iCalendar形式でインポート(&C)...", ID_ICAL_IMPORT),
         End(),
         Separator(),
         Item("印刷(&P)...\tCtrl+P", ID_FILE_PRINT),

@@ -49,6 +49,11 @@ constexpr const char* kUsage =
     "                                    \"<new entries> <address>\" or \"failed <address>: "
     "<reason>\"\n"
     "       tolvar2-tool ical FILE       print the TODO items as iCalendar (VTODO)\n"
+    "       tolvar2-tool ical-import FILE ICS\n"
+    "                                    add every VTODO of ICS as a TODO item (in the\n"
+    "                                    folders of its categories, below its parent\n"
+    "                                    TODO) and save FILE; one line per task:\n"
+    "                                    \"<path of names>\"\n"
     "       tolvar2-tool overdue FILE    print the overdue TODO items, one a line:\n"
     "                                    \"<due time>\\t<path of names>\"; exit 3 when there are "
     "any\n"
@@ -76,6 +81,14 @@ std::optional<std::string> DocumentPath(const std::string& argument, bool makeAb
     if (!internal)
         std::cerr << "tolvar2-tool: " << ValidUtf8(argument) << ": the name is not valid UTF-8\n";
     return internal;
+}
+
+// Names from the top of the tree down, as the lines of several commands show them.
+std::string JoinedPath(const std::vector<std::string>& names) {
+    std::string path;
+    for (const std::string& name : names)
+        path += (path.empty() ? "" : " / ") + name;
+    return path;
 }
 
 // Prints what the document told the user, as the program would have shown it.
@@ -131,10 +144,8 @@ public:
         const std::vector<COverdueItem> overdue =
             CollectOverdueItems(*m_document.GetItems(), TimeNow());
         for (const COverdueItem& item : overdue) {
-            std::string path;
-            for (const std::string& name : item.path)
-                path += (path.empty() ? "" : " / ") + name;
-            std::cout << FormatTime(item.due, "%Y/%m/%d %H:%M") << '\t' << path << '\n';
+            std::cout << FormatTime(item.due, "%Y/%m/%d %H:%M") << '\t' << JoinedPath(item.path)
+                      << '\n';
         }
         return overdue.empty() ? kExitOk : kExitOverdue;
     }
@@ -152,6 +163,26 @@ public:
             return kExitFailed;
         }
         return Save(file);
+    }
+
+    // As OpmlImport: a file refused leaves FILE as it was.
+    int ICalendarImport(const std::string& file, const std::string& ics) {
+        if (!Load(file))
+            return kExitFailed;
+        std::optional<std::string> icsPath = DocumentPath(ics, false);
+        if (!icsPath)
+            return kExitFailed;
+        std::vector<std::vector<std::string>> paths;
+        if (!m_document.ImportICalendar(*icsPath, &paths)) {
+            PrintMessages(m_ui);
+            return kExitFailed;
+        }
+        const int saved = Save(file);
+        if (saved != kExitOk)
+            return saved;
+        for (const std::vector<std::string>& names : paths)
+            std::cout << JoinedPath(names) << '\n';
+        return kExitOk;
     }
 
     // Saved also when some feeds failed, so that what the others brought in
@@ -237,5 +268,7 @@ int main(int argc, char** argv) {
         return tool.Overdue(arguments[1]);
     if (command == "opml-import" && arguments.size() == 3)
         return tool.OpmlImport(arguments[1], arguments[2]);
+    if (command == "ical-import" && arguments.size() == 3)
+        return tool.ICalendarImport(arguments[1], arguments[2]);
     return Usage();
 }

@@ -17,6 +17,7 @@
 #include "IUIServices.h"
 #include "Messages.h"
 #include "OpmlExchange.h"
+#include "CalendarImport.h"
 #include "TextUtil.h"
 
 #include <unistd.h>
@@ -746,6 +747,45 @@ bool CMirelDoc::ImportOpml(const std::string& path) {
     return true;
 }
 
+bool CMirelDoc::ImportICalendar(const std::string& path,
+                                std::vector<std::vector<std::string>>* paths) {
+    std::string bytes;
+    if (!RunFileOperation(FileDirection::load, [&] { bytes = ReadFileBytes(path); }))
+        return false;
+    CCalendarError error;
+    std::optional<std::vector<CCalendarTask>> tasks = ReadICalendar(bytes, error);
+    if (!tasks) {
+        std::string text;
+        switch (error.cause) {
+        case CCalendarError::Cause::notICalendar:
+            text = path + " はiCalendarファイルではありません。";
+            break;
+        case CCalendarError::Cause::broken:
+            text = path + " は途中で切れているため読み込めませんでした。";
+            break;
+        case CCalendarError::Cause::unstorableTime:
+            text = path + " の「" + error.task +
+                   "」の日時は読めないか、保存できる範囲(1901年12月14日から2038年1月19日)の外です。";
+            break;
+        }
+        UIServices().MessageBox(text, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
+        return false;
+    }
+    // Rows edited in the tree are written back before the collection grows,
+    // so the rebuild below loses none of them.
+    UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    if (!m_pItems)
+        ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    std::vector<std::vector<std::string>> added = InsertCalendarTasks(*m_pItems, m_pTrash, *tasks);
+    if (paths)
+        *paths = added;
+    if (added.empty())
+        return true;
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    return true;
+}
+
 namespace {
 // OPML dialogs start in the document's folder, else the program's.
 FileDialogOptions OpmlDialogOptions(const std::string& documentPath, const std::string& moduleDir) {
@@ -775,6 +815,14 @@ void CMirelDoc::OnICalendarExport() {
         (void)ExportICalendar(*path);
 }
 
+void CMirelDoc::OnICalendarImport() {
+    FileDialogOptions options = OpmlDialogOptions(GetPathName(), m_strModuleDir);
+    options.defaultExtension = "ics";
+    options.filter = "iCalendarファイル (*.ics)|*.ics|All Files (*.*)|*.*||";
+    if (std::optional<std::string> path = UIServices().GetOpenFileName(options))
+        (void)ImportICalendar(*path);
+}
+
 void CMirelDoc::OnOpmlExport() {
     FileDialogOptions options = OpmlDialogOptions(GetPathName(), m_strModuleDir);
     options.overwritePrompt = true;
@@ -802,6 +850,7 @@ bool CMirelDoc::OnCmdMsg(UINT id, CCmdUI* update) {
         {ID_OPML_IMPORT, ID_OPML_IMPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlImport(); }},
         {ID_OPML_EXPORT, ID_OPML_EXPORT, [](CMirelDoc& doc, UINT) { doc.OnOpmlExport(); }},
         {ID_ICAL_EXPORT, ID_ICAL_EXPORT, [](CMirelDoc& doc, UINT) { doc.OnICalendarExport(); }},
+        {ID_ICAL_IMPORT, ID_ICAL_IMPORT, [](CMirelDoc& doc, UINT) { doc.OnICalendarImport(); }},
         {ID_EDIT_UNDO, ID_EDIT_UNDO, [](CMirelDoc& doc, UINT) { (void)doc.Undo(); },
          [](CMirelDoc& doc, CCmdUI& state) { state.Enable(doc.CanUndo()); }},
         {ID_EDIT_REDO_STEP, ID_EDIT_REDO_STEP, [](CMirelDoc& doc, UINT) { (void)doc.Redo(); },

@@ -75,6 +75,12 @@ public:
     // document is modified when anything was added. On failure the user is
     // told why, nothing changes and false comes back.
     bool ImportOpml(const std::string& path);
+    // Adds the VTODOs of the iCalendar file at `path` as TODO items
+    // (ReadICalendar, InsertCalendarTasks); `paths`, when given, receives the
+    // names down to each item added. On failure the user is told why, the
+    // document is left as it was and false comes back.
+    bool ImportICalendar(const std::string& path,
+                         std::vector<std::vector<std::string>>* paths = nullptr);
 
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 
@@ -154,6 +160,7 @@ public:
     void OnOpmlImport();
     void OnOpmlExport();
     void OnICalendarExport();
+    void OnICalendarImport();
 
     // Undo and redo of everything that marks the document modified. With
     // the history on, each change is recorded once the event that made it

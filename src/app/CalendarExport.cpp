@@ -119,6 +119,20 @@ int PriorityOf(int priority) {
         return 0;
     }
 }
+// Every TODO item's UID, counted before the trash is looked at, so that
+// deleting an item changes no other item's UID.
+std::map<const CItemBase*, std::string> UidsOf(const CDataArray& items) {
+    std::map<const CItemBase*, std::string> uids;
+    std::map<CTime, int> registeredSoFar;
+    for (int i = 0; i < items.GetCount(); ++i) {
+        const CItemBase* item = items.GetItem(i);
+        if (!item || item->GetType() != CItemBase::kTodo)
+            continue;
+        const int rank = registeredSoFar[item->GetRegistered()]++;
+        uids[item] = Format("%lld-%d@tolvar2", static_cast<long long>(item->GetRegistered()), rank);
+    }
+    return uids;
+}
 } // namespace
 
 std::string WriteICalendar(const CDataArray& items) {
@@ -127,21 +141,26 @@ std::string WriteICalendar(const CDataArray& items) {
     AppendLine(out, "VERSION:2.0");
     AppendLine(out, "PRODID:-//Tolvar2//Tolvar2//JA");
     AppendLine(out, "CALSCALE:GREGORIAN");
-    std::map<CTime, int> registeredSoFar;
+    const std::map<const CItemBase*, std::string> uids = UidsOf(items);
     for (int i = 0; i < items.GetCount(); ++i) {
         CItemBase* item = items.GetItem(i);
         if (!item || item->GetType() != CItemBase::kTodo)
             continue;
-        // Counted before the trash is looked at, so that deleting an item
-        // changes no other item's UID.
-        const int rank = registeredSoFar[item->GetRegistered()]++;
         const std::optional<std::vector<const CItemBase*>> path = PathOf(items, i);
         if (!path)
             continue;
         const auto& todo = static_cast<const CItemTodo&>(*item);
         AppendLine(out, "BEGIN:VTODO");
-        AppendLine(out, Format("UID:%lld-%d@tolvar2", static_cast<long long>(item->GetRegistered()),
-                               rank));
+        AppendLine(out, "UID:" + uids.at(item));
+        // A TODO below another TODO, also through folders, names the
+        // nearest one, so that the tree of tasks survives a calendar that
+        // has no folders.
+        for (auto ancestor = path->rbegin() + 1; ancestor != path->rend(); ++ancestor) {
+            if ((*ancestor)->GetType() != CItemBase::kTodo)
+                continue;
+            AppendLine(out, "RELATED-TO;RELTYPE=PARENT:" + uids.at(*ancestor));
+            break;
+        }
         const CTime revised = item->GetUpdated() != 0 ? item->GetUpdated() : item->GetRegistered();
         AppendLine(out, "DTSTAMP:" + UtcStamp(revised));
         AppendLine(out, "SUMMARY:" + EscapeText(item->GetName()));

@@ -17,7 +17,9 @@ class CItemBase;
 // UID made from the item's registration time and its rank among the items
 // registered in the same second, so it stays the same from one export to
 // the next; DTSTAMP is the item's last update (its registration when it has
-// none), so an unchanged document exports the same bytes.
+// none), so an unchanged document exports the same bytes. CATEGORIES lists
+// the folders above the item, top first; a TODO below another TODO (also
+// through folders) names the nearest one's UID in RELATED-TO;RELTYPE=PARENT.
 [[nodiscard]] std::string WriteICalendar(const CDataArray& items);
 
 struct COverdueItem {

@@ -192,3 +192,6 @@ inline constexpr UINT ID_FIND_PREVIOUS = 32896;
 
 // Redo of the last step undone.
 inline constexpr UINT ID_EDIT_REDO_STEP = 32897;
+
+// TODO items read from an iCalendar file.
+inline constexpr UINT ID_ICAL_IMPORT = 32898;

@@ -86,6 +86,7 @@ TEST(MenuResourcesTest, MainMenuHasEveryEntryInOrderWithItsKeys) {
     {"ファイル(&F) > エクスポート(&E)", "command", "選択アイテムをエクスポート(&E)...", 32867, ""},
     {"ファイル(&F) > エクスポート(&E)", "command", "OPMLエクスポート(&O)...", 32891, ""},
     {"ファイル(&F) > エクスポート(&E)", "command", "iCalendar形式でエクスポート(&C)...", 32893, ""},
+    {"ファイル(&F) > エクスポート(&E)", "command", "iCalendar形式でインポート(&C)...", 32898, ""},
     {"ファイル(&F)", "separator", "", 0, ""},
     {"ファイル(&F)", "command", "印刷(&P)...\tCtrl+P", 57607, "Ctrl+P"},
     {"ファイル(&F)", "command", "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", 57609, ""},

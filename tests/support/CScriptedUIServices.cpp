@@ -65,11 +65,13 @@ DialogResult CScriptedUIServices::MessageBox(const std::string& text, MessageBox
 
 std::optional<std::string> CScriptedUIServices::GetOpenFileName(const FileDialogOptions& options) {
     m_calls.push_back(MakeCall(Kind::OpenFile, options.initialPath));
+    m_calls.back().filter = options.filter;
     return Next(m_openAnswers);
 }
 
 std::optional<std::string> CScriptedUIServices::GetSaveFileName(const FileDialogOptions& options) {
     m_calls.push_back(MakeCall(Kind::SaveFile, options.initialPath));
+    m_calls.back().filter = options.filter;
     return Next(m_saveAnswers);
 }
 

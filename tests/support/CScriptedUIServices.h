@@ -24,6 +24,7 @@ public:
         MessageBoxIcon icon = MessageBoxIcon::None;
         std::string caption;
         std::vector<std::string> arguments; // of RunProgram
+        std::string filter;                 // of OpenFile and SaveFile
         std::uint32_t initialColor = 0;     // of ChooseColor
         CFontSpec initialFont;              // of ChooseFont
         int received = 0;

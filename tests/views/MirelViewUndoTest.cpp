@@ -132,6 +132,15 @@ TEST_F(MirelViewUndoTest, EveryKindOfEditIsOneStepUndoneAndRedoneToTheByte) {
                                "xmlUrl=\"http://example.com/news.xml\"/></body></opml>");
              ASSERT_TRUE(doc.ImportOpml(opml));
          }},
+        {"iCalendar import",
+         [this] {
+             const std::string ics = dir.WriteFile(
+                 "tasks.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+                              "BEGIN:VTODO\r\nUID:a\r\nSUMMARY:Imported\r\nCATEGORIES:New,Sub\r\n"
+                              "END:VTODO\r\nBEGIN:VTODO\r\nUID:b\r\nSUMMARY:Child\r\n"
+                              "RELATED-TO:a\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+             ASSERT_TRUE(doc.ImportICalendar(ics));
+         }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
