@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -231,4 +232,74 @@ TEST_F(CalendarToolTest, OverdueListsDueTimesAndPathsAndExitsThreeWhenThereAreAn
 
     EXPECT_EQ(RunTool(scratch, {"overdue", dir.File("missing.tdt")}).exitCode, 1);
     EXPECT_EQ(RunTool(scratch, {"ical"}).exitCode, 2);
+}
+
+namespace {
+// The export without the lines that name the items rather than describe
+// them (UIDs and stamps differ between two documents holding the same).
+std::string WithoutIdentities(const std::string& ics) {
+    std::istringstream lines(ics);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("UID:", 0) != 0 && line.rfind("DTSTAMP:", 0) != 0)
+            kept += line + "\n";
+    }
+    return kept;
+}
+} // namespace
+
+TEST_F(CalendarToolTest, IcalImportAddsTheExportedTodosAndPrintsTheirPaths) {
+    const std::string file = WriteTodoDocument(dir, now);
+    const ToolRun exported = RunTool(scratch, {"ical", file});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const std::string ics = dir.WriteFile("todos.ics", exported.out);
+
+    const std::string other = dir.File("other.tdt");
+    ASSERT_EQ(RunTool(scratch, {"new", other}).exitCode, 0);
+    const ToolRun run = RunTool(scratch, {"ical-import", other, ics});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "仕事, 2026 / Write report; draft\n仕事, 2026 / Sub / 計画\nDone\nPaused\n");
+    EXPECT_EQ(run.err, "");
+
+    const ToolRun again = RunTool(scratch, {"ical", other});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(WithoutIdentities(again.out), WithoutIdentities(exported.out))
+        << "the same tasks with the same fields in the same folders";
+}
+
+TEST_F(CalendarToolTest, IcalImportFailuresExitWithOneAndLeaveTheDocumentByteForByte) {
+    const std::string file = WriteTodoDocument(dir, now);
+    const std::string before = ReadWholeFile(file);
+    const std::string notCalendar = dir.WriteFile("notes.ics", "Buy milk\n");
+    const std::string cut = dir.WriteFile(
+        "cut.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:a\r\nSUMMARY:Cut");
+    const std::string far = dir.WriteFile(
+        "far.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VTODO\r\nUID:a\r\n"
+                   "SUMMARY:Far\r\nDTSTART:20400101T000000Z\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    const std::string missing = dir.File("missing.ics");
+    const std::string noDocument = dir.File("none.tdt");
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"not iCalendar", {"ical-import", file, notCalendar},
+         notCalendar + " はiCalendarファイルではありません。\n"},
+        {"cut off", {"ical-import", file, cut}, cut + " は途中で切れているため読み込めませんでした。\n"},
+        {"a time a document cannot keep", {"ical-import", file, far},
+         far + " の「Far」の日時は読めないか、保存できる範囲(1901年12月14日から2038年1月19日)の外です。\n"},
+        {"missing calendar", {"ical-import", file, missing}, missing + " が見つかりませんでした。\n"},
+        {"missing document", {"ical-import", noDocument, notCalendar},
+         noDocument + " が見つかりませんでした。\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ToolRun run = RunTool(scratch, row.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_TRUE(ReadWholeFile(file) == before);
+        EXPECT_FALSE(std::filesystem::exists(noDocument));
+    }
 }

@@ -312,6 +312,7 @@ TEST_F(Tolvar2ToolTest, WrongArgumentsExitWithTwoAndTheUsage) {
     const std::vector<std::vector<std::string>> cases = {
         {}, {"dump"}, {"dump", "a", "b"}, {"check"}, {"copy", "a"}, {"new"}, {"new", "a", "b"}, {"list", "a"},
         {"opml-export"}, {"opml-export", "a", "b"}, {"opml-import", "a"}, {"opml-import", "a", "b", "c"},
+        {"ical-import"}, {"ical-import", "a"}, {"ical-import", "a", "b", "c"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -329,6 +330,7 @@ TEST_F(Tolvar2ToolTest, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out.rfind("usage: tolvar2-tool", 0), 0u) << run.out;
         EXPECT_NE(run.out.find("--version"), std::string::npos);
+        EXPECT_NE(run.out.find("tolvar2-tool ical-import FILE ICS"), std::string::npos);
         EXPECT_EQ(run.err, "");
     }
     const ToolRun run = RunTool(scratch, {"--version"});
@@ -349,7 +351,8 @@ TEST_F(Tolvar2ToolTest, NeverTouchesTheSettingsFile) {
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"new", dir.File("a.tdt")}, {"copy", in, dir.File("b.tdt")},
                                                {"dump", in}, {"check", in}, {"check", dir.File("none.tdt")},
-                                               {"opml-export", in}, {"opml-import", in, dir.File("none.opml")}}) {
+                                               {"opml-export", in}, {"opml-import", in, dir.File("none.opml")},
+                                               {"ical-import", in, dir.File("none.ics")}}) {
         (void)RunTool(scratch, arguments);
     }
     EXPECT_FALSE(std::filesystem::exists(beside));
