@@ -81,6 +81,9 @@ void AppendLine(std::string& out, const std::string& line) {
         std::size_t cut = start + limit;
         while (cut > start && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
             --cut;
+        // Bytes that are no UTF-8 at all are cut anywhere rather than never.
+        if (cut == start)
+            cut = start + limit;
         out.append(line, start, cut - start);
         out += "\r\n ";
         start = cut;

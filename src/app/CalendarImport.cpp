@@ -6,6 +6,7 @@
 #include "CItemTodo.h"
 #include "CPriorityTable.h"
 #include "CTodoStatus.h"
+#include "Cp932.h"
 #include "ImportPosition.h"
 
 #include <libical/ical.h>
@@ -15,7 +16,6 @@
 #include <map>
 #include <new>
 #include <memory>
-#include <set>
 #include <utility>
 
 namespace {
@@ -137,26 +137,37 @@ int PriorityOf(int priority) {
     return CPriorityTable::kLow;
 }
 
+bool IsControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20;
+}
+
 // A row holds one line: line breaks and tabs of a name become spaces.
+// Other control characters, which no TEXT value may hold, are dropped, as
+// the export drops them.
 std::string NameOf(const char* summary) {
-    std::string name = summary ? summary : "";
+    const std::string name = ValidUtf8(summary ? summary : "");
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
         if (c == '\r' && i + 1 < name.size() && name[i + 1] == '\n')
             continue;
-        out += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+        if (c == '\r' || c == '\n' || c == '\t')
+            out += ' ';
+        else if (!IsControl(c))
+            out += c;
     }
     return out;
 }
 
 // The program keeps memos with CR LF line breaks.
 std::string MemoOf(const char* description) {
+    const std::string text = ValidUtf8(description ? description : "");
     std::string memo;
-    for (const char* c = description ? description : ""; *c; ++c) {
+    for (const char* c = text.c_str(); *c; ++c) {
         if (*c == '\n' && (memo.empty() || memo.back() != '\r'))
             memo += '\r';
-        memo += *c;
+        if (*c == '\r' || *c == '\n' || *c == '\t' || !IsControl(*c))
+            memo += *c;
     }
     return memo;
 }
@@ -188,6 +199,7 @@ bool ReadTime(icalcomponent* todo, icalproperty_kind kind, CTime& out) {
 
 std::optional<CCalendarTask> ReadTask(icalcomponent* todo) {
     CCalendarTask task;
+    // libical passes on whatever bytes the file holds; inside, texts are UTF-8.
     if (const char* uid = icalcomponent_get_uid(todo))
         task.uid = uid;
     task.parentUid = ParentUidOf(todo);
@@ -228,9 +240,10 @@ bool ReadCalendar(icalcomponent* calendar, std::vector<CCalendarTask>& tasks,
 
 std::optional<std::vector<CCalendarTask>> ReadICalendar(std::string_view bytes,
                                                         CCalendarError& error) {
-    // A bad value is reported in the tree, never by ending the program.
+    // A bad value leaves its property out; it must never end the program.
     icalerror_set_errors_are_fatal(0);
-    // libical reads up to the first NUL; a file holding one is no calendar.
+    // libical's lines are C strings, which would silently end at a NUL; a
+    // file holding one is no calendar.
     if (bytes.find('\0') != std::string_view::npos) {
         error = {CCalendarError::Cause::notICalendar, {}};
         return std::nullopt;
@@ -242,12 +255,12 @@ std::optional<std::vector<CCalendarTask>> ReadICalendar(std::string_view bytes,
         if (icalcomponent_isa(component.get()) == ICAL_VCALENDAR_COMPONENT)
             calendars.push_back(component.get());
     }
-    if (calendars.empty() && !unended) {
-        error = {CCalendarError::Cause::notICalendar, {}};
-        return std::nullopt;
-    }
     if (unended) {
         error = {CCalendarError::Cause::broken, {}};
+        return std::nullopt;
+    }
+    if (calendars.empty()) {
+        error = {CCalendarError::Cause::notICalendar, {}};
         return std::nullopt;
     }
     std::vector<CCalendarTask> tasks;

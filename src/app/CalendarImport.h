@@ -39,9 +39,10 @@ struct CCalendarError {
 // local midnight, DATE-TIME values in UTC or in a time zone libical knows
 // (the file's VTIMEZONE or its own) are converted, floating ones and those
 // of an unknown zone are local time. Properties and components not used are
-// ignored. A file that is not iCalendar, whose components do not end, or
-// whose times are unreadable or beyond what a file can keep is refused:
-// nullopt, and `error` says why.
+// ignored; so is a property whose value libical cannot parse (it removes
+// it), which leaves a garbled DTSTART as no start. A file that is not
+// iCalendar, whose components do not end, or holding a time beyond what a
+// document can keep is refused: nullopt, and `error` says why.
 [[nodiscard]] std::optional<std::vector<CCalendarTask>> ReadICalendar(std::string_view bytes,
                                                                       CCalendarError& error);
 

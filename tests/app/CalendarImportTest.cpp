@@ -359,3 +359,21 @@ TEST_F(CalendarImportTest, TheMenuCommandAsksForTheFileAndReportsFailures) {
     EXPECT_EQ(opens[0].text, "/home/user/docs/") << "the dialog starts in the document's folder";
     EXPECT_NE(opens[0].filter.find("*.ics"), std::string::npos) << opens[0].filter;
 }
+
+// libical hands on whatever bytes a file holds; inside, every text is UTF-8,
+// and such a task exports and comes back again.
+TEST_F(CalendarImportTest, BytesThatAreNoUtf8ArriveAsReplacementCharacters) {
+    const std::string garbled(120, '\x97');
+    ASSERT_TRUE(Import(Calendar(Vtodo("UID:a\r\nSUMMARY:Bad \xFF name\x01\r\nDESCRIPTION:" + garbled +
+                                      "\\nend\r\nCATEGORIES:\xC3\r\n"))));
+    std::string replaced;
+    for (std::size_t i = 0; i < garbled.size(); ++i)
+        replaced += "\xEF\xBF\xBD";
+    EXPECT_EQ(AllTodoFields(*doc.GetItems()),
+              std::vector<std::string>{"Bad \xEF\xBF\xBD name|0|0|state 0|priority 4|0%|" + replaced +
+                                       "\r\nend"});
+    EXPECT_EQ(Outline(), "\xEF\xBF\xBD[Bad \xEF\xBF\xBD name]");
+
+    const std::unique_ptr<CMirelDoc> reread = RoundTrip(doc);
+    EXPECT_EQ(AllTodoFields(*reread->GetItems()), AllTodoFields(*doc.GetItems()));
+}
