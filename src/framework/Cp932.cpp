@@ -168,8 +168,9 @@ bool AppendCp932(std::string& out, std::string_view utf8, bool exact) {
     return true;
 }
 
-// Eight bytes at a time while they are all ASCII: most of a document's
-// bytes are (addresses, numbers, markup).
+// Copies the run of ASCII bytes at `in`, eight at a time while it lasts:
+// most of a document's bytes are ASCII (addresses, numbers, markup).
+// Returns where the run ends.
 const unsigned char* CopyAscii(const unsigned char* in, const unsigned char* end, char*& out) {
     while (end - in >= 8) {
         std::uint64_t word;
@@ -180,6 +181,8 @@ const unsigned char* CopyAscii(const unsigned char* in, const unsigned char* end
         in += 8;
         out += 8;
     }
+    while (in < end && *in < 0x80)
+        *out++ = static_cast<char>(*in++);
     return in;
 }
 
@@ -191,18 +194,10 @@ std::size_t Cp932ToUtf8Into(std::string_view cp932, char* out) {
     const auto* const end = in + cp932.size();
     char* const start = out;
     while (in < end) {
+        in = CopyAscii(in, end, out);
+        if (in == end)
+            break;
         unsigned byte = *in;
-        if (byte < 0x80) {
-            in = CopyAscii(in, end, out);
-            if (in == end)
-                break;
-            byte = *in;
-            if (byte < 0x80) {
-                *out++ = static_cast<char>(byte);
-                ++in;
-                continue;
-            }
-        }
         // A pair that names no character costs only its lead byte: the
         // second byte, often plain ASCII, is read on its own.
         std::uint32_t packed = 0;
@@ -227,18 +222,10 @@ std::optional<std::size_t> Utf8ToExactCp932Into(std::string_view utf8, char* out
     char* const start = out;
     auto continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
     while (in < end) {
+        in = CopyAscii(in, end, out);
+        if (in == end)
+            break;
         unsigned byte = *in;
-        if (byte < 0x80) {
-            in = CopyAscii(in, end, out);
-            if (in == end)
-                break;
-            byte = *in;
-            if (byte < 0x80) {
-                *out++ = static_cast<char>(byte);
-                ++in;
-                continue;
-            }
-        }
         // A run of three-byte characters (kana and kanji) in one tight loop.
         while ((byte & 0xF0) == 0xE0 && end - in >= 3) {
             const unsigned second = in[1];
@@ -293,22 +280,7 @@ std::optional<std::string> ExactCp932(std::string_view utf8) {
 }
 
 bool HasExactCp932(std::string_view utf8) {
-    if (IsAscii(utf8))
-        return true;
-    const CTables& tables = Tables();
-    std::size_t offset = 0;
-    while (offset < utf8.size()) {
-        if (static_cast<unsigned char>(utf8[offset]) < 0x80) {
-            ++offset;
-            continue;
-        }
-        const std::size_t start = offset;
-        const char32_t character = NextCodePoint(utf8, offset);
-        if (character > 0xFFFF || tables.toCp932Stored[character] == 0 ||
-            (character == kReplacement && utf8.substr(start, 3) != "\xEF\xBF\xBD"))
-            return false;
-    }
-    return true;
+    return ExactCp932(utf8).has_value();
 }
 
 std::string Cp932OrQuestionMarks(std::string_view utf8) {

@@ -37,7 +37,7 @@
 [[nodiscard]] std::size_t Cp932ToUtf8Into(std::string_view cp932, char* out);
 [[nodiscard]] std::optional<std::size_t> Utf8ToExactCp932Into(std::string_view utf8, char* out);
 
-// Whether `utf8` has an exact CP932 form, without building it.
+// Whether `utf8` has an exact CP932 form.
 [[nodiscard]] bool HasExactCp932(std::string_view utf8);
 
 // UTF-8 to CP932 for the few uses that need CP932 bytes of any text (an
