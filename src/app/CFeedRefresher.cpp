@@ -111,6 +111,7 @@ void CFeedRefresher::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> 
     // What lands is a step of its own, apart from memo typing going on.
     m_document.EndTyping();
     const std::string nameBefore(feed->GetName());
+    m_document.NoteItemChanging(*feed);
     feed->TakeDownload(std::move(fetcher), fetched);
     if (feed->GetName() != nameBefore) {
         m_document.SetModifiedFlag(true);

@@ -26,6 +26,7 @@
 #endif
 
 #include <algorithm>
+#include <typeinfo>
 #include <climits>
 #include <string>
 #include <unordered_set>
@@ -103,6 +104,12 @@ void CMirelDoc::SetModulePath(const std::string& path) {
 bool CMirelDoc::IsInTrash(const CItemBase& item) const {
     if (!m_pItems || !m_pTrash)
         return false;
+    // The rows are the tree as it is; the stored parents are the tree as it
+    // was last written back.
+    if (const IJournalRows* rows = JournalRows()) {
+        if (std::optional<bool> below = rows->RowIsBelow(item, *m_pTrash))
+            return *below;
+    }
     const CItemBase* current = &item;
     for (int steps = 0; current && steps <= m_pItems->GetCount(); ++steps) {
         if (current == m_pTrash)
@@ -211,8 +218,10 @@ void CMirelDoc::EnableUndo(bool enabled) {
         m_pUndo.reset();
         return;
     }
+    // The document trims the history to the budget itself: the whole
+    // states and the journal's steps are one sequence.
     if (!m_pUndo)
-        m_pUndo = std::make_unique<CUndoHistory>();
+        m_pUndo = std::make_unique<CUndoHistory>(SIZE_MAX);
     ResetUndo();
 }
 
@@ -220,6 +229,11 @@ void CMirelDoc::ResetUndo(std::optional<std::string> state) {
     m_bUndoPending = false;
     m_bTypingRun = false;
     m_pTypingItem = nullptr;
+    m_undoSteps.clear();
+    ClearRedoSteps();
+    m_pending.clear();
+    m_bWholeChange = false;
+    m_nJournalAhead = 0;
     if (!m_pUndo)
         return;
     // The collections just read are the document: the views' rows are not
@@ -229,11 +243,11 @@ void CMirelDoc::ResetUndo(std::optional<std::string> state) {
 }
 
 bool CMirelDoc::CanUndo() const {
-    return m_pUndo && (m_bUndoPending || m_pUndo->CanUndo());
+    return m_pUndo && (m_bUndoPending || !m_undoSteps.empty());
 }
 
 bool CMirelDoc::CanRedo() const {
-    return m_pUndo && !m_bUndoPending && m_pUndo->CanRedo();
+    return m_pUndo && !m_bUndoPending && !m_redoSteps.empty();
 }
 
 void CMirelDoc::OnChanged() {
@@ -267,8 +281,265 @@ void CMirelDoc::RecordUndoStep() {
     m_bUndoPending = false;
     m_bTypingRun = false;
     m_pTypingItem = nullptr;
-    if (m_pUndo && m_pUndo->Record(CaptureState(true)))
+    const bool whole = m_bWholeChange;
+    m_bWholeChange = false;
+    if (!m_pUndo) {
+        m_pending.clear();
+        return;
+    }
+    if (!whole && !m_pending.empty()) {
+        RecordJournalStep();
+        return;
+    }
+    m_pending.clear();
+    if (!whole && m_nJournalAhead > 0) {
+        // Changed without a word while the whole states are behind the
+        // journal: the state before the change is nowhere. The history
+        // starts again from here rather than leading anywhere but back.
+        ++m_nUnfollowedChanges;
+        ResetUndo();
+        return;
+    }
+    if (!m_pUndo->Record(CaptureState(true)))
+        return;
+    // A whole state right on top of another needs no list of its items:
+    // no journal step lies between them.
+    if (!m_undoSteps.empty() && m_undoSteps.back().kind == CUndoStep::Kind::whole) {
+        m_undoSteps.back().items.clear();
+        m_undoSteps.back().items.shrink_to_fit();
+        m_undoSteps.back().bytes = 0;
+    }
+    CUndoStep step;
+    step.kind = CUndoStep::Kind::whole;
+    step.items = CollectionOrder();
+    step.bytes = step.items.capacity() * sizeof(CItemBase*);
+    m_undoSteps.push_back(std::move(step));
+    ClearRedoSteps();
+    m_nJournalAhead = 0;
+    TrimUndo();
+    CompressUndoSteps();
+}
+
+// ---------------------------------------------------------------- journal
+
+IJournalRows* CMirelDoc::JournalRows() const {
+    for (IDocumentView* view : GetViews()) {
+        auto* rows = dynamic_cast<IJournalRows*>(view);
+        if (rows && rows->ShowsRows())
+            return rows;
+    }
+    return nullptr;
+}
+
+bool CMirelDoc::CanJournal() const {
+    if (!m_pUndo || m_bWholeChange || m_bRestoring || !m_pItems)
+        return false;
+    const IJournalRows* rows = JournalRows();
+    return rows && rows->RowsHoldEveryItem();
+}
+
+bool CMirelDoc::PrepareJournal() {
+    if (!m_pUndo || m_bRestoring)
+        return false;
+    if (CanJournal())
+        return true;
+    BeginWholeChange();
+    return false;
+}
+
+void CMirelDoc::NoteItemChanging(CItemBase& item) {
+    if (!m_pUndo || m_bRestoring || item.IsTransient())
+        return;
+    if (!PrepareJournal())
+        return;
+    for (const auto& entry : m_pending) {
+        if (FieldsEntryItem(*entry) == &item)
+            return;
+    }
+    m_pending.push_back(MakeFieldsEntry(item, ItemRecordBytes(item)));
+}
+
+void CMirelDoc::JournalMove(CItemBase& item, const CRowPlace& from, CRowExpansions before,
+                            const CRowPlace& to, CRowExpansions after) {
+    if (!m_pUndo || m_bRestoring || m_bWholeChange)
+        return;
+    m_pending.push_back(MakeMoveEntry(item, from, std::move(before), to, std::move(after)));
+}
+
+void CMirelDoc::JournalAdd(CItemBase& item, const CRowPlace& place, CRowExpansions before) {
+    if (!m_pUndo || m_bRestoring || m_bWholeChange)
+        return;
+    m_pending.push_back(MakeAddEntry(item, place, std::move(before)));
+}
+
+void CMirelDoc::BeginWholeChange() {
+    if (!m_pUndo || m_bRestoring || m_bWholeChange)
+        return;
+    // What the journal holds of this event so far is a step of its own.
+    if (m_bUndoPending && !m_pending.empty())
+        RecordUndoStep();
+    m_pending.clear();
+    m_bWholeChange = true;
+    if (m_nJournalAhead > 0) {
+        // The whole state the change starts from, reached by the journal:
+        // the mark between the journal's steps and the whole states.
+        m_pUndo->Record(CaptureState(true), true);
+        CUndoStep mark;
+        mark.kind = CUndoStep::Kind::boundary;
+        mark.items = CollectionOrder();
+        mark.bytes = mark.items.capacity() * sizeof(CItemBase*);
+        m_undoSteps.push_back(std::move(mark));
+        ClearRedoSteps();
+        m_nJournalAhead = 0;
         CompressUndoSteps();
+    }
+    // Should nothing change after all, the next change may be journaled
+    // again once this event is over.
+    if (m_bWholeChangeScheduled)
+        return;
+    m_bWholeChangeScheduled = true;
+    const std::weak_ptr<int> alive = m_pLifeToken;
+    UIServices().RunInBackground({}, [this, alive] {
+        if (alive.expired())
+            return;
+        m_bWholeChangeScheduled = false;
+        if (!m_bUndoPending)
+            m_bWholeChange = false;
+    });
+}
+
+void CMirelDoc::RecordJournalStep() {
+    CUndoStep step;
+    step.kind = CUndoStep::Kind::journal;
+    for (auto& entry : m_pending) {
+        if (FieldsEntryItem(*entry))
+            CompleteFieldsEntry(*entry);
+        if (entry->IsEmpty())
+            continue;
+        step.bytes += entry->MemoryBytes();
+        step.entries.push_back(std::move(entry));
+    }
+    m_pending.clear();
+    if (step.entries.empty())
+        return;
+    m_undoSteps.push_back(std::move(step));
+    ClearRedoSteps();
+    m_pUndo->DropRedo();
+    ++m_nJournalAhead;
+    TrimUndo();
+}
+
+void CMirelDoc::ClearRedoSteps() {
+    // Items added by steps now undone for good go with their entries; no
+    // row, view or collection holds them.
+    m_redoSteps.clear();
+    if (m_pUndo)
+        m_pUndo->DropRedo();
+}
+
+std::vector<CItemBase*> CMirelDoc::CollectionOrder() const {
+    std::vector<CItemBase*> order;
+    if (!m_pItems)
+        return order;
+    order.reserve(static_cast<std::size_t>(m_pItems->GetCount()));
+    for (int i = 0; i < m_pItems->GetCount(); ++i)
+        order.push_back(m_pItems->GetItem(i));
+    return order;
+}
+
+void CMirelDoc::RenameJournalItems(std::vector<CItemBase*>& order, std::deque<CUndoStep>& steps,
+                                   std::size_t skip) {
+    std::vector<CItemBase*> now = CollectionOrder();
+    std::unordered_map<CItemBase*, CItemBase*> renamed;
+    renamed.reserve(std::min(order.size(), now.size()));
+    for (std::size_t i = 0; i < order.size() && i < now.size(); ++i) {
+        if (order[i])
+            renamed.emplace(order[i], now[i]);
+    }
+    for (auto step = steps.rbegin() + static_cast<std::ptrdiff_t>(std::min(skip, steps.size()));
+         step != steps.rend() && step->kind == CUndoStep::Kind::journal; ++step) {
+        for (auto& entry : step->entries)
+            entry->RenameItems(renamed);
+    }
+    order = std::move(now);
+}
+
+void CMirelDoc::ApplyJournalStep(CUndoStep& step, bool undo) {
+    IJournalRows* rows = JournalRows();
+    if (!rows || !m_pItems || step.entries.empty())
+        return;
+    struct CRestoring {
+        explicit CRestoring(bool& flag) : flag(flag) { flag = true; }
+        ~CRestoring() { flag = false; }
+        bool& flag;
+    } restoring(m_bRestoring);
+    // Rows the user has since narrowed (a filter, hidden items) are opened
+    // out while the step is taken back, so that its rows are all there.
+    const bool narrowed = !rows->RowsHoldEveryItem();
+    if (narrowed)
+        rows->ShowEveryItem(true);
+    CJournalEntry::CContext context{
+        *rows, *m_pItems,
+        [this](CItemBase& item) { UpdateAllViews(nullptr, HINT_ITEM_TEXTS, &item); },
+        [this](CItemBase& item) {
+            const CLeavingItems leaving{&item};
+            OnItemsLeaving(&leaving);
+        }};
+    CItemBase* const current = m_pCurrentItem;
+    if (undo) {
+        for (auto entry = step.entries.rbegin(); entry != step.entries.rend(); ++entry)
+            (*entry)->Undo(context);
+    } else {
+        for (auto& entry : step.entries)
+            (*entry).Redo(context);
+    }
+    if (narrowed)
+        rows->ShowEveryItem(false);
+    // The selection stays where the user had it; when that item has gone
+    // (its add taken back), the place it was added at is selected.
+    CItemBase* focus = undo ? step.entries.front()->FocusItem(true)
+                            : step.entries.back()->FocusItem(false);
+    rows->SelectItemRow(current && current == m_pCurrentItem ? current : focus);
+    SetModifiedFlag(true);
+}
+
+void CMirelDoc::TrimUndo() {
+    if (!m_pUndo)
+        return;
+    const auto counted = [this] {
+        std::size_t bytes = m_pUndo->MemoryBytes() - m_pUndo->CurrentMemoryBytes();
+        for (const CUndoStep& step : m_undoSteps)
+            bytes += step.bytes;
+        for (const CUndoStep& step : m_redoSteps)
+            bytes += step.bytes;
+        return bytes;
+    };
+    // The latest step always stays, however large.
+    while (m_undoSteps.size() > 1 && counted() > CUndoHistory::kDefaultBudget) {
+        if (m_undoSteps.front().kind != CUndoStep::Kind::journal)
+            m_pUndo->DropOldest();
+        m_undoSteps.pop_front();
+    }
+}
+
+std::size_t CMirelDoc::JournalSteps() const {
+    std::size_t steps = 0;
+    for (const CUndoStep& step : m_undoSteps)
+        steps += step.kind == CUndoStep::Kind::journal ? 1 : 0;
+    for (const CUndoStep& step : m_redoSteps)
+        steps += step.kind == CUndoStep::Kind::journal ? 1 : 0;
+    return steps;
+}
+
+std::size_t CMirelDoc::UndoMemoryBytes() const {
+    if (!m_pUndo)
+        return 0;
+    std::size_t bytes = m_pUndo->MemoryBytes();
+    for (const CUndoStep& step : m_undoSteps)
+        bytes += step.bytes;
+    for (const CUndoStep& step : m_redoSteps)
+        bytes += step.bytes;
+    return bytes;
 }
 
 void CMirelDoc::SetTypedMemo(CItemBase& item, const std::string& memo, IDocumentView* sender) {
@@ -276,6 +547,7 @@ void CMirelDoc::SetTypedMemo(CItemBase& item, const std::string& memo, IDocument
     // kind in the same event, starts a step of its own.
     if (m_bUndoPending && (!m_bTypingRun || m_pTypingItem != &item))
         RecordUndoStep();
+    NoteItemChanging(item);
     item.SetMemo(memo);
     m_pTypingItem = &item;
     m_bTypingChange = true;
@@ -339,13 +611,89 @@ bool CMirelDoc::Undo() {
     // A change not recorded yet is the step to take back.
     if (m_bUndoPending)
         RecordUndoStep();
-    return RestoreStep(m_pUndo->Undo());
+    if (m_undoSteps.empty())
+        return false;
+    if (m_undoSteps.back().kind != CUndoStep::Kind::journal)
+        return UndoWholeStep();
+    CUndoStep step = std::move(m_undoSteps.back());
+    m_undoSteps.pop_back();
+    ApplyJournalStep(step, true);
+    m_redoSteps.push_back(std::move(step));
+    --m_nJournalAhead;
+    return true;
 }
 
 bool CMirelDoc::Redo() {
-    if (!m_pUndo || m_bUndoPending)
+    if (!m_pUndo || m_bUndoPending || m_redoSteps.empty())
         return false;
-    return RestoreStep(m_pUndo->Redo());
+    if (m_redoSteps.back().kind != CUndoStep::Kind::journal)
+        return RedoWholeStep();
+    CUndoStep step = std::move(m_redoSteps.back());
+    m_redoSteps.pop_back();
+    ApplyJournalStep(step, false);
+    m_undoSteps.push_back(std::move(step));
+    ++m_nJournalAhead;
+    return true;
+}
+
+bool CMirelDoc::UndoWholeStep() {
+    CUndoStep step = std::move(m_undoSteps.back());
+    m_undoSteps.pop_back();
+    if (step.kind == CUndoStep::Kind::boundary) {
+        // Not a step of the user's: crossed on the way to the journal.
+        (void)m_pUndo->Undo();
+        m_redoSteps.push_back(std::move(step));
+        m_nJournalAhead = 0;
+        for (auto it = m_undoSteps.rbegin();
+             it != m_undoSteps.rend() && it->kind == CUndoStep::Kind::journal; ++it)
+            ++m_nJournalAhead;
+        return Undo();
+    }
+    if (!RestoreStep(m_pUndo->Undo())) {
+        m_undoSteps.push_back(std::move(step));
+        return false;
+    }
+    m_redoSteps.push_back(std::move(step));
+    m_nJournalAhead = 0;
+    if (m_undoSteps.empty())
+        return true;
+    CUndoStep& below = m_undoSteps.back();
+    if (below.kind == CUndoStep::Kind::whole) {
+        below.items = CollectionOrder();
+        below.bytes = below.items.capacity() * sizeof(CItemBase*);
+        return true;
+    }
+    // Back at the mark: the journal's steps below it name the items just
+    // read, and the mark is crossed, so that the next undo is theirs.
+    RenameJournalItems(below.items, m_undoSteps, 1);
+    (void)m_pUndo->Undo();
+    m_redoSteps.push_back(std::move(below));
+    m_undoSteps.pop_back();
+    for (auto it = m_undoSteps.rbegin();
+         it != m_undoSteps.rend() && it->kind == CUndoStep::Kind::journal; ++it)
+        ++m_nJournalAhead;
+    return true;
+}
+
+bool CMirelDoc::RedoWholeStep() {
+    CUndoStep step = std::move(m_redoSteps.back());
+    m_redoSteps.pop_back();
+    if (step.kind == CUndoStep::Kind::boundary) {
+        (void)m_pUndo->Redo();
+        m_undoSteps.push_back(std::move(step));
+        m_nJournalAhead = 0;
+        return Redo();
+    }
+    if (!RestoreStep(m_pUndo->Redo())) {
+        m_redoSteps.push_back(std::move(step));
+        return false;
+    }
+    // The journal's steps after this state name the items just read.
+    RenameJournalItems(step.items, m_redoSteps, 0);
+    step.bytes = step.items.capacity() * sizeof(CItemBase*);
+    m_undoSteps.push_back(std::move(step));
+    m_nJournalAhead = 0;
+    return true;
 }
 
 bool CMirelDoc::RestoreStep(const std::optional<std::string>& state) {
@@ -361,9 +709,12 @@ std::string CMirelDoc::GetSnapshot() {
     // A run of typing goes on across a snapshot: it is still one step.
     if (!m_pUndo || m_bTypingRun)
         return CaptureState(true);
-    // The history holds the state after the last recorded step already.
     if (m_bUndoPending)
         RecordUndoStep();
+    // The history holds the state after the last whole step; the journal
+    // may have gone on from there.
+    if (m_nJournalAhead > 0)
+        return CaptureState(true);
     return m_pUndo->Current();
 }
 
@@ -588,6 +939,15 @@ void CMirelDoc::RemoveItemsLeavingListener(int listener) {
 }
 
 void CMirelDoc::OnItemsLeaving(const CLeavingItems* leaving) {
+    // A record kept of an item about to go would outlive it; the change
+    // that makes it go is a whole one.
+    if (!leaving) {
+        m_pending.clear();
+    } else if (!m_bRestoring) {
+        std::erase_if(m_pending, [leaving](const std::unique_ptr<CJournalEntry>& entry) {
+            return leaving->count(FieldsEntryItem(*entry)) != 0;
+        });
+    }
     if (leaving) {
         if (leaving->count(m_pCurrentItem))
             m_pCurrentItem = nullptr;
@@ -737,6 +1097,7 @@ bool CMirelDoc::ImportOpml(const std::string& path) {
     }
     // Rows edited in the tree are written back before the collection grows,
     // so the rebuild below loses none of them.
+    BeginWholeChange();
     UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
@@ -773,6 +1134,7 @@ bool CMirelDoc::ImportICalendar(const std::string& path,
     }
     // Rows edited in the tree are written back before the collection grows,
     // so the rebuild below loses none of them.
+    BeginWholeChange();
     UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);

@@ -6,7 +6,9 @@
 
 #include "TimeUtil.h"
 #include "UndoHistory.h"
+#include "UndoJournal.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -198,6 +200,39 @@ public:
     // window is first painted, so that compressing the document just opened
     // does not delay it. Releasing starts what was held.
     void HoldUndoCompression(bool hold);
+    // The journal: a change the item view makes to the rows and to a few
+    // items is kept as what it changed (the records touched, the rows moved
+    // and added) instead of as the whole document, and taken back on the
+    // live items and rows. A command tells the document before it changes
+    // anything; whatever changes without telling is kept as a whole state,
+    // as every change was before.
+    //
+    // Whether the next change can be journaled: there is a history, the
+    // rows show every stored item, and no whole change is under way. When
+    // it cannot, a whole change begins (BeginWholeChange) and false comes
+    // back. Call before changing anything.
+    bool PrepareJournal();
+    // The item's fields are about to change (a rename, a state, a dialog,
+    // typing): its record is kept as it is now.
+    void NoteItemChanging(CItemBase& item);
+    // The item's row moved with its subtree from `from` to `to` (the rows'
+    // open states before and after the move given with them).
+    void JournalMove(CItemBase& item, const CRowPlace& from, CRowExpansions before,
+                     const CRowPlace& to, CRowExpansions after);
+    // A new item got its row at `place` (`before`: how the rows around it
+    // were open before).
+    void JournalAdd(CItemBase& item, const CRowPlace& place, CRowExpansions before);
+    // What follows changes the document in ways the journal does not
+    // follow: it is recorded as a whole state, the state before it taken now.
+    void BeginWholeChange();
+    // Changes made without telling while the journal was ahead of the
+    // whole states: each cost the history (there is no way back over them).
+    [[nodiscard]] int UnfollowedChanges() const { return m_nUnfollowedChanges; }
+    // Steps kept as journal entries rather than as whole states.
+    [[nodiscard]] std::size_t JournalSteps() const;
+    // What the history holds in all: whole states, journal entries, item lists.
+    [[nodiscard]] std::size_t UndoMemoryBytes() const;
+
     // Makes room in a storing archive for the document as it was last written.
     void ReserveFor(CArchive& archive) const;
 
@@ -232,6 +267,34 @@ private:
                             bool keepTrash);
     void FindTrash();
 
+    // One step of the user's, or the mark where the whole states take over
+    // from the journal. `items` is the collection in the order of the whole
+    // state the step reached, for steps next to journal steps: when that
+    // state is read again into new items, the journal's items are renamed
+    // by position.
+    struct CUndoStep {
+        enum class Kind { journal, whole, boundary };
+        Kind kind = Kind::journal;
+        std::vector<std::unique_ptr<CJournalEntry>> entries;
+        std::vector<CItemBase*> items;
+        std::size_t bytes = 0;
+    };
+    [[nodiscard]] IJournalRows* JournalRows() const;
+    [[nodiscard]] bool CanJournal() const;
+    void RecordJournalStep();
+    void ApplyJournalStep(CUndoStep& step, bool undo);
+    [[nodiscard]] std::vector<CItemBase*> CollectionOrder() const;
+    // The collection was just read anew from the whole state whose items
+    // were `order`: the journal steps at the back of `steps` (up to the
+    // first step that is not one, `skip` steps left out first) name the new
+    // items, and `order` becomes the new collection's.
+    void RenameJournalItems(std::vector<CItemBase*>& order, std::deque<CUndoStep>& steps,
+                            std::size_t skip);
+    void ClearRedoSteps();
+    void TrimUndo();
+    bool UndoWholeStep();
+    bool RedoWholeStep();
+
     CItemHTML m_itemPage;
     std::string m_strModulePath;
     std::string m_strModuleDir;
@@ -263,6 +326,16 @@ private:
     const CItemBase* m_pTypingItem = nullptr;
     bool m_bUndoCompressionHeld = false;
     bool m_bRestoring = false;
+    std::deque<CUndoStep> m_undoSteps; // oldest first
+    std::deque<CUndoStep> m_redoSteps; // the next to redo last
+    // Entries of the change under way, in the order they were made.
+    std::vector<std::unique_ptr<CJournalEntry>> m_pending;
+    bool m_bWholeChange = false;
+    bool m_bWholeChangeScheduled = false;
+    // Journal steps between the whole history's current state and the
+    // document as it is.
+    int m_nJournalAhead = 0;
+    int m_nUnfollowedChanges = 0;
     // Lets a recording queued for after the current event see whether the
     // document is still there.
     std::shared_ptr<int> m_pLifeToken = std::make_shared<int>(0);

@@ -91,11 +91,11 @@ void CUndoHistory::Reset(std::string state) {
     MakeCurrent(start, 0, 0);
 }
 
-bool CUndoHistory::Record(std::string state) {
+bool CUndoHistory::Record(std::string state, bool evenIfSame) {
     std::size_t prefix = 0;
     std::size_t suffix = 0;
     Compare(state, prefix, suffix);
-    if (prefix == state.size() && state.size() == m_currentSize)
+    if (prefix == state.size() && state.size() == m_currentSize && !evenIfSame)
         return false;
     m_undo.push_back({prefix, suffix, CurrentPieces(prefix, m_currentSize - suffix)});
     m_redo.clear();
@@ -400,6 +400,13 @@ std::size_t CUndoHistory::CountedSize(const CStep& step) {
             size += block.packed ? block.bytes->size() : block.size;
     }
     return size;
+}
+
+bool CUndoHistory::DropOldest() {
+    if (m_undo.empty())
+        return false;
+    m_undo.pop_front();
+    return true;
 }
 
 void CUndoHistory::Trim() {

@@ -33,8 +33,14 @@ public:
     // Starts afresh from `state`: nothing to undo or redo.
     void Reset(std::string state);
     // `state` follows the current one as a new step (redo is gone); false
-    // when it is the current state already.
-    bool Record(std::string state);
+    // when it is the current state already, unless `evenIfSame`: then the
+    // step is kept, changing no byte (the document went somewhere and came
+    // back by steps the history does not hold).
+    bool Record(std::string state, bool evenIfSame = false);
+    // Forgets what could be redone.
+    void DropRedo() { m_redo.clear(); }
+    // Forgets the oldest step; false when there is none.
+    bool DropOldest();
     // The state before the current one, which becomes current; nothing when
     // there is none.
     [[nodiscard]] std::optional<std::string> Undo();
@@ -71,6 +77,7 @@ public:
     [[nodiscard]] bool CanUndo() const { return !m_undo.empty(); }
     [[nodiscard]] bool CanRedo() const { return !m_redo.empty(); }
     [[nodiscard]] std::size_t UndoSteps() const { return m_undo.size(); }
+    [[nodiscard]] std::size_t RedoSteps() const { return m_redo.size(); }
     // The current state's bytes, put together from its blocks.
     [[nodiscard]] std::string Current() const;
     [[nodiscard]] std::size_t CurrentSize() const { return m_currentSize; }

@@ -329,6 +329,7 @@ void CColumnTreeView::EndLabelEdit(HTREEITEM row, const std::string* newName) {
     // A tab would split the name into the next column.
     const std::string name = ReplaceAll(*newName, "\t", " ");
     const size_t tab = m_strEditText.find('\t');
+    OnLabelEditing(row);
     m_tree.SetItemText(row, tab == std::string::npos ? name : name + m_strEditText.substr(tab));
     if (CItemBase* item = ItemOf(row))
         item->SetName(name);
@@ -484,6 +485,8 @@ void CColumnTreeView::OnRButtonDown(UINT, CPoint) {}
 void CColumnTreeView::OnRButtonUp(UINT, CPoint) {}
 void CColumnTreeView::OnMouseMove(UINT, CPoint) {}
 void CColumnTreeView::OnKeyDown(UINT) {}
+void CColumnTreeView::OnLabelEditing(HTREEITEM) {}
+
 void CColumnTreeView::OnLabelEdited(HTREEITEM) {}
 void CColumnTreeView::OnDragEndedWithoutDrop() {}
 void CColumnTreeView::OnRowDeleted(HTREEITEM) {}

@@ -203,6 +203,8 @@ protected:
     void TakeInput() { m_bInputTaken = true; }
 
     // After an in-place rename was stored in the row and its item.
+    // The row's name is about to change (the rename being ended).
+    virtual void OnLabelEditing(HTREEITEM row);
     virtual void OnLabelEdited(HTREEITEM row);
     // A drag ended without a drop message (no row, the dragged row, cancelled).
     virtual void OnDragEndedWithoutDrop();

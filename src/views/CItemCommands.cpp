@@ -93,6 +93,9 @@ void CItemCommands::EditSelected(int page) {
     CItemBase* item = m_tree.GetSelectedItem();
     if (!item)
         return;
+    // The dialog writes into the item as its pages are left.
+    if (CMirelDoc* document = m_tree.GetDocument())
+        document->NoteItemChanging(*item);
     const bool accepted = m_tree.GetItemDialogs().EditItemProperties(*item, page);
     // The row is looked up again: nothing may rely on a handle across a dialog.
     HTREEITEM row = item->GetTreeItem();
@@ -102,10 +105,12 @@ void CItemCommands::EditSelected(int page) {
         m_tree.SelectRow(row);
         return;
     }
-    m_tree.MarkModified();
-    // Re-created in place, so its label and its subtree follow the changed item.
+    // Re-created in place, so its label and its subtree follow the changed
+    // item; the move marks the document, with the item's new fields.
     const CTreeCtrl& tree = m_tree.Rows();
     HTREEITEM newRow = m_tree.MoveRow(row, tree.GetParentItem(row), tree.GetPrevSiblingItem(row));
+    if (!newRow)
+        m_tree.MarkModified();
     m_tree.SelectRow(newRow ? newRow : row);
 }
 
@@ -166,6 +171,8 @@ void CItemCommands::SetState(UINT id) {
         return;
     switch (item->GetType()) {
     case CItemBase::kTodo:
+        if (CMirelDoc* document = m_tree.GetDocument())
+            document->NoteItemChanging(*item);
         item->SetState(static_cast<int>(id - ID_STATE_UNDEFINED));
         m_tree.SetColumnText(row, 1, item->GetStatusText());
         // "Done" completes the work, which the size column shows.
@@ -205,6 +212,7 @@ HTREEITEM CItemCommands::TrashRow() {
         return nullptr;
     CItemBase* trash = document->GetTrash();
     if (!trash) {
+        document->BeginWholeChange();
         trash = document->CreateItem(CItemBase::kTrash);
         if (!trash)
             return nullptr;
@@ -229,6 +237,7 @@ void CItemCommands::MoveToTrash(HTREEITEM row) {
     row = item->GetTreeItem();
     const int wasHidden = item->GetHidden();
     if (row && trashRow) {
+        document->NoteItemChanging(*item);
         item->SetHidden(1);
         if (!m_tree.MoveRow(row, trashRow, nullptr))
             item->SetHidden(wasHidden);
@@ -238,6 +247,7 @@ void CItemCommands::MoveToTrash(HTREEITEM row) {
     // The trash has no row (the filter drops an empty one), or the rebuild
     // left the item without one: the item goes below the trash in the stored
     // tree, where the next write-back and rebuild find it.
+    document->BeginWholeChange();
     document->UpdateAllViews(nullptr, HINT_STORE_ROWS);
     CDataArray& items = *document->GetItems();
     const int count = items.GetCount();
@@ -266,6 +276,7 @@ void CItemCommands::MoveToTrash(HTREEITEM row) {
 void CItemCommands::EmptyTrash() {
     CMirelDoc* document = m_tree.GetDocument();
     if (CItemBase* trash = document ? document->GetTrash() : nullptr) {
+        document->BeginWholeChange();
         // The stored tree must be the tree on screen before the trash's part
         // of it is cut away.
         document->UpdateAllViews(nullptr, HINT_STORE_ROWS);
@@ -321,6 +332,7 @@ void CItemCommands::Import() {
     if (!document)
         return;
     HTREEITEM parent = m_tree.Rows().GetSelectedItem();
+    document->BeginWholeChange();
     CItemBase* imported = document->ImportItem(m_tree.ItemAt(parent));
     if (!imported)
         return;

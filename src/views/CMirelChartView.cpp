@@ -506,6 +506,8 @@ void CMirelChartView::OnBarResized(int side, CPoint point) {
     CTime start = 0;
     CTime end = 0;
     m_pResizeItem->GetSchedule(start, end);
+    if (CMirelDoc* document = GetDocument())
+        document->NoteItemChanging(*m_pResizeItem);
     const bool stored =
         side == 1 ? m_pResizeItem->SetSchedule(start, time) : m_pResizeItem->SetSchedule(time, end);
     if (!stored) {

@@ -235,13 +235,13 @@ HTREEITEM CMirelView::InsertItemRow(CItemBase* item, HTREEITEM parent, HTREEITEM
         return nullptr;
     CTreeCtrl& tree = GetTreeCtrl();
     int filteredOut = 0;
-    if (m_bFilterOn == 1 && m_pDocument && m_pDocument->GetFilter())
+    if (m_bFilterOn == 1 && m_pDocument && m_pDocument->GetFilter() && !m_bShowEveryItem)
         filteredOut = m_pDocument->GetFilter()->Test(*item) != 0 ? 1 : 0;
     item->SetFilteredOut(filteredOut);
     // A container the filter drops stays while something was shown below it last time.
     if (filteredOut && item->GetChildCount() == 0)
         return nullptr;
-    if (parent && item->GetHidden() == 1) {
+    if (parent && item->GetHidden() == 1 && !m_bShowEveryItem) {
         CItemBase* parentItem = ItemOf(parent);
         if (!parentItem || parentItem->TestFlag(CItemBase::kFlagShowHidden) != 1)
             return nullptr;
@@ -257,6 +257,8 @@ HTREEITEM CMirelView::InsertItemRow(CItemBase* item, HTREEITEM parent, HTREEITEM
     if (!m_liftedItems.empty())
         m_liftedItems.erase(item);
     item->Attach(row, tree);
+    if (!item->IsTransient())
+        ++m_nStoredRows;
     return row;
 }
 
@@ -313,6 +315,16 @@ HTREEITEM CMirelView::MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM a
         UIServices().MessageBox("その移動はできません");
         return nullptr;
     }
+    // The journal keeps where the row was and how the rows around it were
+    // open; the copies below open every parent they land in.
+    const bool journal = m_pDocument && m_pDocument->PrepareJournal();
+    CRowPlace from;
+    CRowExpansions before;
+    HTREEITEM oldParent = tree.GetParentItem(source);
+    if (journal) {
+        from = RowPlace(source);
+        CollectExpansions(*item, {oldParent, newParent}, before);
+    }
     HTREEITEM newRow = InsertItemRow(item, newParent, after ? after : TVI_FIRST);
     if (!newRow)
         return nullptr;
@@ -337,8 +349,151 @@ HTREEITEM CMirelView::MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM a
             stack.push_back({grandchild, copy ? copy : target});
     }
     tree.DeleteItem(source);
+    // Kept before the change is announced: the step may be recorded then.
+    if (journal) {
+        CRowExpansions after;
+        CollectExpansions(*item, {oldParent, newParent}, after);
+        m_pDocument->JournalMove(*item, from, std::move(before), RowPlace(newRow), std::move(after));
+    }
     MarkModified();
     return newRow;
+}
+
+// ---------------------------------------------------------------- journal rows
+
+bool CMirelView::ShowsRows() const {
+    return IsCreated() && !m_bDestroyed && m_pDocument && m_pDocument->GetItems();
+}
+
+bool CMirelView::RowsHoldEveryItem() const {
+    return ShowsRows() && m_liftedItems.empty() &&
+           m_nStoredRows == m_pDocument->GetItems()->GetCount();
+}
+
+void CMirelView::ShowEveryItem(bool on) {
+    if (!ShowsRows())
+        return;
+    WriteBackRows();
+    m_bShowEveryItem = on;
+    RebuildRows(nullptr);
+}
+
+CRowPlace CMirelView::RowPlace(HTREEITEM row) const {
+    const CTreeCtrl& tree = GetTreeCtrl();
+    CRowPlace place;
+    if (!row)
+        return place;
+    place.parent = ItemOf(tree.GetParentItem(row));
+    for (HTREEITEM previous = tree.GetPrevSiblingItem(row); previous;
+         previous = tree.GetPrevSiblingItem(previous)) {
+        CItemBase* item = ItemOf(previous);
+        if (item && !item->IsTransient()) {
+            place.previous = item;
+            break;
+        }
+    }
+    return place;
+}
+
+CRowPlace CMirelView::PlaceOf(const CItemBase& item) const {
+    return RowPlace(item.GetTreeItem());
+}
+
+void CMirelView::CollectExpansions(CItemBase& item, std::initializer_list<HTREEITEM> parents,
+                                   CRowExpansions& out) const {
+    AppendExpansions(item, out);
+    const CTreeCtrl& tree = GetTreeCtrl();
+    for (HTREEITEM parent : parents) {
+        if (CItemBase* parentItem = ItemOf(parent))
+            out.emplace_back(parentItem, tree.IsExpanded(parent));
+    }
+}
+
+namespace {
+// Rows for every stored item while a step is taken back or made again:
+// the state it leads to is one in which the rows held every item.
+class CEveryItemShown {
+public:
+    explicit CEveryItemShown(bool& flag) : m_flag(flag), m_was(flag) { flag = true; }
+    ~CEveryItemShown() { m_flag = m_was; }
+    CEveryItemShown(const CEveryItemShown&) = delete;
+    CEveryItemShown& operator=(const CEveryItemShown&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+} // namespace
+
+bool CMirelView::MoveItemRow(CItemBase& item, const CRowPlace& place) {
+    HTREEITEM row = item.GetTreeItem();
+    HTREEITEM parent = place.parent ? place.parent->GetTreeItem() : nullptr;
+    if (!row || (place.parent && !parent))
+        return false;
+    HTREEITEM after = place.previous ? place.previous->GetTreeItem() : nullptr;
+    CEveryItemShown shown(m_bShowEveryItem);
+    return MoveRow(row, parent, after) != nullptr;
+}
+
+bool CMirelView::InsertItemRowAt(CItemBase& item, const CRowPlace& place) {
+    HTREEITEM parent = place.parent ? place.parent->GetTreeItem() : nullptr;
+    if (place.parent && !parent)
+        return false;
+    HTREEITEM after = place.previous ? place.previous->GetTreeItem() : nullptr;
+    CEveryItemShown shown(m_bShowEveryItem);
+    return InsertItemRow(&item, parent, after ? after : TVI_FIRST) != nullptr;
+}
+
+void CMirelView::RemoveItemRow(CItemBase& item) {
+    if (HTREEITEM row = item.GetTreeItem())
+        GetTreeCtrl().DeleteItem(row);
+}
+
+void CMirelView::AppendExpansions(CItemBase& item, CRowExpansions& out) const {
+    const CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM top = item.GetTreeItem();
+    if (!top)
+        return;
+    out.emplace_back(&item, tree.IsExpanded(top));
+    // The subtree in tree order, without leaving it.
+    for (HTREEITEM row = tree.GetChildItem(top); row;) {
+        if (CItemBase* below = ItemOf(row); below && !below->IsTransient())
+            out.emplace_back(below, tree.IsExpanded(row));
+        if (HTREEITEM child = tree.GetChildItem(row)) {
+            row = child;
+            continue;
+        }
+        while (row && row != top && !tree.GetNextSiblingItem(row))
+            row = tree.GetParentItem(row);
+        row = row && row != top ? tree.GetNextSiblingItem(row) : nullptr;
+    }
+}
+
+void CMirelView::ApplyExpansions(const CRowExpansions& expansions) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    for (const auto& [item, expanded] : expansions) {
+        if (HTREEITEM row = item ? item->GetTreeItem() : nullptr)
+            tree.Expand(row, expanded);
+    }
+}
+
+std::optional<bool> CMirelView::RowIsBelow(const CItemBase& item,
+                                           const CItemBase& ancestor) const {
+    const CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM row = item.GetTreeItem();
+    HTREEITEM top = ancestor.GetTreeItem();
+    if (!row || !top || ItemOf(row) != &item || ItemOf(top) != &ancestor)
+        return std::nullopt;
+    for (HTREEITEM current = row; current; current = tree.GetParentItem(current)) {
+        if (current == top)
+            return true;
+    }
+    return false;
+}
+
+void CMirelView::SelectItemRow(CItemBase* item) {
+    if (HTREEITEM row = item ? item->GetTreeItem() : nullptr)
+        SelectRow(row);
 }
 
 // ---------------------------------------------------------------- rebuild and write-back
@@ -442,6 +597,8 @@ void CMirelView::OnDragEndedWithoutDrop() {
 }
 
 void CMirelView::OnRowDeleted(HTREEITEM row) {
+    if (CItemBase* item = ItemOf(row); item && !item->IsTransient())
+        --m_nStoredRows;
     m_itemCommands.OnRowDeleted(row);
     if (!m_liftedItems.empty())
         m_liftedItems.erase(ItemOf(row));
@@ -453,6 +610,11 @@ void CMirelView::OnTransientItemGoing(CItemBase& item) {
         const CMirelDoc::CLeavingItems leaving{&item};
         m_pDocument->OnItemsLeaving(&leaving);
     }
+}
+
+void CMirelView::OnLabelEditing(HTREEITEM row) {
+    if (CItemBase* item = ItemOf(row); item && m_pDocument)
+        m_pDocument->NoteItemChanging(*item);
 }
 
 void CMirelView::OnLabelEdited(HTREEITEM) {
@@ -620,6 +782,8 @@ void CMirelView::SortChildren(UINT id, HTREEITEM row) {
     SetHeaderItemValue(column, direction);
 
     CTreeCtrl& tree = GetTreeCtrl();
+    if (m_pDocument)
+        m_pDocument->BeginWholeChange();
     std::vector<HTREEITEM> before;
     std::unordered_map<HTREEITEM, std::string> keys;
     for (HTREEITEM child = tree.GetChildItem(row); child; child = tree.GetNextSiblingItem(child)) {
@@ -719,6 +883,7 @@ void CMirelView::OnDropText(int, const std::string& text) {
     if (text.empty())
         return;
     HTREEITEM parent = GetTreeCtrl().GetSelectedItem();
+    const bool journal = m_pDocument && m_pDocument->PrepareJournal();
     CItemBase* item = NewItem(CItemBase::kTodo);
     if (!item)
         return;
@@ -732,7 +897,11 @@ void CMirelView::OnDropText(int, const std::string& text) {
     // finds it under the row it was dropped on.
     if (CItemBase* parentItem = ItemOf(parent))
         item->SetParentIndex(parentItem->GetIndex());
-    InsertItemRow(item, parent, TVI_LAST);
+    CRowExpansions parentOpen;
+    if (CItemBase* parentItem = ItemOf(parent))
+        parentOpen.emplace_back(parentItem, GetTreeCtrl().IsExpanded(parent));
+    if (InsertItemRow(item, parent, TVI_LAST) && journal)
+        m_pDocument->JournalAdd(*item, PlaceOf(*item), std::move(parentOpen));
     MarkModified();
 }
 

@@ -7,6 +7,7 @@
 #include "CReminderController.h"
 #include "CPageAnalysis.h"
 #include "IItemTree.h"
+#include "UndoJournal.h"
 #include "CFeedRefresher.h"
 #include "TimeUtil.h"
 
@@ -49,7 +50,10 @@ class IReminderNotifier;
 // Downloads belong to the document's feed refresher, since the view is
 // remade at every view switch and pane; the view shows what they bring
 // (HINT_ITEM_TEXTS, HINT_FEED_ENTRIES, HINT_FEED_ENTRIES_SHOWN).
-class CMirelView : public CColumnTreeView, public IDocumentView, public IItemTree {
+class CMirelView : public CColumnTreeView,
+                   public IDocumentView,
+                   public IItemTree,
+                   public IJournalRows {
 public:
     static constexpr int kColumnCount = 5;
     static constexpr UINT kItemMenu = 158;
@@ -206,6 +210,20 @@ public:
     [[nodiscard]] IReminderNotifier* GetReminderNotifier() const { return m_pReminderNotifier; }
     void RefreshItemRow(CItemBase* item) override;
 
+    // The rows the document's journal changes and takes back.
+    [[nodiscard]] bool ShowsRows() const override;
+    [[nodiscard]] bool RowsHoldEveryItem() const override;
+    void ShowEveryItem(bool on) override;
+    [[nodiscard]] CRowPlace PlaceOf(const CItemBase& item) const override;
+    bool MoveItemRow(CItemBase& item, const CRowPlace& place) override;
+    bool InsertItemRowAt(CItemBase& item, const CRowPlace& place) override;
+    void RemoveItemRow(CItemBase& item) override;
+    void AppendExpansions(CItemBase& item, CRowExpansions& out) const override;
+    void ApplyExpansions(const CRowExpansions& expansions) override;
+    void SelectItemRow(CItemBase* item) override;
+    [[nodiscard]] std::optional<bool> RowIsBelow(const CItemBase& item,
+                                                 const CItemBase& ancestor) const override;
+
     // Title of the date column for a date mode (32802 to 32806).
     [[nodiscard]] static std::string DateModeTitle(UINT dateMode);
     // Image of an item type in the type icons, and its selected image.
@@ -221,6 +239,7 @@ protected:
     void DrawCell(IPainter& painter, int column, CRect rect, const std::string& text, HTREEITEM row,
                   int selectedFlag) override;
     void OnDropText(int clipboardFormat, const std::string& text) override;
+    void OnLabelEditing(HTREEITEM row) override;
     void OnLabelEdited(HTREEITEM row) override;
     void OnDragEndedWithoutDrop() override;
     void OnRowDeleted(HTREEITEM row) override;
@@ -299,4 +318,15 @@ private:
     // Items a rebuild placed under an ancestor because their own parent got no
     // row; the write-back returns them to that parent (CRowBuilder, CRowWriter).
     std::unordered_set<CItemBase*> m_liftedItems;
+    // Rows of stored items: when there are as many as stored items and none
+    // was lifted, the rows are the stored tree.
+    int m_nStoredRows = 0;
+    // Every stored item gets its row, whatever the filter and the hidden
+    // flags (the journal taking a step back).
+    bool m_bShowEveryItem = false;
+    // The row and place a journaled change starts from.
+    [[nodiscard]] CRowPlace RowPlace(HTREEITEM row) const;
+    // The item's subtree and the rows of `parents` as they are open now.
+    void CollectExpansions(CItemBase& item, std::initializer_list<HTREEITEM> parents,
+                           CRowExpansions& out) const;
 };

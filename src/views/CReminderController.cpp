@@ -72,6 +72,7 @@ bool CReminderController::HasItem(const CItemBase* item) const {
 void CReminderController::SetItemState(CItemBase* item, int state) {
     if (!HasItem(item) || !AsTodo(item))
         return;
+    m_tree.GetDocument()->NoteItemChanging(*item);
     item->SetState(state);
     m_tree.RefreshItemRow(item);
 }
@@ -80,6 +81,7 @@ void CReminderController::Postpone(CItemBase* item, CalendarUnit unit, int amoun
     CItemTodo* todo = HasItem(item) ? AsTodo(item) : nullptr;
     if (!todo)
         return;
+    m_tree.GetDocument()->NoteItemChanging(*todo);
     if (!todo->Postpone(unit, amount, TimeNow())) {
         UIServices().MessageBox("その日時には延期できません");
         return;
@@ -91,6 +93,7 @@ void CReminderController::Edit(CItemBase* item) {
     if (!HasItem(item))
         return;
     const int page = AsTodo(item) ? IItemDialogs::kTodoPage : IItemDialogs::kBasicPage;
+    m_tree.GetDocument()->NoteItemChanging(*item);
     if (!m_tree.GetItemDialogs().EditItemProperties(*item, page) || !HasItem(item))
         return;
     m_tree.RefreshItemRow(item);

@@ -48,10 +48,13 @@ CItemBase* CMirelView::NewItem(int type) {
         row = tree.GetRootItem();
     if (!row) {
         // A tree without any row starts with a book at the top.
+        const bool journal = m_pDocument->PrepareJournal();
         CItemBase* book = m_pDocument->CreateItem(CItemBase::kBook);
         if (!book)
             return nullptr;
         row = InsertItemRow(book, nullptr, TVI_LAST);
+        if (journal && row)
+            m_pDocument->JournalAdd(*book, PlaceOf(*book), {});
         SelectRow(row);
         MarkModified();
     }
@@ -73,6 +76,7 @@ CItemBase* CMirelView::AddItem(int type, const std::string& name, const std::str
 
 CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::string& reference,
                                  std::optional<HTREEITEM> parent, HTREEITEM after) {
+    const bool journal = m_pDocument && m_pDocument->PrepareJournal();
     CItemBase* item = NewItem(type);
     if (!item)
         return nullptr;
@@ -91,10 +95,14 @@ CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::s
         if (const int parentIndex = m_pDocument->GetItems()->IndexOf(parentItem); parentIndex >= 0)
             item->SetParentIndex(parentIndex);
     }
-    MarkModified();
-
     // Items react to their insertion: links ask for their file, folder or address.
+    CRowExpansions parentOpen;
+    if (CItemBase* parentItem = ItemOf(parentRow))
+        parentOpen.emplace_back(parentItem, tree.IsExpanded(parentRow));
     HTREEITEM row = InsertItemRow(item, parentRow, after);
+    if (journal && row)
+        m_pDocument->JournalAdd(*item, PlaceOf(*item), std::move(parentOpen));
+    MarkModified();
     m_pDocument->GetFeedRefresher().StartFirstDownload(item);
     if (GetHost())
         GetHost()->SetTreeFocus();
@@ -113,7 +121,10 @@ CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::s
     SelectRow(parentRow);
     if (rename)
         m_itemCommands.StartRename(item->GetTreeItem());
-    m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    // The journal keeps the new row; otherwise the stored tree is written
+    // at once, so that whatever reads it finds the new item in its place.
+    if (!journal)
+        m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
     return item;
 }
 

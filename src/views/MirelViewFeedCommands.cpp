@@ -71,6 +71,9 @@ void CMirelView::OnMarkEntry(bool read) {
     CItemBase* entry = ItemOf(row);
     if (!entry || entry->GetType() != CItemBase::kRssContents)
         return;
+    // A read entry leaves the rows while it stays stored.
+    if (m_pDocument)
+        m_pDocument->BeginWholeChange();
     entry->SetHidden(read ? 1 : 0);
     MarkModified();
     HTREEITEM next = tree.GetNextSiblingItem(row);
@@ -88,6 +91,8 @@ void CMirelView::OnShowRead() {
     CItemBase* feed = ItemOf(row);
     if (!feed || feed->GetType() != CItemBase::kRss)
         return;
+    if (m_pDocument)
+        m_pDocument->BeginWholeChange();
     feed->ToggleFlag(CItemBase::kFlagShowHidden);
     MarkModified();
     if (ItemOf(tree.GetParentItem(row))) {
@@ -130,6 +135,10 @@ void CMirelView::AddFeedEntries(CItemRss* feed, bool select) {
         return;
     const CDataArray* items = m_pDocument->GetItems();
     bool added = false;
+    // Entries landing in a large document are a few rows among many: the
+    // journal keeps them, and nothing walks every row.
+    const bool journal = m_pDocument->PrepareJournal();
+    const CRowExpansions feedOpen{{feed, GetTreeCtrl().IsExpanded(feedRow)}};
     for (const CFeedEntry& element : feed->GetEntries()) {
         const bool known = element.link.empty()
                                ? HasChildEntry(feedRow,
@@ -150,14 +159,17 @@ void CMirelView::AddFeedEntries(CItemRss* feed, bool select) {
         // Should the filter keep it from showing, it is still the feed's child.
         if (const int feedIndex = items ? items->IndexOf(feed) : -1; feedIndex >= 0)
             entry->SetParentIndex(feedIndex);
-        InsertItemRow(entry, feedRow, TVI_LAST);
+        HTREEITEM row = InsertItemRow(entry, feedRow, TVI_LAST);
+        if (journal && row)
+            m_pDocument->JournalAdd(*entry, PlaceOf(*entry), added ? CRowExpansions() : feedOpen);
         added = true;
     }
     if (added)
         MarkModified();
     if (select)
         SelectRow(feedRow);
-    m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    if (!journal)
+        m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (select)
         GetTreeCtrl().Expand(feedRow, true);
 }

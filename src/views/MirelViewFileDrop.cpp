@@ -47,6 +47,7 @@ bool CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
     const std::vector<CDropCopyFailure> failures =
         CopyMarkedFiles(dropped, choice->copyMarks, choice->copyFolder);
 
+    m_pDocument->BeginWholeChange();
     const int parentIndex = m_pDocument->GetItems()->IndexOf(targetItem);
     bool linked = false;
     for (const std::string& path : dropped) {

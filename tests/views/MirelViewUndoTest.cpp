@@ -292,11 +292,11 @@ TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
         });
     }
     const CUndoHistory& history = *doc.GetUndoHistory();
-    EXPECT_EQ(history.UndoSteps(), 100u);
+    EXPECT_EQ(doc.JournalSteps(), 100u);
     ui.RunPendingWork();
     // The current state compressed plus the hundred steps, each a few
     // hundred bytes.
-    EXPECT_LT(history.MemoryBytes(), history.CurrentSize() / 2 + 100 * 4096);
+    EXPECT_LT(doc.UndoMemoryBytes(), history.CurrentSize() / 2 + 100 * 4096);
 
     for (int step = 0; step < 100; ++step)
         ASSERT_TRUE(doc.Undo()) << step;
