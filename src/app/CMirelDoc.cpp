@@ -26,7 +26,6 @@
 #endif
 
 #include <algorithm>
-#include <typeinfo>
 #include <climits>
 #include <string>
 #include <unordered_set>
@@ -233,7 +232,10 @@ void CMirelDoc::ResetUndo(std::optional<std::string> state) {
     ClearRedoSteps();
     m_pending.clear();
     m_bWholeChange = false;
+    m_pendingMark.reset();
+    m_pendingMarkItems.clear();
     m_nJournalAhead = 0;
+    m_bOldestStateAsRead = true;
     if (!m_pUndo)
         return;
     // The collections just read are the document: the views' rows are not
@@ -297,8 +299,22 @@ void CMirelDoc::RecordUndoStep() {
         // journal: the state before the change is nowhere. The history
         // starts again from here rather than leading anywhere but back.
         ++m_nUnfollowedChanges;
-        ResetUndo();
+        ResetUndo(CaptureState(true));
+        m_bOldestStateAsRead = false;
         return;
+    }
+    if (m_pendingMark) {
+        // The mark between the journal's steps and the whole states.
+        m_pUndo->Record(std::move(*m_pendingMark), true);
+        m_pendingMark.reset();
+        CUndoStep mark;
+        mark.kind = CUndoStep::Kind::boundary;
+        mark.items = std::move(m_pendingMarkItems);
+        m_pendingMarkItems.clear();
+        mark.bytes = mark.items.capacity() * sizeof(CItemBase*);
+        m_undoSteps.push_back(std::move(mark));
+        ClearRedoSteps();
+        m_nJournalAhead = 0;
     }
     if (!m_pUndo->Record(CaptureState(true)))
         return;
@@ -380,18 +396,10 @@ void CMirelDoc::BeginWholeChange() {
         RecordUndoStep();
     m_pending.clear();
     m_bWholeChange = true;
+    // The whole state the change starts from, reached by the journal.
     if (m_nJournalAhead > 0) {
-        // The whole state the change starts from, reached by the journal:
-        // the mark between the journal's steps and the whole states.
-        m_pUndo->Record(CaptureState(true), true);
-        CUndoStep mark;
-        mark.kind = CUndoStep::Kind::boundary;
-        mark.items = CollectionOrder();
-        mark.bytes = mark.items.capacity() * sizeof(CItemBase*);
-        m_undoSteps.push_back(std::move(mark));
-        ClearRedoSteps();
-        m_nJournalAhead = 0;
-        CompressUndoSteps();
+        m_pendingMark = CaptureState(true);
+        m_pendingMarkItems = CollectionOrder();
     }
     // Should nothing change after all, the next change may be journaled
     // again once this event is over.
@@ -403,8 +411,11 @@ void CMirelDoc::BeginWholeChange() {
         if (alive.expired())
             return;
         m_bWholeChangeScheduled = false;
-        if (!m_bUndoPending)
+        if (!m_bUndoPending) {
             m_bWholeChange = false;
+            m_pendingMark.reset();
+            m_pendingMarkItems.clear();
+        }
     });
 }
 
@@ -448,7 +459,7 @@ std::vector<CItemBase*> CMirelDoc::CollectionOrder() const {
 }
 
 void CMirelDoc::RenameJournalItems(std::vector<CItemBase*>& order, std::deque<CUndoStep>& steps,
-                                   std::size_t skip) {
+                                   std::size_t skip, bool belowState) {
     std::vector<CItemBase*> now = CollectionOrder();
     std::unordered_map<CItemBase*, CItemBase*> renamed;
     renamed.reserve(std::min(order.size(), now.size()));
@@ -456,10 +467,23 @@ void CMirelDoc::RenameJournalItems(std::vector<CItemBase*>& order, std::deque<CU
         if (order[i])
             renamed.emplace(order[i], now[i]);
     }
+    // Every step back to the next whole state names items of the
+    // collection just replaced: the journal's entries, and the lists of the
+    // marks between them (a mark no whole step followed stays among them).
+    // Below the state read, the whole step the walk ends at lists the same
+    // items too: they are what its redo renames the steps after it from.
     for (auto step = steps.rbegin() + static_cast<std::ptrdiff_t>(std::min(skip, steps.size()));
-         step != steps.rend() && step->kind == CUndoStep::Kind::journal; ++step) {
+         step != steps.rend(); ++step) {
         for (auto& entry : step->entries)
             entry->RenameItems(renamed);
+        if (step->kind == CUndoStep::Kind::whole && !belowState)
+            break;
+        for (CItemBase*& item : step->items) {
+            if (auto found = renamed.find(item); found != renamed.end())
+                item = found->second;
+        }
+        if (step->kind == CUndoStep::Kind::whole)
+            break;
     }
     order = std::move(now);
 }
@@ -516,8 +540,10 @@ void CMirelDoc::TrimUndo() {
     };
     // The latest step always stays, however large.
     while (m_undoSteps.size() > 1 && counted() > CUndoHistory::kDefaultBudget) {
-        if (m_undoSteps.front().kind != CUndoStep::Kind::journal)
+        if (m_undoSteps.front().kind != CUndoStep::Kind::journal) {
             m_pUndo->DropOldest();
+            m_bOldestStateAsRead = false;
+        }
         m_undoSteps.pop_front();
     }
 }
@@ -529,6 +555,18 @@ std::size_t CMirelDoc::JournalSteps() const {
     for (const CUndoStep& step : m_redoSteps)
         steps += step.kind == CUndoStep::Kind::journal ? 1 : 0;
     return steps;
+}
+
+std::size_t CMirelDoc::UndoStepCount() const {
+    return static_cast<std::size_t>(std::count_if(
+        m_undoSteps.begin(), m_undoSteps.end(),
+        [](const CUndoStep& step) { return step.kind != CUndoStep::Kind::boundary; }));
+}
+
+std::size_t CMirelDoc::RedoStepCount() const {
+    return static_cast<std::size_t>(std::count_if(
+        m_redoSteps.begin(), m_redoSteps.end(),
+        [](const CUndoStep& step) { return step.kind != CUndoStep::Kind::boundary; }));
 }
 
 std::size_t CMirelDoc::UndoMemoryBytes() const {
@@ -649,7 +687,10 @@ bool CMirelDoc::UndoWholeStep() {
             ++m_nJournalAhead;
         return Undo();
     }
-    if (!RestoreStep(m_pUndo->Undo())) {
+    m_bRestoringAsRead = m_bOldestStateAsRead && m_pUndo->UndoSteps() == 1;
+    const bool restored = RestoreStep(m_pUndo->Undo());
+    m_bRestoringAsRead = false;
+    if (!restored) {
         m_undoSteps.push_back(std::move(step));
         return false;
     }
@@ -665,7 +706,7 @@ bool CMirelDoc::UndoWholeStep() {
     }
     // Back at the mark: the journal's steps below it name the items just
     // read, and the mark is crossed, so that the next undo is theirs.
-    RenameJournalItems(below.items, m_undoSteps, 1);
+    RenameJournalItems(below.items, m_undoSteps, 1, true);
     (void)m_pUndo->Undo();
     m_redoSteps.push_back(std::move(below));
     m_undoSteps.pop_back();
@@ -689,7 +730,7 @@ bool CMirelDoc::RedoWholeStep() {
         return false;
     }
     // The journal's steps after this state name the items just read.
-    RenameJournalItems(step.items, m_redoSteps, 0);
+    RenameJournalItems(step.items, m_redoSteps, 0, false);
     step.bytes = step.items.capacity() * sizeof(CItemBase*);
     m_undoSteps.push_back(std::move(step));
     m_nJournalAhead = 0;

@@ -183,6 +183,10 @@ public:
     // A change is waiting to be recorded as a step (it will be once the
     // event that made it is over, or, for typing, once the run ends).
     [[nodiscard]] bool IsUndoStepPending() const { return m_bUndoPending; }
+    // An undo or redo is bringing back a state as its rows were: every row
+    // where the collection has it. The state a document was read in is
+    // shown as the reading showed it (the trash last).
+    [[nodiscard]] bool RestoresRowsInListOrder() const { return m_bRestoring && !m_bRestoringAsRead; }
 
     // Text typed into an item's memo: the memo becomes `memo` and the
     // document is modified at once. A run of typing into one item is one
@@ -230,6 +234,9 @@ public:
     [[nodiscard]] int UnfollowedChanges() const { return m_nUnfollowedChanges; }
     // Steps kept as journal entries rather than as whole states.
     [[nodiscard]] std::size_t JournalSteps() const;
+    // The user's steps that can be undone, and redone.
+    [[nodiscard]] std::size_t UndoStepCount() const;
+    [[nodiscard]] std::size_t RedoStepCount() const;
     // What the history holds in all: whole states, journal entries, item lists.
     [[nodiscard]] std::size_t UndoMemoryBytes() const;
 
@@ -285,11 +292,13 @@ private:
     void ApplyJournalStep(CUndoStep& step, bool undo);
     [[nodiscard]] std::vector<CItemBase*> CollectionOrder() const;
     // The collection was just read anew from the whole state whose items
-    // were `order`: the journal steps at the back of `steps` (up to the
-    // first step that is not one, `skip` steps left out first) name the new
-    // items, and `order` becomes the new collection's.
+    // were `order`: the steps at the back of `steps` (`skip` steps left out
+    // first) up to the next whole step name the new items, and `order`
+    // becomes the new collection's. `belowState`: the steps lead back from
+    // the state read (an undo), so the whole step they end at lists the
+    // items too.
     void RenameJournalItems(std::vector<CItemBase*>& order, std::deque<CUndoStep>& steps,
-                            std::size_t skip);
+                            std::size_t skip, bool belowState);
     void ClearRedoSteps();
     void TrimUndo();
     bool UndoWholeStep();
@@ -331,10 +340,19 @@ private:
     // Entries of the change under way, in the order they were made.
     std::vector<std::unique_ptr<CJournalEntry>> m_pending;
     bool m_bWholeChange = false;
+    // The state a whole change starts from, while the journal is ahead of
+    // the whole states: it becomes a mark once something changes, and is
+    // dropped (the redo kept) when nothing does.
+    std::optional<std::string> m_pendingMark;
+    std::vector<CItemBase*> m_pendingMarkItems;
     bool m_bWholeChangeScheduled = false;
     // Journal steps between the whole history's current state and the
     // document as it is.
     int m_nJournalAhead = 0;
+    // The history's oldest state is the document as it was read or made
+    // (not written back from rows), and it is being restored.
+    bool m_bOldestStateAsRead = false;
+    bool m_bRestoringAsRead = false;
     int m_nUnfollowedChanges = 0;
     // Lets a recording queued for after the current event see whether the
     // document is still there.

@@ -499,7 +499,9 @@ void CMirelView::SelectItemRow(CItemBase* item) {
 // ---------------------------------------------------------------- rebuild and write-back
 
 void CMirelView::RebuildRows(CItemBase* start) {
-    CRowBuilder(*this, *m_pDocument->GetItems(), m_liftedItems).Build(start);
+    // A state the history brings back is shown as it was kept.
+    CRowBuilder(*this, *m_pDocument->GetItems(), m_liftedItems)
+        .Build(start, m_pDocument->RestoresRowsInListOrder());
 }
 
 void CMirelView::WriteBackRows() {

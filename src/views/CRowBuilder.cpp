@@ -20,8 +20,9 @@ CRowBuilder::CRowBuilder(CMirelView& view, CDataArray& items,
       m_pTrash(view.GetDocument() ? view.GetDocument()->GetTrash() : nullptr),
       m_pCurrent(view.GetDocument() ? view.GetDocument()->GetCurrentItem() : nullptr) {}
 
-void CRowBuilder::Build(CItemBase* start) {
+void CRowBuilder::Build(CItemBase* start, bool inListOrder) {
     m_bFull = start == nullptr;
+    m_bInListOrder = inListOrder && m_bFull;
     if (!m_bFull && !LocatePartialBuild(start))
         return;
 
@@ -29,7 +30,7 @@ void CRowBuilder::Build(CItemBase* start) {
     DeleteRowsToRebuild();
     ForEachItemToBuild([this](int index, CItemBase* item) { PlaceItem(index, item); });
     if (m_bFull && m_pTrash && !m_bTrashPlaced)
-        m_view.InsertItemRow(m_pTrash, nullptr, TVI_LAST);
+        KeepStoredOpenState(m_pTrash, m_view.InsertItemRow(m_pTrash, nullptr, TVI_LAST));
     m_tree.EndUpdate();
 
     if (m_view.GetHost())
@@ -75,8 +76,11 @@ template <class Visit> void CRowBuilder::ForEachItemToBuild(Visit visit) {
 }
 
 void CRowBuilder::PlaceItem(int index, CItemBase* item) {
-    if (item->GetType() == CItemBase::kTrash)
+    if (item->GetType() == CItemBase::kTrash) {
+        if (m_bInListOrder && item == m_pTrash)
+            (void)RowOf(item);
         return;
+    }
     if (!m_keep.empty() && m_keep.count(item->GetTreeItem()))
         return;
     if (m_view.GetApplyToAll() == 1)
@@ -112,16 +116,25 @@ void CRowBuilder::PlaceItem(int index, CItemBase* item) {
         m_liftedItems.insert(item);
     if (item == m_pCurrent)
         m_hSelectRow = row;
+    KeepStoredOpenState(item, row);
     if (parent) {
         CItemBase* parentItem = ItemOfRow(m_tree, parent);
         m_tree.Expand(parent, parentItem && parentItem->GetExpanded() == 1);
     }
 }
 
+void CRowBuilder::KeepStoredOpenState(CItemBase* item, HTREEITEM row) {
+    // A row without children keeps the open state it was stored with, so
+    // that writing it back gives the bytes it was read from.
+    if (row && item->GetExpanded() == 1)
+        m_tree.Expand(row, true);
+}
+
 HTREEITEM CRowBuilder::RowOf(CItemBase* item) {
     if (m_bFull && item == m_pTrash && !m_bTrashPlaced) {
         m_bTrashPlaced = true;
         m_hTrashRow = m_view.InsertItemRow(m_pTrash, nullptr, TVI_LAST);
+        KeepStoredOpenState(m_pTrash, m_hTrashRow);
     }
     return item->GetTreeItem();
 }
@@ -167,7 +180,7 @@ void CRowBuilder::FinishParentTexts(HTREEITEM parent) {
 }
 
 HTREEITEM CRowBuilder::TopLevelInsertAfter() const {
-    if (!m_hTrashRow)
+    if (!m_hTrashRow || m_bInListOrder)
         return TVI_LAST;
     HTREEITEM beforeTrash = m_tree.GetPrevSiblingItem(m_hTrashRow);
     return beforeTrash ? beforeTrash : TVI_FIRST;

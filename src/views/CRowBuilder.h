@@ -15,7 +15,8 @@ class CMirelView;
 // parent got no row goes under the nearest ancestor that has one (else the
 // top level) and is recorded in `liftedItems`, so that the write-back can
 // return it to its parent. The trash row always ends as the last top-level
-// row of a full build.
+// row of a full build, unless the build brings back a state the history
+// kept: then every row stands where the list has it.
 //
 // One builder serves one build; it borrows the view, the list and the set.
 class CRowBuilder final {
@@ -24,7 +25,8 @@ public:
 
     // Rebuilds every row (`start` null) or the rows following `start`. The
     // document's current item is selected when it got a row.
-    void Build(CItemBase* start);
+    // `inListOrder`: the trash too stands where the list has it.
+    void Build(CItemBase* start, bool inListOrder = false);
 
 private:
     // Finds where a partial build begins and ends; false when `start` has no
@@ -34,6 +36,7 @@ private:
     // The list items this build covers, in list order, with their positions.
     template <class Visit> void ForEachItemToBuild(Visit visit);
     void PlaceItem(int index, CItemBase* item);
+    void KeepStoredOpenState(CItemBase* item, HTREEITEM row);
     // The item's row; the trash row is made the first time it is asked for.
     HTREEITEM RowOf(CItemBase* item);
     // Where the children of a row-less item at `position` go.
@@ -51,6 +54,7 @@ private:
     CItemBase* const m_pTrash;
     CItemBase* const m_pCurrent;
 
+    bool m_bInListOrder = false;
     bool m_bFull = true;
     int m_nFirst = 0;
     CItemBase* m_pStopItem = nullptr;

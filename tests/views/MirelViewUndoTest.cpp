@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <random>
 
 // Undo and redo as the program runs them: each edit is recorded once the
 // event that made it is over (the test services hold that back until the
@@ -373,4 +376,207 @@ TEST_F(MirelViewUndoTest, AFeedLandingWhileTheUserTypesIsAStepApartFromTheTyping
     EXPECT_EQ(Named("Task")->GetMemo(), "typed") << "the typing is not taken back with the entry";
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(Named("Task")->GetMemo(), "");
+}
+
+// Every kind of tree command, undone and redone in random interleavings,
+// with the changes kept whole (sorting, emptying the trash, an import) mixed
+// in: after each undo and redo the saved file is the one saved when the
+// document was last in that state.
+TEST_F(MirelViewUndoTest, RandomInterleavingsOfEveryCommandComeBackToTheSavedBytes) {
+    CHttpTestServer server;
+    auto endpoint = ServeFeed(server);
+    int counter = 0;
+    std::mt19937 random;
+    const auto pick = [&](const std::function<bool(CItemBase&)>& wanted) -> CItemBase* {
+        std::vector<CItemBase*> rows;
+        for (HTREEITEM row = Tree().GetRootItem(); row; row = Tree().GetNextItemInOrder(row)) {
+            CItemBase* item = ItemOfRow(Tree(), row);
+            if (item && wanted(item ? *item : *item))
+                rows.push_back(item);
+        }
+        if (rows.empty())
+            return nullptr;
+        return rows[std::uniform_int_distribution<std::size_t>(0, rows.size() - 1)(random)];
+    };
+    const auto any = [](CItemBase&) { return true; };
+    const auto notTrash = [](CItemBase& item) { return item.GetType() != CItemBase::kTrash; };
+    const auto todo = [](CItemBase& item) { return item.GetType() == CItemBase::kTodo; };
+    const auto choose = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+
+    const struct {
+        const char* name;
+        std::function<void()> command;
+    } commands[] = {
+        {"add a folder",
+         [&] {
+             if (CItemBase* parent = pick(any))
+                 view->AddItem(CItemBase::kFolder, Format("N%d", ++counter), "",
+                               parent->GetTreeItem());
+         }},
+        {"add a TODO after the selection",
+         [&] {
+             Select(pick(notTrash));
+             dialogs.QueueProperties(true, [&](CItemBase& item) {
+                 item.SetName(Format("予定%d", ++counter));
+             });
+             Run(ID_ADD_TODO_AFTER);
+         }},
+        {"delete into the trash",
+         [&] {
+             Select(pick(notTrash));
+             Run(ID_ITEM_DELETE);
+         }},
+        {"move",
+         [&] {
+             Select(pick(notTrash));
+             Run(static_cast<UINT>(ID_MOVE_LEVEL_UP + choose(4)));
+         }},
+        {"state change",
+         [&] {
+             Select(pick(todo));
+             Run(static_cast<UINT>(ID_STATE_UNDEFINED + choose(5)));
+         }},
+        {"rename",
+         [&] {
+             CItemBase* item = pick(notTrash);
+             std::string text;
+             if (item && view->BeginLabelEdit(item->GetTreeItem(), text)) {
+                 const std::string renamed = Format("名前😀%d", ++counter);
+                 view->EndLabelEdit(item->GetTreeItem(), &renamed);
+             }
+         }},
+        {"cut and paste",
+         [&] {
+             Select(pick(notTrash));
+             Run(ID_EDIT_CUT);
+             Select(pick(any));
+             Run(ID_EDIT_PASTE);
+         }},
+        {"drag and drop",
+         [&] {
+             CItemBase* source = pick(notTrash);
+             CItemBase* target = pick(any);
+             if (!source || !target)
+                 return;
+             view->SendMessage(UM_TREE_BEGINDRAG,
+                               reinterpret_cast<WPARAM>(source->GetTreeItem()), 0);
+             view->SendMessage(UM_TREE_DROP, reinterpret_cast<WPARAM>(target->GetTreeItem()),
+                               0);
+         }},
+        {"property dialog",
+         [&] {
+             Select(pick(notTrash));
+             dialogs.QueueProperties(true, [&](CItemBase& item) {
+                 item.SetName(Format("Edited %d", ++counter));
+                 if (item.GetType() == CItemBase::kTodo)
+                     static_cast<CItemTodo&>(item).SetPriority(choose(5));
+             });
+             Run(ID_ITEM_EDIT);
+         }},
+        {"memo typing",
+         [&] {
+             if (CItemBase* item = pick(todo)) {
+                 doc.SetTypedMemo(*item, item->GetMemo() + "メモ\r\n" + Format("%d", ++counter));
+                 doc.SetTypedMemo(*item, item->GetMemo() + "🙂");
+                 doc.EndTyping();
+             }
+         }},
+        {"sort the children", [&] {
+             Select(pick(any));
+             Run(ID_SORT);
+         }},
+        {"empty the trash", [&] { Run(ID_TRASH_EMPTY); }},
+        {"OPML import", [&] {
+             const std::string opml = dir.WriteFile(
+                 "feeds.opml", Format("<opml version=\"2.0\"><body><outline text=\"Feed %d\" "
+                                      "xmlUrl=\"http://example.com/%d.xml\"/></body></opml>",
+                                      ++counter, counter));
+             ASSERT_TRUE(doc.ImportOpml(opml));
+         }},
+    };
+    const int commandCount = static_cast<int>(std::size(commands));
+
+    const unsigned seeds = std::getenv("TOLVAR_UNDO_SEEDS") ? static_cast<unsigned>(std::atoi(std::getenv("TOLVAR_UNDO_SEEDS"))) : 12;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        SCOPED_TRACE(seed);
+        random.seed(seed);
+        MakeDocument();
+        std::vector<std::string> states{Saved()};
+        std::size_t at = 0;
+        std::string trace;
+        for (int round = 0; round < 90; ++round) {
+            const int choice = choose(10);
+            if (choice < 6) {
+                const auto& command = commands[choose(commandCount)];
+                trace += std::string(command.name) + "; ";
+                const std::size_t steps = doc.UndoStepCount();
+                Edit(command.command);
+                if (doc.UndoStepCount() > steps || (steps > 0 && doc.UndoStepCount() == steps &&
+                                                    !doc.CanRedo() && Saved() != states[at])) {
+                    states.resize(at + 1);
+                    states.push_back(Saved());
+                    ++at;
+                } else {
+                    ASSERT_EQ(Saved(), states[at]) << "a command that left no step: " << trace;
+                }
+            } else if (choice < 8) {
+                trace += "undo; ";
+                ASSERT_EQ(doc.Undo(), at > 0) << trace;
+                at -= at > 0 ? 1 : 0;
+                ASSERT_EQ(Saved(), states[at]) << trace;
+            } else {
+                trace += "redo; ";
+                const bool more = at + 1 < states.size();
+                ASSERT_EQ(doc.Redo(), more) << trace;
+                at += more ? 1 : 0;
+                ASSERT_EQ(Saved(), states[at]) << trace;
+            }
+        }
+        // All the way back, and forward again.
+        while (at > 0) {
+            ASSERT_TRUE(doc.Undo()) << trace;
+            ASSERT_EQ(Saved(), states[--at]) << trace;
+        }
+        EXPECT_FALSE(doc.CanUndo());
+        while (at + 1 < states.size()) {
+            ASSERT_TRUE(doc.Redo()) << trace;
+            ASSERT_EQ(Saved(), states[++at]) << trace;
+        }
+        EXPECT_EQ(doc.UnfollowedChanges(), 0) << trace;
+        EXPECT_GT(doc.JournalSteps(), 0u) << "the journal took part";
+    }
+}
+
+// Steps the journal kept are taken back on every stored item even when the
+// user has since narrowed the rows: the filter on, hidden entries.
+TEST_F(MirelViewUndoTest, JournalStepsAreTakenBackExactlyWhileTheFilterHidesRows) {
+    MakeDocument();
+    const std::string original = Saved();
+    Edit([this] {
+        Select(Named("Task"));
+        Run(ID_MOVE_NEXT);
+    });
+    Edit([this] {
+        Select(Named("Task"));
+        Run(ID_STATE_DONE);
+    });
+    Edit([this] { view->AddItem(CItemBase::kFolder, "New", "", Named("B")->GetTreeItem()); });
+    const std::string edited = Saved();
+    ASSERT_EQ(doc.JournalSteps(), 3u);
+
+    // Unfinished TODOs only: the done task, the folders' other rows go.
+    Run(ID_FILTER_UNFINISHED);
+    Run(ID_FILTER_ENABLE);
+    ASSERT_EQ(Named("Task")->GetTreeItem(), nullptr) << "the filter hides the done task";
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(doc.Undo()) << step;
+    EXPECT_EQ(Named("New"), nullptr);
+    EXPECT_EQ(Saved(), original);
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(doc.Redo()) << step;
+    EXPECT_EQ(Saved(), edited);
+    EXPECT_EQ(Named("Task")->GetTreeItem(), nullptr) << "the rows are filtered again";
+    Run(ID_FILTER_ENABLE);
+    EXPECT_EQ(Saved(), edited);
+    EXPECT_EQ(doc.UnfollowedChanges(), 0);
 }
