@@ -1,10 +1,11 @@
 // The tree commands as the user meets them on a large document: the program
 // with its window (offscreen or on a display), the 100 000-item document of
 // the start-up benchmark (TOLVAR_BENCH_ITEMS sets another size), each command
-// run on a row in the middle of the tree, and its time counted until the
-// program has nothing left to do for it (the views updated, the undo step
-// recorded). Prints the median and the
-// worst of several runs per command against the 50 ms a command may take.
+// run on a row in the middle of the tree, then undone, then redone, each
+// time counted until the program has nothing left to do for it (the views
+// updated, the undo step recorded). Prints the median and the worst of
+// several runs per command, its undo and its redo, against the frame
+// (16 ms) a command should take.
 //
 //   commands_bench [ROUNDS [COMMAND]]   (COMMAND: the start of a name, e.g. "add")
 
@@ -20,6 +21,9 @@
 #include "CScopedIniPath.h"
 #include "CTreeCtrl.h"
 #include "CommandIds.h"
+#include "IItemDialogs.h"
+#include "IReminderWindow.h"
+#include "Messages.h"
 #include "TextUtil.h"
 #include "UndoHistory.h"
 
@@ -32,11 +36,52 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The property dialog as a user ends it with OK after changing the name;
+// every other dialog is cancelled.
+class CBenchDialogs final : public IItemDialogs {
+public:
+    bool EditItemProperties(CItemBase& item, int) override {
+        item.SetName(std::string(item.GetName()) + "*");
+        return true;
+    }
+    std::optional<CAddItemChoice> AskAddItem() override { return std::nullopt; }
+    std::optional<CTaskSplitValues> AskTaskSplit() override { return std::nullopt; }
+    void Print() override {}
+    void PrintPreview() override {}
+    std::optional<std::vector<CLinkChoice>>
+    ChooseLinks(const std::string&, const std::vector<std::string>&, LinkListMode) override {
+        return std::nullopt;
+    }
+    void ShowKeywordText(const std::string&) override {}
+    std::optional<CFileDropChoice> ConfirmFileDrop(const std::string&, const std::string&,
+                                                   const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
+    std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg&) override {
+        return nullptr;
+    }
+};
+
+struct CTimes {
+    std::vector<double> command;
+    std::vector<double> undo;
+    std::vector<double> redo;
+};
+
+std::string Summary(std::vector<double> times) {
+    if (times.empty())
+        return "-";
+    std::sort(times.begin(), times.end());
+    return Format("%6.1f /%6.1f", times[times.size() / 2], times.back());
+}
 
 } // namespace
 
@@ -83,6 +128,8 @@ int main(int argc, char** argv) {
     };
     const auto run = [&](UINT id) { frame.Router().ExecuteIfEnabled(id); };
 
+    CBenchDialogs dialogs;
+    view.SetItemDialogs(&dialogs);
     const struct {
         const char* name;
         std::function<void()> prepare; // not timed
@@ -112,32 +159,41 @@ int main(int argc, char** argv) {
              pick();
          },
          [&] { run(ID_EDIT_PASTE); }},
-        {"undo",
+        {"drop",
          [&] {
-             run(ID_ITEM_DELETE);
-             SettleProgram(*app.GetDocument());
+             HTREEITEM source = pick();
+             view.SendMessage(UM_TREE_BEGINDRAG, reinterpret_cast<WPARAM>(source), 0);
+             pick();
          },
-         [&] { run(ID_EDIT_UNDO); }},
+         [&] {
+             view.SendMessage(UM_TREE_DROP, reinterpret_cast<WPARAM>(tree.GetSelectedItem()), 0);
+         }},
+        {"property dialog OK", [&] { pick(); }, [&] { run(ID_ITEM_EDIT); }},
     };
 
-    std::printf("tree commands on %d items, %d runs each (goal: 50 ms)\n",
+    std::printf("tree commands on %d items, %d runs each (goal: 16 ms, 50 ms the worst)\n",
                 app.GetDocument()->GetItems()->GetCount(), rounds);
+    std::printf("  %-24s %15s %15s %15s   (median / worst, ms)\n", "", "command", "undo", "redo");
+    CMirelDoc& document = *app.GetDocument();
+    const auto timed = [&](const std::function<void()>& work, std::vector<double>& times) {
+        SettleProgram(document);
+        const auto start = Clock::now();
+        work();
+        SettleProgram(document);
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
     for (const auto& command : commands) {
         if (std::string(command.name).rfind(only, 0) != 0)
             continue;
-        std::vector<double> times;
+        CTimes times;
         for (int round = 0; round < rounds; ++round) {
             command.prepare();
-            SettleProgram(*app.GetDocument());
-            const auto start = Clock::now();
-            command.command();
-            SettleProgram(*app.GetDocument());
-            times.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            timed(command.command, times.command);
+            timed([&] { run(ID_EDIT_UNDO); }, times.undo);
+            timed([&] { run(ID_EDIT_REDO_STEP); }, times.redo);
         }
-        std::sort(times.begin(), times.end());
-        std::printf("  %-24s median %7.1f ms   worst %7.1f ms\n", command.name,
-                    times[times.size() / 2], times.back());
+        std::printf("  %-24s %15s %15s %15s\n", command.name, Summary(times.command).c_str(),
+                    Summary(times.undo).c_str(), Summary(times.redo).c_str());
     }
     if (const CUndoHistory* history = app.GetDocument()->GetUndoHistory()) {
         std::printf("undo history: %zu steps in %.1f MB (the current state, %.1f MB, kept in %.1f "
