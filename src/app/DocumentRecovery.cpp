@@ -116,18 +116,50 @@ std::string CRecoveryFiles::FileName(long processId, const char* extension) cons
 }
 
 void CRecoveryFiles::Write(std::string_view bytes, const std::string& documentPath, CTime saved) {
+    WritePending(bytes, documentPath, saved);
+    CommitPending();
+}
+
+namespace {
+constexpr const char* kPendingSuffix = ".part";
+} // namespace
+
+void CRecoveryFiles::WritePending(std::string_view bytes, const std::string& documentPath,
+                                  CTime saved) const {
     if (m_folder.empty())
         return;
     std::error_code ignored;
     std::filesystem::create_directories(m_folder, ignored);
-    WriteFileBytesSafely(FileName(m_processId, kDataExtension), bytes);
+    WriteFileBytesSafely(FileName(m_processId, kDataExtension) + kPendingSuffix, bytes);
     std::ostringstream info;
     info << kInfoHeader << "\nsaved=" << saved << "\npath=" << ToHex(documentPath) << "\n";
-    WriteFileBytesSafely(FileName(m_processId, kInfoExtension), info.str());
+    WriteFileBytesSafely(FileName(m_processId, kInfoExtension) + kPendingSuffix, info.str());
+}
+
+void CRecoveryFiles::CommitPending() {
+    if (m_folder.empty())
+        return;
+    // The bytes before the text: a text always names a complete copy.
+    for (const char* extension : {kDataExtension, kInfoExtension}) {
+        const std::string name = FileName(m_processId, extension);
+        std::error_code error;
+        std::filesystem::rename(name + kPendingSuffix, name, error);
+        if (error)
+            throw CFileException(CFileException::Cause::generic, name, error.value());
+    }
     m_bWritten = true;
 }
 
+void CRecoveryFiles::DropPending() const {
+    if (m_folder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(FileName(m_processId, kInfoExtension) + kPendingSuffix, ignored);
+    std::filesystem::remove(FileName(m_processId, kDataExtension) + kPendingSuffix, ignored);
+}
+
 void CRecoveryFiles::Remove() {
+    DropPending();
     if (m_folder.empty() || !m_bWritten)
         return;
     // The text first: without it the bytes are never offered.
@@ -186,30 +218,69 @@ CDocumentRecovery::~CDocumentRecovery() {
 void CDocumentRecovery::OnModifiedChanged(bool modified) {
     // Saved, or another document made or opened: nothing unsaved to keep.
     if (!modified)
-        m_files.Remove();
+        Forget();
+}
+
+void CDocumentRecovery::Forget() {
+    ++m_nGeneration;
+    m_files.Remove();
 }
 
 void CDocumentRecovery::Tick() {
     if (!m_document.IsModified()) {
-        m_files.Remove();
+        Forget();
         return;
     }
+    // One copy at a time; the next tick takes what changed meanwhile.
+    if (m_bWriting)
+        return;
     if (m_document.GetChangeCount() == m_writtenChange && m_files.HasCopy())
         return;
     const unsigned long long change = m_document.GetChangeCount();
-    try {
-        m_files.Write(m_document.GetSnapshot(), m_document.GetPathName(), TimeNow());
-        m_writtenChange = change;
-        m_bWriteFailed = false;
-    } catch (const CFileException&) {
-        if (!m_bWriteFailed)
-            UIServices().ShowStatusText(std::string("復元用のコピーを書き込めませんでした"));
-        m_bWriteFailed = true;
-    }
+    // The document's bytes are taken here, where the items live; writing a
+    // large document to the disk and flushing it takes far longer, and runs
+    // away from the window.
+    auto bytes = std::make_shared<const std::string>(m_document.GetSnapshot());
+    auto failed = std::make_shared<bool>(false);
+    m_bWriting = true;
+    const unsigned generation = m_nGeneration;
+    const std::weak_ptr<int> alive = m_pLifeToken;
+    UIServices().RunInBackground(
+        [files = m_files, bytes, path = m_document.GetPathName(), now = TimeNow(), failed] {
+            try {
+                files.WritePending(*bytes, path, now);
+            } catch (const CFileException&) {
+                *failed = true;
+            }
+        },
+        [this, alive, generation, change, failed] {
+            if (alive.expired())
+                return;
+            m_bWriting = false;
+            // Saved or closed while the copy was being written: it must not
+            // be offered at the next start.
+            if (generation != m_nGeneration) {
+                m_files.DropPending();
+                return;
+            }
+            if (!*failed) {
+                try {
+                    m_files.CommitPending();
+                    m_writtenChange = change;
+                    m_bWriteFailed = false;
+                    return;
+                } catch (const CFileException&) {
+                }
+            }
+            m_files.DropPending();
+            if (!m_bWriteFailed)
+                UIServices().ShowStatusText(std::string("復元用のコピーを書き込めませんでした"));
+            m_bWriteFailed = true;
+        });
 }
 
 void CDocumentRecovery::Close() {
-    m_files.Remove();
+    Forget();
 }
 
 bool CDocumentRecovery::OfferLeftBehind() {

@@ -2,6 +2,7 @@
 
 #include "TimeUtil.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,13 @@ public:
 
     // Replaces this process's copy. Throws CFileException.
     void Write(std::string_view bytes, const std::string& documentPath, CTime saved);
+    // The same in two halves, so that the long one can run away from the
+    // window: the files are written under names no start offers (safe on
+    // any thread, touching nothing but those files), then take their names
+    // at once. Both throw CFileException; DropPending forgets the first half.
+    void WritePending(std::string_view bytes, const std::string& documentPath, CTime saved) const;
+    void CommitPending();
+    void DropPending() const;
     // Removes this process's copy, if any.
     void Remove();
     [[nodiscard]] bool HasCopy() const;
@@ -79,10 +87,17 @@ public:
 
 private:
     void OnModifiedChanged(bool modified);
+    // Whatever copy is written goes (saved, closed, another document).
+    void Forget();
 
     CMirelDoc& m_document;
     CRecoveryFiles m_files;
     int m_nModifiedListener = 0;
     unsigned long long m_writtenChange = 0;
     bool m_bWriteFailed = false;
+    // A copy is being written in the background; `m_nGeneration` grows
+    // whenever the copy must go, so that one finishing late is dropped.
+    bool m_bWriting = false;
+    unsigned m_nGeneration = 0;
+    std::shared_ptr<int> m_pLifeToken = std::make_shared<int>(0);
 };

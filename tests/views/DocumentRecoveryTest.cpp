@@ -124,6 +124,46 @@ TEST_F(DocumentRecoveryTest, SavingMakingOpeningAndClosingRemoveTheCopy) {
     }
 }
 
+// The copy is written away from the window; a save, a new document or the
+// program closing while it is on its way leaves nothing a later start would
+// offer, and a copy that arrives names the changes of its tick.
+TEST_F(DocumentRecoveryTest, ACopyStillBeingWrittenWhenTheChangesGoIsNeverLeftBehind) {
+    ui.SetBackgroundDeferred(true);
+    const std::string copyFile = folder + "/tolvar2-recovery-" + std::to_string(::getpid()) + ".tdt";
+    DeleteIntoTheTrash("a1");
+    const std::string atTick = Snapshot();
+    recovery->Tick();
+    EXPECT_FALSE(recovery->Files().HasCopy()) << "not before the write is done";
+    DeleteIntoTheTrash("B");
+    recovery->Tick(); // one copy at a time
+    ui.RunPendingWork();
+    ASSERT_TRUE(recovery->Files().HasCopy());
+    EXPECT_EQ(ReadWholeFile(copyFile), atTick);
+    recovery->Tick();
+    ui.RunPendingWork();
+    EXPECT_EQ(ReadWholeFile(copyFile), Snapshot()) << "the next tick brings the later change";
+
+    const struct {
+        const char* name;
+        std::function<void()> action;
+    } cases[] = {
+        {"save", [this] { ASSERT_TRUE(doc.OnSaveDocument(path)); }},
+        {"new document", [this] { doc.OnNewDocument(); }},
+        {"the program closes", [this] { recovery->Close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDocument();
+        Rebuild();
+        DeleteIntoTheTrash("a2");
+        recovery->Tick();
+        c.action();
+        ui.RunPendingWork();
+        EXPECT_FALSE(recovery->Files().HasCopy());
+        EXPECT_EQ(RecoveryFileCount(folder), 0);
+    }
+}
+
 TEST_F(DocumentRecoveryTest, ACopyLeftByAnEndedProgramIsOfferedAndRestoredWhereItCameFrom) {
     // The crashed program had deleted a1 from a document whose name holds a
     // line break.
