@@ -4,13 +4,16 @@
 // document, a half-width text found nowhere (folded before it is compared)
 // and a text found nowhere (every item read to its end). Each keystroke is
 // timed after the one before it was found, as the user types them. The goal
-// is an answer within 50 ms a keystroke at a million items.
+// is an answer within 50 ms a keystroke at a million items. Then the same
+// texts looked for on one thread.
 #include "BenchDir.h"
 #include "BenchLargeDocument.h"
 #include "BenchMain.h"
 #include "CDataArray.h"
+#include "CItemFinder.h"
 #include "CMirelDoc.h"
 #include "CMirelView.h"
+#include "FindText.h"
 #include "Messages.h"
 
 #include <benchmark/benchmark.h>
@@ -95,7 +98,25 @@ void BM_FindKeystroke(benchmark::State& state) {
     state.counters["items"] = fixture.doc.GetItems()->GetCount();
     state.counters["found"] = found;
 }
-BENCHMARK(BM_FindKeystroke)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+// The find reads a large document on several threads: the time that counts
+// is the time the user waits.
+BENCHMARK(BM_FindKeystroke)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same reading of the whole document on one thread, as a machine with
+// one processor has it.
+void BM_FindOnOneThread(benchmark::State& state) {
+    CFindFixture& fixture = Fixture();
+    const CKeystroke& keystroke = Keystrokes()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(keystroke.after);
+    const CFoldedNeedle needle(FoldForFind(keystroke.after));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = FindMatchingItems(*fixture.doc.GetItems(), needle, 1).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_FindOnOneThread)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
