@@ -125,6 +125,10 @@ std::string CItemBase::GetMemo() {
     return {};
 }
 
+std::optional<std::string_view> CItemBase::GetMemoView() const {
+    return std::string_view();
+}
+
 CTime CItemBase::GetDisplayDate() {
     switch (m_nDateSelector) {
     case kDateRegistered:

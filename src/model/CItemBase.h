@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,11 @@ public:
     [[nodiscard]] virtual std::string GetStatusText();
     virtual void SetMemo(const std::string& memo);
     [[nodiscard]] virtual std::string GetMemo();
+    // The memo GetMemo gives, as a view of the text the item keeps, for the
+    // find to read a million memos a keystroke without copying them. None
+    // for a kind that makes its memo anew each time (a feed entry): ask
+    // GetMemo then. Valid until the memo is set again.
+    [[nodiscard]] virtual std::optional<std::string_view> GetMemoView() const;
     [[nodiscard]] virtual CTime GetDisplayDate();
     // Opens the item; `view` receives the commands the item sends (may be null).
     virtual int Execute(CWnd* view);
@@ -83,6 +89,8 @@ public:
         return m_texts.Get(CItemTexts::kReference);
     }
     void SetReference(std::string_view reference);
+    // See CItemTexts::Prefetch.
+    void PrefetchTexts() const { m_texts.Prefetch(); }
     [[nodiscard]] int GetType() const { return m_nType; }
 
     [[nodiscard]] CItemStatus* GetStatus() const { return &m_status; }

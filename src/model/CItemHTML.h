@@ -18,6 +18,9 @@ public:
 
     void SetMemo(const std::string& memo) override { SetMemoText(memo); }
     [[nodiscard]] std::string GetMemo() override { return std::string(GetMemoText()); }
+    [[nodiscard]] std::optional<std::string_view> GetMemoView() const override {
+        return GetMemoText();
+    }
     // Downloads the page into the memo; when `tag` is not empty, also
     // collects every anchor of the page into `list` and returns their count.
     int FetchPage(std::string& tag, std::vector<std::string>& list) override;

@@ -21,6 +21,10 @@ public:
     void SetMemo(const std::string& memo) override { SetMemoText(memo); }
     // The entry text with every tag turned into a line break.
     [[nodiscard]] std::string GetMemo() override;
+    // None: the memo is made from the entry text (GetMemo).
+    [[nodiscard]] std::optional<std::string_view> GetMemoView() const override {
+        return std::nullopt;
+    }
     // Length of the entry text in KB, truncated.
     [[nodiscard]] int GetSize() override;
 

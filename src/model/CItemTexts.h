@@ -30,6 +30,17 @@ public:
     // Texts made once for Share, never freed.
     [[nodiscard]] static const CItemTexts& MakeLasting(std::string_view name,
                                                        std::string_view reference);
+    // Starts loading the texts' first bytes into the cache, for a walk over
+    // a great many items (a find) that reads them a few items later. Reads
+    // nothing and changes nothing.
+    void Prefetch() const {
+        if (m_block == 0)
+            return;
+        // The block's address is m_block without its two tag bits.
+        const auto* block = reinterpret_cast<const char*>(m_block & ~std::uintptr_t{3});
+        __builtin_prefetch(block);
+        __builtin_prefetch(block + 64);
+    }
 
 private:
     void Replace(const std::string_view (&texts)[kSlotCount]);

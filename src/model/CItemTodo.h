@@ -36,6 +36,9 @@ public:
     [[nodiscard]] const std::string& GetSizeUnit() const override;
     void SetMemo(const std::string& memo) override { SetMemoText(memo); }
     [[nodiscard]] std::string GetMemo() override { return std::string(GetMemoText()); }
+    [[nodiscard]] std::optional<std::string_view> GetMemoView() const override {
+        return GetMemoText();
+    }
     // Selector 3 gives the schedule's start, 4 its end.
     [[nodiscard]] CTime GetDisplayDate() override;
 
@@ -65,7 +68,6 @@ public:
     [[nodiscard]] int GetPriority() const { return m_nPriority; }
     void SetPriority(int priority) { m_nPriority = priority; }
     [[nodiscard]] int GetTodoState() const;
-
 
 private:
     // The numbers first: they fit in the space the base item leaves at its

@@ -1,9 +1,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+class CDataArray;
+class CFoldedNeedle;
 class CItemBase;
 class IItemTree;
+
+// The items of `items` whose name, reference or memo holds `needle`, by
+// their index, in order; the trash itself is none. A large collection is
+// read in `parts` contiguous parts at once, each but the first on a thread
+// of its own, which ends before this returns; 0 chooses as many as the size
+// and the processor make worth it. The caller's thread must be the one that
+// changes items.
+[[nodiscard]] std::vector<int> FindMatchingItems(const CDataArray& items,
+                                                 const CFoldedNeedle& needle, int parts = 0);
 
 // The find of the item view: the text in every item's name, reference and
 // memo, in the document's order, going on from the selected item. A match

@@ -143,6 +143,12 @@ std::string FoldForFind(std::string_view utf8) {
 }
 
 namespace {
+// Lead bytes of the characters folding takes as they are: kana, kanji and
+// hangul (U+3000 to U+9FFF, U+B000 to U+DFFF).
+bool IsNoCaseLead(unsigned value) {
+    return (value >= 0xE3 && value <= 0xE9) || (value >= 0xEB && value <= 0xED);
+}
+
 // Whether folding would leave `text` as it is: no upper-case ASCII, and
 // nothing beyond ASCII but the characters folding keeps (those it copies
 // without decoding).
@@ -150,43 +156,102 @@ bool IsFoldedAlready(std::string_view text) {
     const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = byte + text.size();
     while (byte < end) {
+        if (*byte >= 0x80) {
+            // Japanese text is runs of these; each character costs a test of
+            // its lead byte and no more.
+            while (end - byte >= 3 && IsNoCaseLead(*byte) &&
+                   !(byte[0] == 0xE3 && byte[1] == 0x80 && byte[2] == 0x80))
+                byte += 3;
+            if (byte < end && *byte >= 0x80)
+                return false;
+            continue;
+        }
         // Eight ASCII bytes at a time: with every byte below 0x80, adding
         // 0x3F sets the top bit of those from "A" up and adding 0x25 of
         // those past "Z", and no sum carries into the next byte.
-        if (end - byte >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, byte, 8);
-            constexpr std::uint64_t kTops = 0x8080808080808080ull;
-            if ((word & kTops) == 0) {
-                const std::uint64_t fromA = word + 0x3F3F3F3F3F3F3F3Full;
-                const std::uint64_t pastZ = word + 0x2525252525252525ull;
-                if ((fromA & ~pastZ & kTops) != 0)
-                    return false;
-                byte += 8;
-                continue;
-            }
-        }
-        const unsigned value = *byte;
-        if (value < 0x80) {
-            if (value >= 'A' && value <= 'Z')
+        constexpr std::uint64_t kTops = 0x8080808080808080ull;
+        std::uint64_t word;
+        while (end - byte >= 8 && (std::memcpy(&word, byte, 8), (word & kTops) == 0)) {
+            const std::uint64_t fromA = word + 0x3F3F3F3F3F3F3F3Full;
+            const std::uint64_t pastZ = word + 0x2525252525252525ull;
+            if ((fromA & ~pastZ & kTops) != 0)
                 return false;
-            ++byte;
-            continue;
+            byte += 8;
         }
-        const bool noCase = (value >= 0xE3 && value <= 0xE9) || (value >= 0xEB && value <= 0xED);
-        if (!noCase || end - byte < 3 || (value == 0xE3 && byte[1] == 0x80 && byte[2] == 0x80))
-            return false;
-        byte += 3;
+        for (; byte < end && *byte < 0x80; ++byte) {
+            if (*byte >= 'A' && *byte <= 'Z')
+                return false;
+        }
     }
     return true;
 }
+
+// How often a byte turns up in names, addresses and memos, roughly: the
+// lead bytes of kana and kanji start most characters of Japanese text, and
+// 0x80 to 0x83 come second in every kana and sign; digits, spaces and the
+// signs of addresses are everywhere too. Other continuation bytes spread
+// over 60 values and are rare each.
+int Commonness(unsigned char byte) {
+    if (byte >= 0xE3 && byte <= 0xE9)
+        return 3;
+    if (byte >= 0xC0 || (byte >= 0x80 && byte <= 0x83) || (byte >= '0' && byte <= '9'))
+        return 2;
+    constexpr std::string_view kCommonAscii = " ./:-_etaoinsrh";
+    const bool common = byte < 0x80 && kCommonAscii.find(static_cast<char>(byte)) != kCommonAscii.npos;
+    return common ? 2 : 1;
+}
 } // namespace
 
-bool FoldedContains(std::string_view text, std::string_view needle, std::string& buffer) {
-    if (IsFoldedAlready(text))
-        return ContainsFolded(text, needle);
+CFoldedNeedle::CFoldedNeedle(std::string_view folded) : m_text(folded) {
+    for (std::size_t i = 0; i < m_text.size(); ++i) {
+        if (Commonness(static_cast<unsigned char>(m_text[i])) <
+            Commonness(static_cast<unsigned char>(m_text[m_probe])))
+            m_probe = i;
+    }
+}
+
+std::size_t CFoldedNeedle::FindIn(std::string_view text) const {
+    const std::size_t size = m_text.size();
+    if (size == 0)
+        return 0;
+    if (text.size() < size)
+        return std::string_view::npos;
+    // memchr steps through the text to each place of the needle's rarest
+    // byte; a find that stepped to each place of its first byte would stop
+    // at nearly every character of a Japanese text, which begins with the
+    // same few lead bytes.
+    const char* const first = text.data();
+    const char* probe = first + m_probe;
+    const char* const lastProbe = first + (text.size() - size) + m_probe;
+    while (probe <= lastProbe) {
+        const auto* hit = static_cast<const char*>(
+            std::memchr(probe, m_text[m_probe], static_cast<std::size_t>(lastProbe - probe) + 1));
+        if (!hit)
+            break;
+        const char* const start = hit - m_probe;
+        if (std::memcmp(start, m_text.data(), size) == 0)
+            return static_cast<std::size_t>(start - first);
+        probe = hit + 1;
+    }
+    return std::string_view::npos;
+}
+
+bool CFoldedNeedle::IsIn(std::string_view text, std::string& buffer) const {
+    // Folding goes from the start, one character at a time, and leaves the
+    // needle's characters as they are (they are folded already): where the
+    // text up to a match of the needle is as folding makes it, the folded
+    // text holds the match at the same place. A text that holds the needle
+    // is then spared folding and the check of all that comes after the
+    // match.
+    const std::size_t at = FindIn(text);
+    if (IsFoldedAlready(at == std::string_view::npos ? text : text.substr(0, at)))
+        return at != std::string_view::npos;
     FoldForFind(text, buffer);
-    return ContainsFolded(buffer, needle);
+    return FindIn(buffer) != std::string_view::npos;
+}
+
+bool FoldedContains(std::string_view text, std::string_view needle, std::string& buffer) {
+    return CFoldedNeedle(needle).IsIn(text, buffer);
 }
 
 bool ContainsFolded(std::string_view text, std::string_view needle) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,24 @@ void FoldForFind(std::string_view utf8, std::string& out);
 // everywhere.
 [[nodiscard]] bool ContainsFolded(std::string_view text, std::string_view needle);
 
-// Whether `text`, folded, holds folded `needle`; `buffer` is used for the
-// folding when the text needs any (most names are already as the find
-// compares them: lower-case ASCII, kana, kanji, hangul).
+// Whether `text`, folded, holds `needle` (as FoldForFind gives it); `buffer`
+// is used for the folding when the text needs any (most names are already as
+// the find compares them: lower-case ASCII, kana, kanji, hangul).
 [[nodiscard]] bool FoldedContains(std::string_view text, std::string_view needle, std::string& buffer);
+
+// A needle (as FoldForFind gives it) looked for in many texts, a find's
+// whole document: how to step through a text to it is worked out once.
+class CFoldedNeedle final {
+public:
+    explicit CFoldedNeedle(std::string_view folded);
+
+    // Where `text` holds the needle first, or npos; 0 for an empty needle.
+    [[nodiscard]] std::size_t FindIn(std::string_view text) const;
+    // FoldedContains(text, needle, buffer).
+    [[nodiscard]] bool IsIn(std::string_view text, std::string& buffer) const;
+
+private:
+    std::string m_text;
+    // The place in the needle of the byte the search steps to.
+    std::size_t m_probe = 0;
+};

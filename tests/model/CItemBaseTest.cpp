@@ -1,6 +1,7 @@
 #include "CItemBase.h"
 
 #include "CItemBook.h"
+#include "CItemFactory.h"
 #include "CItemFolder.h"
 #include "CItemSeparator.h"
 #include "CItemTodo.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 TEST(CItemBaseTest, NewPlainItemHasTheDocumentedDefaults) {
     CScopedClock clock(1141689900);
@@ -143,5 +147,41 @@ TEST(CItemBaseTest, ExecutingAStructuralItemOpensThePropertyDialog) {
         EXPECT_EQ(view.messages[0].wParam, ID_ITEM_EDIT);
         EXPECT_EQ(item->GetLastAccess(), 5000);
         EXPECT_EQ(item->GetRegistered(), 100);
+    }
+}
+
+// The find reads memos through GetMemoView: for every kind it is the memo
+// GetMemo gives, or none where GetMemo makes the memo anew (a feed entry's
+// text has its tags turned into line breaks).
+TEST(CItemBaseTest, TheMemoViewIsTheMemoOrNone) {
+    const struct {
+        int type;
+        const char* kind;
+        bool viewed;
+    } kinds[] = {
+        {CItemBase::kRss, "feed", true},
+        {CItemBase::kTodo, "TODO", true},
+        {CItemBase::kHtml, "page", true},
+        {CItemBase::kFile, "file", true},
+        {CItemBase::kDirectory, "folder link", true},
+        {CItemBase::kFolder, "folder", true},
+        {CItemBase::kSeparator, "separator", true},
+        {CItemBase::kBook, "book", true},
+        {CItemBase::kTrash, "trash", true},
+        {CItemBase::kRssContents, "feed entry", false},
+        {CItemBase::kPlain, "plain", true},
+    };
+    for (const auto& row : kinds) {
+        SCOPED_TRACE(row.kind);
+        std::unique_ptr<CItemBase> item = NewItemOfType(row.type);
+        ASSERT_EQ(item->GetType(), row.type);
+        for (const std::string memo : {"", "会議の<b>メモ</b>\r\n二行目"}) {
+            item->SetMemo(memo);
+            const std::optional<std::string_view> view = item->GetMemoView();
+            ASSERT_EQ(view.has_value(), row.viewed);
+            if (view) {
+                EXPECT_EQ(*view, item->GetMemo());
+            }
+        }
     }
 }

@@ -2,9 +2,13 @@
 
 #include "CItemFactory.h"
 #include "DocumentItemRows.h"
+#include "FindText.h"
 #include "TextUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 class MirelViewFindTest : public MirelViewTest {
 protected:
@@ -75,4 +79,25 @@ TEST_F(MirelViewFindTest, AFoundRowHasItsParentsOpenedAndNothingFoundChangesNoth
     EXPECT_EQ(none.item, nullptr);
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(Selected(), Named("Report ｶﾅ"));
+}
+
+// However the collection is cut into parts read at once, the matches are
+// those of one pass, in the collection's order, and the trash is none.
+TEST_F(MirelViewFindTest, ReadingInPartsFindsWhatOnePassFinds) {
+    std::vector<int> expected = {Named("page")->GetIndex(), Named("note")->GetIndex(),
+                                 Named("old todo")->GetIndex()};
+    for (int i = 0; i < 23; ++i) {
+        const bool matching = i % 3 == 0;
+        CItemBase* item = Add(CItemBase::kTodo, matching ? "Todo " + std::to_string(i) : "task", 0);
+        if (matching)
+            expected.push_back(item->GetIndex());
+    }
+    doc.CreateItem(CItemBase::kTrash)->SetName("todo bin");
+    expected.push_back(Add(CItemBase::kTodo, "last ＴＯＤＯ", 0)->GetIndex());
+    const CDataArray& items = *doc.GetItems();
+    const CFoldedNeedle needle(FoldForFind("todo"));
+    for (int parts : {1, 2, 3, 5, 8, items.GetCount(), items.GetCount() + 7, 0}) {
+        SCOPED_TRACE(parts);
+        EXPECT_EQ(FindMatchingItems(items, needle, parts), expected);
+    }
 }
