@@ -875,11 +875,17 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
     const CBookNames bookNames(*m_pItems);
     const bool saved = RunFileOperation(FileDirection::store, [&] {
+        // The file is written as the document is stored, a megabyte at a
+        // time, so that the disk is busy with the first bytes while the
+        // last are made and the flush at the end has little left to wait for.
+        CSafeFileWriter writer(path, true);
         CArchive archive;
         ReserveFor(archive);
         archive.SetFilePath(path);
+        archive.SetSink([&writer](std::string_view bytes) { writer.Write(bytes); }, 1u << 20);
         Serialize(archive);
-        WriteFileBytesSafely(path, archive.GetBuffer());
+        archive.FlushToSink();
+        writer.Commit();
     });
     if (!saved) {
         bookNames.Restore();

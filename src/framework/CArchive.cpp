@@ -57,8 +57,18 @@ void CArchive::RequireLoading() const {
 
 // ---- storing primitives ----
 
+void CArchive::FlushToSink() {
+    if (m_sink && m_position > m_nSunk) {
+        m_sink(std::string_view(m_buffer.data() + m_nSunk, m_position - m_nSunk));
+        m_nSunk = m_position;
+    }
+}
+
 void CArchive::MakeRoom(std::size_t count) {
     RequireStoring();
+    // Every byte before the end of what was written is final.
+    if (m_sink && m_position - m_nSunk >= m_nSinkEvery)
+        FlushToSink();
     if (count > std::numeric_limits<std::size_t>::max() / 2 - m_position)
         throw std::length_error("archive too large");
     const std::size_t needed = m_position + count;

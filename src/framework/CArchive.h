@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,15 @@ public:
     // Storing: room for `bytes` bytes, so a large document is written
     // without growing the buffer again and again.
     void Reserve(std::size_t bytes) { m_buffer.reserve(bytes); }
+    // Storing: `sink` is handed what was written, in pieces of at least
+    // `every` bytes, while the rest is still being made (a file written as
+    // the document is stored); FlushToSink hands over the last piece. The
+    // buffer keeps every byte as before.
+    void SetSink(std::function<void(std::string_view)> sink, std::size_t every) {
+        m_sink = std::move(sink);
+        m_nSinkEvery = every;
+    }
+    void FlushToSink();
     // Storing: the bytes written so far. Loading: the bytes read from.
     [[nodiscard]] const std::string& GetBuffer() const {
         TrimToWritten();
@@ -228,6 +238,9 @@ private:
     mutable std::string m_buffer;
     // Loading: the next byte to read. Storing: the end of the bytes written.
     std::size_t m_position = 0;
+    std::function<void(std::string_view)> m_sink;
+    std::size_t m_nSinkEvery = 0;
+    std::size_t m_nSunk = 0; // bytes handed to the sink
     std::string m_strFilePath;
     int m_nDepth = 0;
     // Storing: where a text's CP932 form is built before it is written.

@@ -5,7 +5,12 @@
 #include "Cp932.h"
 #include "TextUtil.h"
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -198,7 +203,73 @@ bool CanCreateFilesIn(const std::string& folder) {
     return !Refused(FileStep::create, folder) && ::access(name.c_str(), W_OK) == 0;
 }
 
-void WriteFileBytesSafely(const std::string& path, std::string_view bytes) {
+struct CSafeFileWriter::CState {
+    CState(std::string requested, std::string resolved, int descriptor, std::string temporaryPath)
+        : path(std::move(requested)), target(std::move(resolved)), file(descriptor),
+          temporary(std::move(temporaryPath), path) {}
+    ~CState() { Finish(); }
+
+    // Waits for the pieces handed over; the first failure of their writes.
+    int Finish() {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+        if (writer.joinable())
+            writer.join();
+        return error;
+    }
+    void Hand(std::string piece) {
+        if (!writer.joinable())
+            writer = std::thread([this] { Run(); });
+        {
+            std::lock_guard lock(mutex);
+            pieces.push_back(std::move(piece));
+        }
+        changed.notify_all();
+    }
+    void Run() {
+        for (;;) {
+            std::string piece;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return done || !pieces.empty(); });
+                if (pieces.empty())
+                    return;
+                piece = std::move(pieces.front());
+                pieces.pop_front();
+            }
+            if (error != 0)
+                continue; // the rest is not worth writing
+            if (int failed = WriteAll(file.Get(), piece, path); failed != 0) {
+                error = failed;
+                continue;
+            }
+            // The disk starts on these bytes while the rest is made; a hint,
+            // so its failure is no failure of the write.
+            (void)::sync_file_range(file.Get(), written, static_cast<off_t>(piece.size()),
+                                    SYNC_FILE_RANGE_WRITE);
+            written += static_cast<off_t>(piece.size());
+        }
+    }
+
+    std::string path;
+    std::string target;
+    CFileDescriptor file;
+    CTemporaryFile temporary;
+    // The writer thread's: where the next piece goes, the first errno.
+    off_t written = 0;
+    std::atomic<int> error = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> pieces;
+    bool done = false;
+    bool background = false;
+    std::thread writer;
+};
+
+CSafeFileWriter::CSafeFileWriter(const std::string& path, bool inBackground) {
     std::string target = ResolveTarget(path);
     // A file the user made read-only stays as it is, as it would when written
     // in place.
@@ -206,34 +277,60 @@ void WriteFileBytesSafely(const std::string& path, std::string_view bytes) {
         throw Failure(errno, path);
 
     std::string temporaryPath;
-    CFileDescriptor file(CreateTemporary(target, path, temporaryPath));
-    if (!file.IsOpen())
+    const int descriptor = CreateTemporary(target, path, temporaryPath);
+    if (descriptor < 0)
         throw Failure(errno, path);
-    CTemporaryFile temporary(temporaryPath, path);
+    m_pState = std::make_unique<CState>(path, std::move(target), descriptor, std::move(temporaryPath));
+    m_pState->background = inBackground;
 
     struct stat old;
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(file.Get(), old.st_mode & 07777); // best effort: the contents matter more
+    if (::stat(m_pState->target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(m_pState->file.Get(), old.st_mode & 07777); // best effort: the contents matter more
+}
 
-    if (int error = WriteAll(file.Get(), bytes, path); error != 0)
-        throw Failure(error, path);
-    if (Refused(FileStep::sync, path) || ::fsync(file.Get()) != 0)
-        throw Failure(errno, path);
+CSafeFileWriter::~CSafeFileWriter() = default;
+
+void CSafeFileWriter::Write(std::string_view bytes) {
+    CState& state = *m_pState;
+    if (int error = state.error; error != 0)
+        throw Failure(error, state.path);
+    if (state.background) {
+        state.Hand(std::string(bytes));
+        return;
+    }
+    if (int error = WriteAll(state.file.Get(), bytes, state.path); error != 0)
+        throw Failure(error, state.path);
+    state.written += static_cast<off_t>(bytes.size());
+}
+
+void CSafeFileWriter::Commit() {
+    CState& state = *m_pState;
+    if (int error = state.Finish(); error != 0)
+        throw Failure(error, state.path);
+    if (Refused(FileStep::sync, state.path) || ::fsync(state.file.Get()) != 0)
+        throw Failure(errno, state.path);
     // Closed whatever a hook says, so that a refused close leaks nothing.
-    int closeError = file.Close();
-    if (int injected = InjectedFileFailure(FileStep::flush, path); injected != 0)
+    int closeError = state.file.Close();
+    if (int injected = InjectedFileFailure(FileStep::flush, state.path); injected != 0)
         closeError = injected;
     if (closeError != 0)
-        throw Failure(closeError, path);
-    if (Refused(FileStep::rename, path) || ::rename(temporary.Path().c_str(), target.c_str()) != 0)
-        throw Failure(errno, path);
-    temporary.Release();
+        throw Failure(closeError, state.path);
+    if (Refused(FileStep::rename, state.path) ||
+        ::rename(state.temporary.Path().c_str(), state.target.c_str()) != 0)
+        throw Failure(errno, state.path);
+    state.temporary.Release();
 
     // Makes the new name itself durable; the file is already complete, so a
     // failure here is not reported.
-    CFileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    CFileDescriptor folder(::open(FolderOf(state.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.IsOpen())
         ::fsync(folder.Get());
+}
+
+void WriteFileBytesSafely(const std::string& path, std::string_view bytes) {
+    CSafeFileWriter writer(path);
+    writer.Write(bytes);
+    writer.Commit();
 }
 
 std::optional<PathKind> ReadPathKind(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,29 @@
 // kept and the file it points to replaced; the old file's permission bits
 // are kept.
 void WriteFileBytesSafely(const std::string& path, std::string_view bytes);
+
+// The same replacement in steps, for bytes that are made while they are
+// written: the new file is made at construction, each Write appends to it,
+// Commit flushes it and gives it the old file's name. Destroyed without a
+// Commit, the new file goes and the old one is untouched. Every step throws
+// CFileException. With `inBackground` the bytes are copied and written by a
+// thread of the writer's own, so that making the next ones goes on
+// meanwhile; a failure of those writes comes out of the next Write or of
+// Commit.
+class CSafeFileWriter final {
+public:
+    explicit CSafeFileWriter(const std::string& path, bool inBackground = false);
+    ~CSafeFileWriter();
+    CSafeFileWriter(const CSafeFileWriter&) = delete;
+    CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    struct CState;
+    std::unique_ptr<CState> m_pState;
+};
 
 enum class PathKind { file, directory };
 

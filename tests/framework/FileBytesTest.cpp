@@ -180,6 +180,56 @@ TEST(FileBytesTest, AFailureAtAnyStepKeepsTheOldFileAndLeavesNothingBehind) {
     }
 }
 
+// A file written in pieces as they are made, on this thread or on the
+// writer's own: the pieces in order, or the old file and nothing else.
+TEST(FileBytesTest, AFileWrittenInPiecesIsWholeOrNotThere) {
+    using Cause = CFileException::Cause;
+    for (const bool inBackground : {false, true}) {
+        SCOPED_TRACE(inBackground ? "in the background" : "on this thread");
+        CTempDir folder;
+        const std::string path = folder.WriteFile("doc.tdt", "old contents");
+        std::string expected;
+        {
+            CSafeFileWriter writer(path, inBackground);
+            for (int piece = 0; piece < 40; ++piece) {
+                const std::string bytes(1000 + piece * 977, static_cast<char>('a' + piece % 26));
+                writer.Write(bytes);
+                expected += bytes;
+            }
+            EXPECT_EQ(ReadFileBytes(path), "old contents") << "not before the commit";
+            writer.Commit();
+        }
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"doc.tdt"});
+
+        // Given up half-way: the old file stays.
+        {
+            CSafeFileWriter writer(path, inBackground);
+            writer.Write("half");
+        }
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"doc.tdt"});
+
+        // The disk fills while the pieces are written: the failure comes out
+        // before the file takes the name.
+        std::optional<Cause> cause;
+        {
+            CScopedFileStepFailure failure(FileStep::write, ENOSPC, path);
+            try {
+                CSafeFileWriter writer(path, inBackground);
+                for (int piece = 0; piece < 10; ++piece)
+                    writer.Write(std::string(5000, 'x'));
+                writer.Commit();
+            } catch (const CFileException& error) {
+                cause = error.GetCause();
+            }
+        }
+        EXPECT_EQ(cause, Cause::diskFull);
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"doc.tdt"});
+    }
+}
+
 TEST(FileBytesTest, StepHooksApplyOnlyToTheirFileAndTheNewestWins) {
     using Cause = CFileException::Cause;
     CTempDir folder;
