@@ -14,6 +14,7 @@
 
 #include "BenchDir.h"
 #include "BenchLargeDocument.h"
+#include "CColumnTreeWidget.h"
 #include "CItemFactory.h"
 #include "CItemTodo.h"
 #include "CMainFrame.h"
@@ -68,7 +69,8 @@ public:
             auto* viewport = qobject_cast<QWidget*>(watched);
             auto* area =
                 viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
-            if (area && area->viewport() == viewport && qobject_cast<QTreeView*>(area)) {
+            if (area && area->viewport() == viewport &&
+                qobject_cast<CColumnTreeWidget*>(area->parentWidget())) {
                 m_bSeen = true;
                 // After this paint has reached the window.
                 QTimer::singleShot(0, [] {

@@ -35,7 +35,7 @@ TEST_F(ViewWidgetTest, AClickOnTheSelectedNameRenamesTheItemWithEnter) {
     Click(NamePoint(row));
     EXPECT_EQ(Tree().GetSelectedItem(), row);
     EXPECT_EQ(doc.GetCurrentItem(), item);
-    EXPECT_EQ(widget->TreeWidget().currentIndex(), widget->Model().IndexOf(row));
+    EXPECT_EQ(widget->TreeWidget().CurrentRow(), row);
     EXPECT_TRUE(widget->RunScheduledLabelEdit());
     EXPECT_EQ(widget->LabelEditor(), nullptr);
 
@@ -308,9 +308,9 @@ TEST_F(ViewWidgetTest, KeysMoveTheCaretAndFoldRowsInStepWithTheTreeControl) {
     doc.UpdateAllViews(nullptr, HINT_STORE_ROWS);
     EXPECT_EQ(project->GetExpanded(), 0);
     doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
-    EXPECT_FALSE(widget->TreeWidget().isExpanded(widget->Model().IndexOf(project->GetTreeItem())));
-    EXPECT_TRUE(widget->TreeWidget().isExpanded(widget->Model().IndexOf(RowOf("仕事"))));
-    EXPECT_EQ(widget->TreeWidget().currentIndex(), widget->Model().IndexOf(RowOf("リンク集")));
+    EXPECT_FALSE(widget->TreeWidget().Rows().ShowsChildren(project->GetTreeItem()));
+    EXPECT_TRUE(widget->TreeWidget().Rows().ShowsChildren(RowOf("仕事")));
+    EXPECT_EQ(widget->TreeWidget().CurrentRow(), RowOf("リンク集"));
 
     // Unfolding in the tree control shows in Qt.
     Tree().Expand(RowOf("趣味"), true);
