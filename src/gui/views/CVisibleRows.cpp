@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 CVisibleRows::CVisibleRows(CTreeCtrl& tree) : m_tree(tree) {
     m_tree.AddObserver(this);
@@ -131,7 +132,13 @@ void CVisibleRows::OnRowsAboutToBeRemoved(HTREEITEM parent, int first, int last)
         return;
     const int end = EndOfSubtree(m_tree.GetChildAt(parent, last));
     m_rows.erase(m_rows.begin() + start, m_rows.begin() + end);
-    Changed();
+    // Told once the tree agrees.
+    m_bRemoving = true;
+}
+
+void CVisibleRows::OnRowsRemoved(HTREEITEM, int, int) {
+    if (std::exchange(m_bRemoving, false))
+        Changed();
 }
 
 void CVisibleRows::OnAboutToReset() {

@@ -37,7 +37,7 @@ private:
     void OnRowsAboutToBeInserted(HTREEITEM, int, int) override {}
     void OnRowsInserted(HTREEITEM parent, int first, int last) override;
     void OnRowsAboutToBeRemoved(HTREEITEM parent, int first, int last) override;
-    void OnRowsRemoved(HTREEITEM, int, int) override {}
+    void OnRowsRemoved(HTREEITEM parent, int first, int last) override;
     void OnAboutToReset() override;
     void OnReset() override;
     void OnRowChanged(HTREEITEM row) override;
@@ -57,4 +57,6 @@ private:
     CTreeCtrl& m_tree;
     std::vector<HTREEITEM> m_rows;
     std::function<void()> m_changeHandler;
+    // Rows left the list and the tree has yet to let them go.
+    bool m_bRemoving = false;
 };
