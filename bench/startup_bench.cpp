@@ -14,6 +14,7 @@
 
 #include "BenchDir.h"
 #include "BenchLargeDocument.h"
+#include "CColumnTreeWidget.h"
 #include "CItemFactory.h"
 #include "CItemTodo.h"
 #include "CMainFrame.h"
@@ -68,7 +69,10 @@ public:
             auto* viewport = qobject_cast<QWidget*>(watched);
             auto* area =
                 viewport ? qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()) : nullptr;
-            if (area && area->viewport() == viewport && qobject_cast<QTreeView*>(area)) {
+            // The program's rows, or the bare window's tree view.
+            if (area && area->viewport() == viewport &&
+                (qobject_cast<CColumnTreeWidget*>(area->parentWidget()) ||
+                 qobject_cast<QTreeView*>(area))) {
                 m_bSeen = true;
                 // After this paint has reached the window.
                 QTimer::singleShot(0, [] {

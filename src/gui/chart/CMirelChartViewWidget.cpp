@@ -3,7 +3,7 @@
 #include "CMirelChartView.h"
 #include "CQtChartDialogs.h"
 
-#include <QTreeView>
+#include "CDragTreeView.h"
 
 CMirelChartViewWidget::CMirelChartViewWidget(CMirelDoc& document, QWidget* parent)
     : CMirelViewWidget(std::make_unique<CMirelChartView>(&document), parent),

@@ -6,6 +6,7 @@
 #include "CItemIcons.h"
 #include "CMenuBuilder.h"
 #include "CTreeModel.h"
+#include "CVisibleRows.h"
 #include "MenuResources.h"
 #include "QtGeometry.h"
 
@@ -67,24 +68,16 @@ Qt::DropAction QtDropAction(DropEffect effect) {
 
 CColumnTreeWidget::CColumnTreeWidget(std::unique_ptr<CColumnTreeView> view, QWidget* parent)
     : QWidget(parent), m_pView(std::move(view)),
+      m_pRows(std::make_unique<CVisibleRows>(m_pView->GetTreeCtrl())),
       m_pModel(std::make_unique<CTreeModel>(m_pView->GetTreeCtrl())),
       m_icons(CItemIcons::Shared()) {
     setAcceptDrops(true);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
 
-    m_pTree = new CDragTreeView(*this);
-    m_pModel->SetRoleProvider([this](HTREEITEM, int, int role) -> QVariant {
-        if (role == Qt::SizeHintRole)
-            return QSize(0, RowHeight());
-        return {};
-    });
-    m_pTree->setModel(m_pModel.get());
-    // One wide column: the cells are the view's to place, and Qt must never
-    // scroll the rows sideways on its own.
-    m_pTree->header()->setStretchLastSection(true);
-    for (int column = 1; column < m_pModel->columnCount(); ++column)
-        m_pTree->setColumnHidden(column, true);
+    m_pTree = new CDragTreeView(*this, *m_pRows);
+    m_pRows->SetChangeHandler([this] { m_pTree->RowsChanged(); });
+    m_pTree->RowsChanged();
 
     m_pHeaderModel = new QStandardItemModel(this);
     m_pHeader = new QHeaderView(Qt::Horizontal, this);
@@ -113,17 +106,11 @@ CColumnTreeWidget::CColumnTreeWidget(std::unique_ptr<CColumnTreeView> view, QWid
     CTreeModel* model = m_pModel.get();
     connect(model, &CTreeModel::CaretChanged, this, &CColumnTreeWidget::OnCaretChanged);
     connect(model, &CTreeModel::DropHighlightChanged, this, [this] { InvalidateTree(); });
-    connect(model, &QAbstractItemModel::dataChanged, this, &CColumnTreeWidget::OnRowsChanged);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &CColumnTreeWidget::OnRowsInserted);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             &CColumnTreeWidget::OnRowsAboutToBeRemoved);
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
             &CColumnTreeWidget::OnModelAboutToBeReset);
     connect(model, &QAbstractItemModel::modelReset, this, &CColumnTreeWidget::OnModelReset);
-    connect(m_pTree, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { OnQtExpanded(index, true); });
-    connect(m_pTree, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { OnQtExpanded(index, false); });
 
     // The rows lose or regain the scroll bar's width: the view lays its
     // columns out again for the room the rows have.
@@ -148,14 +135,16 @@ CColumnTreeWidget::~CColumnTreeWidget() {
     m_pView->SetMainFrame(nullptr);
     // The bar hides on its way out, and nobody must size the view for it.
     m_pRowsBar->removeEventFilter(this);
-    // The rows go before the model, and the model before the tree control
-    // it watches.
+    // The rows go before the model and the list they show, and those before
+    // the tree control they watch.
+    m_pRows->SetChangeHandler(nullptr);
     delete m_pTree;
     m_pTree = nullptr;
     m_pModel.reset();
+    m_pRows.reset();
 }
 
-QTreeView& CColumnTreeWidget::TreeWidget() const {
+CDragTreeView& CColumnTreeWidget::TreeWidget() const {
     return *m_pTree;
 }
 
@@ -317,8 +306,6 @@ void CColumnTreeWidget::HeaderChanged() {
     }
     if (m_pModel->columnCount() != count && count > 0) {
         m_pModel->SetColumnCount(count);
-        for (int column = 1; column < count; ++column)
-            m_pTree->setColumnHidden(column, true);
     }
 }
 
@@ -385,14 +372,11 @@ bool CColumnTreeWidget::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- rows
 
 QRect CColumnTreeWidget::RowRect(HTREEITEM row) const {
-    const QRect rect = m_pTree->visualRect(m_pModel->IndexOf(row));
-    if (!rect.isValid())
-        return {};
-    return QRect(0, rect.top(), m_pTree->viewport()->width(), rect.height());
+    return m_pTree->RowRect(row);
 }
 
 QRect CColumnTreeWidget::NameRect(HTREEITEM row) const {
-    return m_pTree->NameRect(m_pModel->IndexOf(row));
+    return m_pTree->NameRect(row);
 }
 
 HTREEITEM CColumnTreeWidget::HitTest(CPoint point) {
@@ -400,7 +384,7 @@ HTREEITEM CColumnTreeWidget::HitTest(CPoint point) {
     if (point.x < 0 || point.y < 0 || point.x >= viewport->width() || point.y >= viewport->height())
         return nullptr;
     // The whole width of a row belongs to it, outline included.
-    return CTreeModel::RowOf(m_pTree->indexAt(QPoint(0, point.y)));
+    return m_pTree->RowAt(QPoint(0, point.y));
 }
 
 bool CColumnTreeWidget::GetLabelRect(HTREEITEM row, CRect& rect) {
@@ -423,7 +407,7 @@ void CColumnTreeWidget::EnsureVisible(HTREEITEM row) {
         if (!tree.IsExpanded(parent))
             tree.Expand(parent, true);
     }
-    m_pTree->scrollTo(m_pModel->IndexOf(row));
+    m_pTree->ScrollTo(row);
 }
 
 void CColumnTreeWidget::InvalidateTree() {
@@ -431,23 +415,10 @@ void CColumnTreeWidget::InvalidateTree() {
 }
 
 void CColumnTreeWidget::OnCaretChanged(const QModelIndex& current) {
-    if (m_bSyncingCaret)
-        return;
-    const QScopedValueRollback syncing(m_bSyncingCaret, true);
-    QItemSelectionModel* selection = m_pTree->selectionModel();
-    if (!current.isValid()) {
-        selection->clear();
-    } else {
-        selection->setCurrentIndex(current,
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    InvalidateTree();
+    m_pTree->FollowCaret(CTreeModel::RowOf(current));
 }
 
-void CColumnTreeWidget::OnUserCurrentChanged(const QModelIndex& current) {
-    if (m_bSyncingCaret)
-        return;
-    HTREEITEM row = CTreeModel::RowOf(current);
+void CColumnTreeWidget::OnUserCurrentChanged(HTREEITEM row) {
     CTreeCtrl& tree = m_pModel->Tree();
     if (row == tree.GetSelectedItem())
         return;
@@ -455,29 +426,7 @@ void CColumnTreeWidget::OnUserCurrentChanged(const QModelIndex& current) {
     // back as a caret change.
     tree.SelectItem(row);
     if (row)
-        m_pTree->scrollTo(current);
-}
-
-void CColumnTreeWidget::SyncExpansion(const QModelIndex& index) {
-    HTREEITEM row = CTreeModel::RowOf(index);
-    if (!row)
-        return;
-    const bool expanded = m_pModel->Tree().IsExpanded(row);
-    if (m_pTree->isExpanded(index) != expanded)
-        m_pTree->setExpanded(index, expanded);
-}
-
-void CColumnTreeWidget::OnRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-    if (!topLeft.isValid())
-        return;
-    const QModelIndex parent = topLeft.parent();
-    for (int position = topLeft.row(); position <= bottomRight.row(); ++position)
-        SyncExpansion(m_pModel->index(position, 0, parent));
-}
-
-void CColumnTreeWidget::OnRowsInserted(const QModelIndex& parent, int first, int last) {
-    for (int position = first; position <= last; ++position)
-        SyncExpansion(m_pModel->index(position, 0, parent));
+        m_pTree->ScrollTo(row);
 }
 
 void CColumnTreeWidget::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) {
@@ -498,21 +447,7 @@ void CColumnTreeWidget::OnModelAboutToBeReset() {
 }
 
 void CColumnTreeWidget::OnModelReset() {
-    // A reset forgets Qt's expanded rows; the tree control still knows them.
-    // Right after a reset the view only records them, so this stays cheap.
-    const CTreeCtrl& tree = m_pModel->Tree();
-    for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextItemInOrder(row)) {
-        if (tree.IsExpanded(row) && tree.ItemHasChildren(row))
-            m_pTree->expand(m_pModel->IndexOf(row));
-    }
-    OnCaretChanged(m_pModel->IndexOf(tree.GetSelectedItem()));
-}
-
-void CColumnTreeWidget::OnQtExpanded(const QModelIndex& index, bool expanded) {
-    HTREEITEM row = CTreeModel::RowOf(index);
-    CTreeCtrl& tree = m_pModel->Tree();
-    if (row && tree.IsExpanded(row) != expanded)
-        tree.Expand(row, expanded);
+    OnCaretChanged(m_pModel->IndexOf(m_pModel->Tree().GetSelectedItem()));
 }
 
 // ---------------------------------------------------------------- rename

@@ -16,6 +16,7 @@ class CCommandRouter;
 class CDragTreeView;
 class CItemIcons;
 class CTreeModel;
+class CVisibleRows;
 class CWnd;
 class QHeaderView;
 class QLabel;
@@ -25,7 +26,6 @@ class QMimeData;
 class QScrollBar;
 class QStandardItemModel;
 class QTimer;
-class QTreeView;
 
 // Shows a column tree view: a header strip over a tree of rows, scrolled
 // sideways together as the view lays them out, with a horizontal scroll bar
@@ -53,7 +53,7 @@ public:
 
     [[nodiscard]] CColumnTreeView& ColumnTreeView() const { return *m_pView; }
     [[nodiscard]] CTreeModel& Model() const { return *m_pModel; }
-    [[nodiscard]] QTreeView& TreeWidget() const;
+    [[nodiscard]] CDragTreeView& TreeWidget() const;
     [[nodiscard]] QHeaderView& HeaderWidget() const { return *m_pHeader; }
     [[nodiscard]] QScrollBar& HorizontalBar() const { return *m_pHorizontalBar; }
     // The row menu while it is open, the rename editor while it runs, the
@@ -80,7 +80,7 @@ public:
     // Height of every row.
     [[nodiscard]] int RowHeight() const;
     // A row's rectangle and its name's rectangle in tree coordinates; empty
-    // when the row is not laid out (an ancestor is collapsed).
+    // when the row is not shown (an ancestor is collapsed).
     [[nodiscard]] QRect RowRect(HTREEITEM row) const;
     [[nodiscard]] QRect NameRect(HTREEITEM row) const;
 
@@ -122,15 +122,11 @@ private:
     void OnSectionMoved();
 
     void OnCaretChanged(const QModelIndex& current);
-    // The user moved Qt's current row (keys): the tree control follows.
-    void OnUserCurrentChanged(const QModelIndex& current);
-    void OnRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
-    void OnRowsInserted(const QModelIndex& parent, int first, int last);
+    // The user moved the rows' current row (mouse, keys): the tree control follows.
+    void OnUserCurrentChanged(HTREEITEM row);
     void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void OnModelAboutToBeReset();
     void OnModelReset();
-    void OnQtExpanded(const QModelIndex& index, bool expanded);
-    void SyncExpansion(const QModelIndex& index);
 
     // A click on a row that may start a rename once no double click follows.
     void ScheduleLabelEdit(HTREEITEM row);
@@ -141,6 +137,9 @@ private:
     bool DropData(const QMimeData& data);
 
     std::unique_ptr<CColumnTreeView> m_pView;
+    // Before the model: the rows shown follow a change before anyone is
+    // told of it through the model.
+    std::unique_ptr<CVisibleRows> m_pRows;
     std::unique_ptr<CTreeModel> m_pModel;
     const CItemIcons& m_icons;
     CDragTreeView* m_pTree = nullptr;
@@ -165,7 +164,6 @@ private:
     // The rows' scroll bar came or went while the view was being sized.
     bool m_bResizeAgain = false;
     bool m_bSyncingHeader = false;
-    bool m_bSyncingCaret = false;
     // A left press on the header is on, and whether it resized or moved a section.
     bool m_bHeaderPressed = false;
     bool m_bHeaderChanged = false;

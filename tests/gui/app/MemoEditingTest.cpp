@@ -32,7 +32,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextCursor>
-#include <QTreeView>
+#include "CDragTreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ protected:
         Type(Memo(), text);
     }
     void TreeKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-        QTreeView& tree = MainView()->TreeWidget();
+        CDragTreeView& tree = MainView()->TreeWidget();
         tree.setFocus();
         QApplication::processEvents();
         QTest::keyClick(&tree, key, modifiers);

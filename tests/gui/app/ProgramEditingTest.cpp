@@ -28,7 +28,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
-#include <QTreeView>
+#include "CDragTreeView.h"
 
 #include <gtest/gtest.h>
 

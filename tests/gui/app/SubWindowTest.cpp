@@ -28,7 +28,7 @@
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTest>
-#include <QTreeView>
+#include "CDragTreeView.h"
 
 #include <gtest/gtest.h>
 

@@ -187,7 +187,7 @@ TEST_F(ChartWidgetInputTest, ADoubleClickOnAParentTasksCellSetsItsSpanAndLeavesI
     EXPECT_EQ(start, View().GetColumnTerm(6)->GetStart());
     EXPECT_EQ(end, View().GetColumnTerm(6)->GetEnd());
     EXPECT_TRUE(View().GetTreeCtrl().IsExpanded(parent)) << "still open";
-    EXPECT_TRUE(chart->TreeWidget().isExpanded(chart->Model().IndexOf(parent)));
+    EXPECT_TRUE(chart->TreeWidget().Rows().ShowsChildren(parent));
     EXPECT_TRUE(chart->RowRect(child->GetTreeItem()).isValid()) << "its child still shows";
 }
 

@@ -97,9 +97,8 @@ TEST_F(ViewWidgetTest, ShowsTheDocumentWithIconsColoursAndHiddenRows) {
 }
 
 namespace {
-// Qt's picture of the rows matches the tree control's, row for row.
-void ExpectSameShape(const CTreeCtrl& tree, const CTreeModel& model, const QTreeView& view,
-                     HTREEITEM parent) {
+// The model's picture of the rows matches the tree control's, row for row.
+void ExpectSameShape(const CTreeCtrl& tree, const CTreeModel& model, HTREEITEM parent) {
     const QModelIndex parentIndex = model.IndexOf(parent);
     ASSERT_EQ(model.rowCount(parentIndex), tree.GetChildCount(parent));
     int position = 0;
@@ -107,11 +106,19 @@ void ExpectSameShape(const CTreeCtrl& tree, const CTreeModel& model, const QTree
          row = tree.GetNextSiblingItem(row), ++position) {
         const QModelIndex index = model.index(position, 0, parentIndex);
         ASSERT_EQ(CTreeModel::RowOf(index), row);
-        if (tree.ItemHasChildren(row)) {
-            EXPECT_EQ(view.isExpanded(index), tree.IsExpanded(row)) << position;
-        }
-        ExpectSameShape(tree, model, view, row);
+        ExpectSameShape(tree, model, row);
     }
+}
+
+// The rows on screen are the tree control's rows under expanded rows, in order.
+void ExpectShownRows(const CTreeCtrl& tree, const CDragTreeView& view) {
+    const CVisibleRows& rows = view.Rows();
+    int position = 0;
+    for (HTREEITEM row = tree.GetRootItem(); row; row = tree.GetNextVisibleItem(row), ++position) {
+        ASSERT_EQ(rows.RowAt(position), row) << position;
+        EXPECT_EQ(rows.PositionOf(row), position);
+    }
+    EXPECT_EQ(rows.Count(), position);
 }
 } // namespace
 
@@ -130,13 +137,14 @@ TEST_F(ViewWidgetTest, QtFollowsTheTreeControlThroughRebuildsMovesSortsAndClears
     view.SendMessage(UM_CLEAR_CHILD_ROWS, 0, reinterpret_cast<LPARAM>(RowOf("技術ニュース")));
     Tree().Expand(RowOf("趣味"), true);
     doc.UpdateAllViews(nullptr, HINT_STORE_ROWS);
-    ExpectSameShape(Tree(), widget->Model(), widget->TreeWidget(), nullptr);
+    ExpectSameShape(Tree(), widget->Model(), nullptr);
+    ExpectShownRows(Tree(), widget->TreeWidget());
     doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
 
-    ExpectSameShape(Tree(), widget->Model(), widget->TreeWidget(), nullptr);
-    EXPECT_EQ(widget->TreeWidget().currentIndex(), widget->Model().IndexOf(RowOf("仕事")));
-    EXPECT_EQ(widget->TreeWidget().selectionModel()->selectedRows(),
-              QModelIndexList{widget->Model().IndexOf(RowOf("仕事"))});
+    ExpectSameShape(Tree(), widget->Model(), nullptr);
+    ExpectShownRows(Tree(), widget->TreeWidget());
+    EXPECT_EQ(widget->TreeWidget().CurrentRow(), RowOf("仕事"));
+    EXPECT_TRUE(widget->TreeWidget().IsShownSelected(RowOf("仕事")));
     // The cleared feed entries come back from the document.
     EXPECT_EQ(Tree().GetChildCount(RowOf("技術ニュース")), 2);
 }
@@ -150,18 +158,17 @@ TEST_F(ViewWidgetTest, ScrollingThroughALongTreeKeepsAFewScreensOfLabels) {
         doc.CreateItem(CItemBase::kPlain)->SetName("row" + std::to_string(i));
     doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     Show();
-    QTreeView& treeView = widget->TreeWidget();
+    CDragTreeView& treeView = widget->TreeWidget();
     ASSERT_GE(Tree().GetCount(), static_cast<size_t>(kItems));
     for (int top = 0; top < kItems; top += 20) {
-        treeView.scrollTo(widget->Model().IndexOf(Tree().GetChildAt(nullptr, top)),
-                          QAbstractItemView::PositionAtTop);
+        treeView.ScrollTo(Tree().GetChildAt(nullptr, top), CDragTreeView::ScrollHint::PositionAtTop);
         treeView.viewport()->repaint();
     }
     EXPECT_LE(Tree().GetLabelCount(), CDragTreeView::kKeptLabels + 100);
 
     // Back at the top, the first row's name is painted from a label made anew.
     HTREEITEM first = Tree().GetRootItem();
-    treeView.scrollTo(widget->Model().IndexOf(first), QAbstractItemView::PositionAtTop);
+    treeView.ScrollTo(first, CDragTreeView::ScrollHint::PositionAtTop);
     treeView.viewport()->repaint();
     EXPECT_EQ(Tree().GetItemText(first).substr(0, 4), "row0");
     const QModelIndex index = widget->Model().IndexOf(first);

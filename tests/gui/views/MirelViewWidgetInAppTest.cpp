@@ -8,7 +8,8 @@
 
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTreeView>
+#include "CDragTreeView.h"
+#include "CVisibleRows.h"
 
 namespace {
 // The program started on a document file written by the document itself.
@@ -102,12 +103,11 @@ TEST_F(MirelViewInAppTest, ARightPressOpensTheItemMenuOnARowAndDrawsAGestureBelo
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QApplication::processEvents();
-    QTreeView& tree = view->TreeWidget();
+    CDragTreeView& tree = view->TreeWidget();
     QWidget* rows = tree.viewport();
     const CTreeCtrl& control = view->View().GetTreeCtrl();
 
-    const QModelIndex first = tree.model()->index(0, 0);
-    const QPoint onRow = tree.visualRect(first).center();
+    const QPoint onRow = tree.RowRect(tree.Rows().RowAt(0)).center();
     QTest::mousePress(rows, Qt::RightButton, Qt::NoModifier, onRow);
     ASSERT_NE(view->ContextMenu(), nullptr);
     EXPECT_TRUE(view->ContextMenu()->isVisible());
@@ -117,7 +117,7 @@ TEST_F(MirelViewInAppTest, ARightPressOpensTheItemMenuOnARowAndDrawsAGestureBelo
     QTest::mouseRelease(rows, Qt::RightButton, Qt::NoModifier, onRow);
 
     const QPoint below(300, rows->height() - 20);
-    ASSERT_FALSE(tree.indexAt(below).isValid()) << "the point must lie below the last row";
+    ASSERT_EQ(tree.RowAt(below), nullptr) << "the point must lie below the last row";
     QSignalSpy paneMessages(&frame, &CMainFrame::PaneMessage);
     QTest::mousePress(rows, Qt::RightButton, Qt::NoModifier, below);
     EXPECT_TRUE(view->ContextMenu() == nullptr || !view->ContextMenu()->isVisible());

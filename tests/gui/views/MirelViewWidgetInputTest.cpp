@@ -35,7 +35,7 @@ TEST_F(ViewWidgetTest, AClickOnTheSelectedNameRenamesTheItemWithEnter) {
     Click(NamePoint(row));
     EXPECT_EQ(Tree().GetSelectedItem(), row);
     EXPECT_EQ(doc.GetCurrentItem(), item);
-    EXPECT_EQ(widget->TreeWidget().currentIndex(), widget->Model().IndexOf(row));
+    EXPECT_EQ(widget->TreeWidget().CurrentRow(), row);
     EXPECT_TRUE(widget->RunScheduledLabelEdit());
     EXPECT_EQ(widget->LabelEditor(), nullptr);
 
@@ -308,9 +308,9 @@ TEST_F(ViewWidgetTest, KeysMoveTheCaretAndFoldRowsInStepWithTheTreeControl) {
     doc.UpdateAllViews(nullptr, HINT_STORE_ROWS);
     EXPECT_EQ(project->GetExpanded(), 0);
     doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
-    EXPECT_FALSE(widget->TreeWidget().isExpanded(widget->Model().IndexOf(project->GetTreeItem())));
-    EXPECT_TRUE(widget->TreeWidget().isExpanded(widget->Model().IndexOf(RowOf("仕事"))));
-    EXPECT_EQ(widget->TreeWidget().currentIndex(), widget->Model().IndexOf(RowOf("リンク集")));
+    EXPECT_FALSE(widget->TreeWidget().Rows().ShowsChildren(project->GetTreeItem()));
+    EXPECT_TRUE(widget->TreeWidget().Rows().ShowsChildren(RowOf("仕事")));
+    EXPECT_EQ(widget->TreeWidget().CurrentRow(), RowOf("リンク集"));
 
     // Unfolding in the tree control shows in Qt.
     Tree().Expand(RowOf("趣味"), true);
@@ -537,4 +537,106 @@ TEST_F(ViewWidgetTest, DroppedTextBecomesATodoBelowTheSelectedRow) {
     EXPECT_EQ(drop(other, Qt::ControlModifier), Qt::CopyAction);
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"UnExpection Format 13\n"});
     EXPECT_EQ(Tree().GetChildCount(hobby), 3);
+}
+
+// The caret keys of a tree: up and down step through the rows seen, home and
+// end go to the ends, left closes an open row or goes to the parent, right
+// opens a closed row or goes to its first child, plus and minus open and
+// close, typing finds the next row whose name starts with what was typed.
+TEST_F(ViewWidgetTest, TheCaretKeysWalkAndFoldTheRowsAsATreeDoes) {
+    ShowSample();
+    struct Case {
+        const char* name;
+        const char* from;
+        Qt::Key key;
+        const char* to;
+        const char* folded; // a row closed afterwards (or null)
+        const char* opened; // a row open afterwards (or null)
+    };
+    const Case cases[] = {
+        {"down", "仕事", Qt::Key_Down, "企画書を書く", nullptr, nullptr},
+        {"up", "企画書を書く", Qt::Key_Up, "仕事", nullptr, nullptr},
+        {"up at the top stays", "マイブック", Qt::Key_Up, "マイブック", nullptr, nullptr},
+        {"home", "経費精算", Qt::Key_Home, "マイブック", nullptr, nullptr},
+        {"left on an open row closes it", "プロジェクトA", Qt::Key_Left, "プロジェクトA",
+         "プロジェクトA", nullptr},
+        {"down skips what a closed row holds", "プロジェクトA", Qt::Key_Down, "リンク集",
+         "プロジェクトA", nullptr},
+        {"right on a closed row opens it", "プロジェクトA", Qt::Key_Right, "プロジェクトA", nullptr,
+         "プロジェクトA"},
+        {"right on an open row goes to its first child", "プロジェクトA", Qt::Key_Right,
+         "仕様のレビュー", nullptr, "プロジェクトA"},
+        {"left on a child goes to its parent", "仕様のレビュー", Qt::Key_Left, "プロジェクトA",
+         nullptr, "プロジェクトA"},
+        {"plus opens", "趣味", Qt::Key_Plus, "趣味", nullptr, "趣味"},
+        {"minus closes", "趣味", Qt::Key_Minus, "趣味", "趣味", nullptr},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SelectRowOf(row.from);
+        QTest::keyClick(&widget->TreeWidget(), row.key);
+        EXPECT_EQ(Tree().GetSelectedItem(), RowOf(row.to));
+        EXPECT_EQ(widget->TreeWidget().CurrentRow(), RowOf(row.to));
+        if (row.folded) {
+            EXPECT_FALSE(Tree().IsExpanded(RowOf(row.folded)));
+        }
+        if (row.opened) {
+            EXPECT_TRUE(Tree().IsExpanded(RowOf(row.opened)));
+            EXPECT_TRUE(widget->TreeWidget().Rows().ShowsChildren(RowOf(row.opened)));
+        }
+    }
+}
+
+TEST_F(ViewWidgetTest, PageKeysMoveAViewportAtATimeAndTheCaretStaysInView) {
+    for (int i = 0; i < 200; ++i)
+        doc.CreateItem(CItemBase::kPlain)->SetName("row" + std::to_string(i));
+    doc.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    Show();
+    CDragTreeView& rows = widget->TreeWidget();
+    const int perPage = rows.viewport()->height() / widget->RowHeight();
+    ASSERT_GT(perPage, 3);
+    widget->View().SelectRow(rows.Rows().RowAt(0));
+    QTest::keyClick(&rows, Qt::Key_PageDown);
+    EXPECT_EQ(rows.Rows().PositionOf(Tree().GetSelectedItem()), perPage);
+    const QRect caret = widget->RowRect(Tree().GetSelectedItem());
+    EXPECT_TRUE(rows.viewport()->rect().contains(caret)) << "scrolled so that the caret shows whole";
+    QTest::keyClick(&rows, Qt::Key_PageUp);
+    EXPECT_EQ(rows.Rows().PositionOf(Tree().GetSelectedItem()), 0);
+    QTest::keyClick(&rows, Qt::Key_End);
+    EXPECT_EQ(rows.Rows().PositionOf(Tree().GetSelectedItem()), rows.Rows().Count() - 1);
+    EXPECT_EQ(rows.verticalScrollBar()->value(), rows.verticalScrollBar()->maximum());
+    EXPECT_TRUE(rows.viewport()->rect().contains(widget->RowRect(Tree().GetSelectedItem())));
+}
+
+TEST_F(ViewWidgetTest, TypingANamesStartFindsTheNextRowWithIt) {
+    ShowSample();
+    SelectRowOf("マイブック");
+    QTest::keyClicks(&widget->TreeWidget(), "tol");
+    EXPECT_EQ(Tree().GetSelectedItem(), RowOf("Tolvar2 ホームページ"));
+    // A new word is looked for after the caret, wrapping round to the top.
+    SelectRowOf("買い物リスト");
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClick(&widget->TreeWidget(), Qt::Key_T);
+    EXPECT_EQ(Tree().GetSelectedItem(), RowOf("Tolvar2 ホームページ"));
+}
+
+TEST_F(ViewWidgetTest, AClickOnTheOutlineBoxFoldsTheRowAndADoubleClickOnTheRowToo) {
+    ShowSample();
+    SelectRowOf("経費精算");
+    HTREEITEM work = RowOf("仕事");
+    CDragTreeView& rows = widget->TreeWidget();
+    const QPoint box(rows.IconLeft(work) - CDragTreeView::kIndentation / 2,
+                     widget->RowRect(work).center().y());
+    Click(box);
+    EXPECT_FALSE(Tree().IsExpanded(work));
+    EXPECT_FALSE(widget->RowRect(RowOf("経費精算")).isValid());
+    Click(box);
+    EXPECT_TRUE(Tree().IsExpanded(work));
+
+    HTREEITEM hobby = RowOf("趣味");
+    ASSERT_FALSE(Tree().IsExpanded(hobby));
+    DoubleClick(BesideNamePoint(hobby));
+    EXPECT_EQ(Tree().GetSelectedItem(), hobby);
+    EXPECT_TRUE(Tree().IsExpanded(hobby));
+    EXPECT_TRUE(widget->RowRect(RowOf("読書")).isValid());
 }

@@ -20,7 +20,8 @@
 #include <QFont>
 #include <QImage>
 #include <QTest>
-#include <QTreeView>
+#include "CDragTreeView.h"
+#include "CVisibleRows.h"
 #include <QWidget>
 
 #include <gtest/gtest.h>
