@@ -218,6 +218,7 @@ void CFeedRefresher::FetchPage(CItemHTML* page, std::string tag, PageDone done) 
                           std::unique_ptr<CURLCtrl> download, int fetched) mutable {
                           m_document.EndTyping();
                           std::vector<std::string> anchors;
+                          m_document.NoteItemChanging(*page);
                           page->TakeFetchedPage(std::move(download), fetched, tag, anchors);
                           // Whatever follows, the page's row and a memo pane
                           // showing it show what came.

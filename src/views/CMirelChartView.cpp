@@ -393,6 +393,8 @@ void CMirelChartView::OnLButtonDblClk(UINT, CPoint point) {
     if (!m_pClickedTerm)
         return;
     TakeInput();
+    if (CMirelDoc* document = GetDocument())
+        document->NoteItemChanging(*todo);
     if (!todo->SetSchedule(m_pClickedTerm->GetStart(), m_pClickedTerm->GetEnd())) {
         UIServices().MessageBox(UnstorableSpanMessage());
         return;
