@@ -317,10 +317,11 @@ HTREEITEM CMirelView::MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM a
     }
     // The journal keeps where the row was and how the rows around it were
     // open; the copies below open every parent they land in.
-    const bool journal = m_pDocument && m_pDocument->PrepareJournal();
+    HTREEITEM oldParent = tree.GetParentItem(source);
+    const bool journal = !item->IsTransient() && PrepareJournalBelow(oldParent) &&
+                         PrepareJournalBelow(newParent);
     CRowPlace from;
     CRowExpansions before;
-    HTREEITEM oldParent = tree.GetParentItem(source);
     if (journal) {
         from = RowPlace(source);
         CollectExpansions(*item, {oldParent, newParent}, before);
@@ -360,6 +361,19 @@ HTREEITEM CMirelView::MoveRow(HTREEITEM source, HTREEITEM newParent, HTREEITEM a
 }
 
 // ---------------------------------------------------------------- journal rows
+
+bool CMirelView::PrepareJournalBelow(HTREEITEM parent) {
+    if (!m_pDocument)
+        return false;
+    // A directory's listed entries live only on screen and go with the next
+    // listing: a step must not hold on to them. Below one, the change is
+    // kept whole.
+    if (CItemBase* parentItem = ItemOf(parent); parentItem && parentItem->IsTransient()) {
+        m_pDocument->BeginWholeChange();
+        return false;
+    }
+    return m_pDocument->PrepareJournal();
+}
 
 bool CMirelView::ShowsRows() const {
     return IsCreated() && !m_bDestroyed && m_pDocument && m_pDocument->GetItems();
@@ -885,7 +899,7 @@ void CMirelView::OnDropText(int, const std::string& text) {
     if (text.empty())
         return;
     HTREEITEM parent = GetTreeCtrl().GetSelectedItem();
-    const bool journal = m_pDocument && m_pDocument->PrepareJournal();
+    const bool journal = PrepareJournalBelow(parent);
     CItemBase* item = NewItem(CItemBase::kTodo);
     if (!item)
         return;

@@ -324,6 +324,9 @@ private:
     // Every stored item gets its row, whatever the filter and the hidden
     // flags (the journal taking a step back).
     bool m_bShowEveryItem = false;
+    // Whether a change below the row can be journaled (false, the change
+    // begun whole, below a listed entry or when the journal cannot follow).
+    bool PrepareJournalBelow(HTREEITEM parent);
     // The row and place a journaled change starts from.
     [[nodiscard]] CRowPlace RowPlace(HTREEITEM row) const;
     // The item's subtree and the rows of `parents` as they are open now.

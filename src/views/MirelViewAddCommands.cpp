@@ -76,7 +76,8 @@ CItemBase* CMirelView::AddItem(int type, const std::string& name, const std::str
 
 CItemBase* CMirelView::AddItemAt(int type, const std::string& name, const std::string& reference,
                                  std::optional<HTREEITEM> parent, HTREEITEM after) {
-    const bool journal = m_pDocument && m_pDocument->PrepareJournal();
+    const bool journal =
+        PrepareJournalBelow(parent ? *parent : GetTreeCtrl().GetSelectedItem());
     CItemBase* item = NewItem(type);
     if (!item)
         return nullptr;

@@ -1,6 +1,8 @@
 #include "MirelViewTestFixture.h"
 
+#include "CChildRowOffer.h"
 #include "CHttpTestServer.h"
+#include "CItemFile.h"
 #include "CItemFactory.h"
 #include "CFeedRefresher.h"
 #include "CItemRss.h"
@@ -578,5 +580,37 @@ TEST_F(MirelViewUndoTest, JournalStepsAreTakenBackExactlyWhileTheFilterHidesRows
     EXPECT_EQ(Named("Task")->GetTreeItem(), nullptr) << "the rows are filtered again";
     Run(ID_FILTER_ENABLE);
     EXPECT_EQ(Saved(), edited);
+    EXPECT_EQ(doc.UnfollowedChanges(), 0);
+}
+
+// A directory's listed entries live only on screen: a step never holds on to
+// them, and whatever moved below one is undone exactly after the listing
+// went.
+TEST_F(MirelViewUndoTest, RowsMovedBelowAListedEntryAreUndoneAfterTheListingWent) {
+    MakeDocument();
+    const std::string original = Saved();
+    CItemBase* dir = Named("B");
+    auto listed = [](const std::string& name) {
+        auto file = std::make_unique<CItemFile>();
+        file->SetTransient();
+        file->SetName(name);
+        file->SetReference("/nonexistent/" + name);
+        return std::unique_ptr<CItemBase>(std::move(file));
+    };
+    CChildRowOffer::Send(*view, listed("listed"), dir->GetTreeItem());
+    HTREEITEM listedRow = Tree().GetChildItem(dir->GetTreeItem());
+    while (listedRow && ItemOfRow(Tree(), listedRow)->GetName() != "listed")
+        listedRow = Tree().GetNextSiblingItem(listedRow);
+    ASSERT_NE(listedRow, nullptr);
+    Edit([&] {
+        view->SendMessage(UM_TREE_BEGINDRAG, reinterpret_cast<WPARAM>(Named("a1")->GetTreeItem()), 0);
+        view->SendMessage(UM_TREE_DROP, reinterpret_cast<WPARAM>(listedRow), 0);
+    });
+    Edit([&] { view->AddItem(CItemBase::kFolder, "New", "", listedRow); });
+    // The listing goes, its rows with it.
+    view->SendMessage(UM_CLEAR_CHILD_ROWS, 0, reinterpret_cast<LPARAM>(dir->GetTreeItem()));
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Saved(), original);
     EXPECT_EQ(doc.UnfollowedChanges(), 0);
 }
