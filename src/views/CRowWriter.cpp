@@ -58,12 +58,22 @@ bool CRowWriter::WriteRowsOnly() {
     m_items.RemoveAll();
     for (CItemBase* item : m_old)
         m_items.Add(item);
-    // The indexes the attempt gave are old positions again; the parent
-    // positions the long way reads are those of the items it did not write.
+    // Everything the attempt wrote is taken back: the indexes and parent
+    // positions are the old list's again, and no new position is known, or
+    // the long way would read the attempt's positions as old ones and put
+    // items below the wrong parents.
     for (int i = 0; i < m_nOldCount; ++i) {
-        if (CItemBase* item = m_old[static_cast<size_t>(i)])
+        if (CItemBase* item = m_old[static_cast<size_t>(i)]) {
             item->SetIndex(i);
+            const int parent = m_oldParents[static_cast<size_t>(i)];
+            if (parent >= 0)
+                item->SetParentIndex(parent);
+            else
+                item->ClearParentIndex();
+        }
     }
+    m_nCounter = 0;
+    m_oldOfNew.clear();
     return false;
 }
 
@@ -80,10 +90,12 @@ void CRowWriter::StartWriting() {
 void CRowWriter::TakeOldList() {
     m_nOldCount = m_items.GetCount();
     m_old.resize(static_cast<size_t>(m_nOldCount));
+    m_oldParents.resize(static_cast<size_t>(m_nOldCount));
     m_nStored = 0;
     for (int i = 0; i < m_nOldCount; ++i) {
         CItemBase* item = m_items.GetItem(i);
         m_old[static_cast<size_t>(i)] = item;
+        m_oldParents[static_cast<size_t>(i)] = item ? item->GetParentIndex() : -1;
         if (item) {
             item->SetIndex(i);
             if (!item->IsTransient())

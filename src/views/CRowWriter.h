@@ -60,6 +60,8 @@ private:
 
     int m_nOldCount = 0;
     std::vector<CItemBase*> m_old;
+    // The parent position of each item of the old list, as it was.
+    std::vector<int> m_oldParents;
     std::vector<unsigned char> m_reached;
     std::vector<unsigned char> m_relocated;
     std::vector<int> m_firstOrphan;

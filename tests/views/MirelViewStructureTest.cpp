@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 // Counts what a widget adapter would see.
 class CResetCounter final : public ITreeObserver {
@@ -179,6 +181,51 @@ TEST_F(MirelViewTest, AnItemWithoutARowKeepsItsPlaceAndItsParentAmongMovedRows) 
     Rebuild();
     StoreRows();
     EXPECT_EQ(List(), written);
+}
+
+// Read entries have no row while their feed hides them; written back, every
+// entry stays below its own feed, however many feeds hide some.
+TEST_F(MirelViewTest, EntriesWithoutRowsStayBelowTheirOwnFeeds) {
+    Add(CItemBase::kBook, "Book", -1);                 // 0
+    Add(CItemBase::kRss, "F1", 0);                     // 1
+    Add(CItemBase::kRssContents, "e1", 1)->SetHidden(1); // 2
+    Add(CItemBase::kRssContents, "e2", 1);             // 3
+    Add(CItemBase::kRss, "F2", 0);                     // 4
+    Add(CItemBase::kRssContents, "e3", 4);             // 5
+    Add(CItemBase::kRssContents, "e4", 4)->SetHidden(1); // 6
+    Add(CItemBase::kRss, "F3", 0);                     // 7
+    Add(CItemBase::kRssContents, "e5", 7)->SetHidden(1); // 8
+    const std::vector<std::string> stored{"Book<",  "F1<Book", "e1<F1",   "e2<F1", "F2<Book",
+                                          "e3<F2", "e4<F2",   "F3<Book", "e5<F3"};
+    ASSERT_EQ(ListNames(), stored);
+    Rebuild();
+    ASSERT_EQ(Outline(), "Book[F1[e2],F2[e3],F3]");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        StoreRows();
+        EXPECT_EQ(ListNames(), stored);
+        Rebuild();
+    }
+
+    // Feeds of every shape: some entries read, some feeds with none shown.
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        doc.OnNewDocument();
+        Add(CItemBase::kBook, "Book", -1);
+        for (int feed = 0; feed < 6; ++feed) {
+            const int feedIndex = doc.GetItems()->GetCount();
+            Add(CItemBase::kRss, Format("F%d", feed), 0);
+            const int entries = static_cast<int>(random() % 5);
+            for (int entry = 0; entry < entries; ++entry)
+                Add(CItemBase::kRssContents, Format("e%d.%d", feed, entry), feedIndex)
+                    ->SetHidden(random() % 2 == 0 ? 1 : 0);
+        }
+        const std::vector<std::string> names = ListNames();
+        Rebuild();
+        StoreRows();
+        EXPECT_EQ(ListNames(), names);
+    }
 }
 
 TEST_F(MirelViewTest, TheFilterKeepsContainersOneRebuildLongAndLosesNothing) {
