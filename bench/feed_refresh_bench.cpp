@@ -2,12 +2,26 @@
 // a user refreshing a well-filled document would, and prints how long it took
 // and how many entries it found. The feeds come from loopback servers on
 // eight loopback addresses, so that the one-request-per-host rule still
-// lets transfers run side by side. Where newsboat is installed it reloads the
-// same addresses in the same run, as the reference. Run by hand, e.g.
+// lets transfers run side by side.
+//
+// The same feeds are refreshed twice in the run: into a document holding
+// nothing but them, and into the benchmarks' large document (its size from
+// TOLVAR_BENCH_ITEMS) holding them as well, in a folder of their own before
+// the trash. The companion reads the whole file and writes it back, which
+// at a million items takes far longer than any refresh, so each document is
+// also copied with the companion (read and written, nothing else), and the
+// refresh's own time is the refresh run less that copy. The ratio printed
+// compares those own times: what the document's size adds to refreshing
+// its feeds, loading and saving it aside. Each time is the best of a few
+// runs, each from the unrefreshed file and an empty fetch cache. Where
+// newsboat is installed it reloads the same addresses in the same run, as
+// the reference. Run by hand, e.g.
 //   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON -DTOLVAR_GUI=OFF
 //   cmake --build build/release --target feed_refresh_bench tolvar2-tool
-//   build/release/bench/feed_refresh_bench [corpus feeds folder]
+//   TOLVAR_BENCH_ITEMS=1000000 build/release/bench/feed_refresh_bench [corpus feeds folder]
 
+#include "BenchLargeDocument.h"
+#include "CDataArray.h"
 #include "CIniFilePath.h"
 #include "CItemBase.h"
 #include "CItemFactory.h"
@@ -39,6 +53,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kHosts = 8;
+// Runs of each measurement; the best one counts, as loopback transfers vary.
+constexpr int kRuns = 3;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -102,6 +118,110 @@ void RunNewsboat(const std::vector<std::string>& addresses, const fs::path& scra
     std::printf("newsboat 4 threads  entries %ld  time %.3f s\n", std::strtol(unread.c_str(), nullptr, 10),
                 seconds);
 }
+
+// A feed item for each address, below `parent`, at the end of the document.
+void AddFeeds(CMirelDoc& doc, const CItemBase& parent, const std::vector<std::string>& addresses) {
+    for (const std::string& address : addresses) {
+        CItemBase* feed = doc.CreateItem(CItemBase::kRss);
+        feed->SetReference(address);
+        feed->SetParentIndex(parent.GetIndex());
+        feed->EndActivity();
+    }
+}
+
+// A book holding one feed item per address.
+bool WriteFeedDocument(const fs::path& path, const std::vector<std::string>& addresses) {
+    CMirelDoc doc;
+    doc.OnNewDocument();
+    const CItemBase* book = doc.CreateItem(CItemBase::kBook);
+    AddFeeds(doc, *book, addresses);
+    return doc.OnSaveDocument(path.string());
+}
+
+// The large document with a folder of the same feed items as its last
+// top-level item before the trash, where a user adding feeds to a long-used
+// document (or importing them) has them.
+bool WriteLargeFeedDocument(const fs::path& path, const std::vector<std::string>& addresses) {
+    WriteBenchLargeDocument(path.string());
+    CMirelDoc doc;
+    if (!doc.OnOpenDocument(path.string()) || !doc.GetTrash())
+        return false;
+    const int position = doc.GetTrash()->GetIndex();
+    std::vector<std::unique_ptr<CItemBase>> block;
+    std::unique_ptr<CItemBase> folder = NewItemOfType(CItemBase::kFolder);
+    folder->SetName(std::string("フィード"));
+    folder->SetExpanded(1);
+    folder->OnCreated();
+    block.push_back(std::move(folder));
+    for (const std::string& address : addresses) {
+        std::unique_ptr<CItemBase> feed = NewItemOfType(CItemBase::kRss);
+        feed->SetReference(address);
+        feed->SetParentIndex(position);
+        feed->OnCreated();
+        block.push_back(std::move(feed));
+    }
+    doc.GetItems()->InsertItems(position, std::move(block));
+    return doc.OnSaveDocument(path.string());
+}
+
+struct CRefreshRun {
+    double seconds = 0;
+    long entries = 0;
+    int failed = 0;
+    int exitCode = -1;
+};
+
+// Refreshes a fresh copy of `document` with an empty fetch cache, so that
+// every run downloads every feed in full; the fastest of kRuns.
+CRefreshRun TimeRefresh(const fs::path& document, const fs::path& scratch) {
+    CRefreshRun best;
+    for (int run = 0; run < kRuns; ++run) {
+        const fs::path work = scratch / "refreshed.tdt";
+        fs::copy_file(document, work, fs::copy_options::overwrite_existing);
+        fs::remove_all(scratch / "cache");
+        CRefreshRun result;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string output = RunTool({"refresh", work.string()}, scratch / "out.txt", result.exitCode);
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("failed ", 0) == 0)
+                ++result.failed;
+            else
+                result.entries += std::strtol(line.c_str(), nullptr, 10);
+        }
+        if (run == 0 || result.seconds < best.seconds)
+            best = result;
+    }
+    return best;
+}
+
+// Reading and writing `document` with nothing between; the fastest of kRuns.
+double TimeCopy(const fs::path& document, const fs::path& scratch) {
+    double best = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        int exitCode = -1;
+        const auto start = std::chrono::steady_clock::now();
+        (void)RunTool({"copy", document.string(), (scratch / "copied.tdt").string()}, scratch / "out.txt",
+                      exitCode);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (exitCode != 0)
+            std::printf("copy of %s failed (exit %d)\n", document.filename().c_str(), exitCode);
+        if (run == 0 || seconds < best)
+            best = seconds;
+    }
+    return best;
+}
+
+// Prints one document's refresh; its own time, the copy's left out.
+double ReportRefresh(const char* label, const fs::path& document, const fs::path& scratch) {
+    const CRefreshRun refresh = TimeRefresh(document, scratch);
+    const double copy = TimeCopy(document, scratch);
+    const double own = refresh.seconds - copy;
+    std::printf("%-26s entries %ld  failed %d  time %.3f s  load+save %.3f s  refresh %.3f s  (exit %d)\n",
+                label, refresh.entries, refresh.failed, refresh.seconds, copy, own, refresh.exitCode);
+    return own;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +274,6 @@ int main(int argc, char** argv) {
         servers.push_back(std::move(server));
     }
 
-    // The document: a book holding one feed item per corpus file.
     std::vector<std::string> addresses;
     for (std::size_t i = 0; i < feeds.size(); ++i) {
         addresses.push_back("http://127.0.0." + std::to_string(1 + i % kHosts) + ":" + std::to_string(port) + "/" +
@@ -165,43 +284,20 @@ int main(int argc, char** argv) {
     CIniFilePath::SetIniPathForTesting(std::string());
     RegisterStoredClasses();
     const fs::path document = scratch / "feeds.tdt";
-    {
-        CMirelDoc doc;
-        doc.OnNewDocument();
-        CItemBase* book = doc.CreateItem(CItemBase::kBook);
-        for (std::size_t i = 0; i < feeds.size(); ++i) {
-            CItemBase* feed = doc.CreateItem(CItemBase::kRss);
-            feed->SetReference(addresses[i]);
-            feed->SetParentIndex(book->GetIndex());
-            feed->EndActivity();
-        }
-        if (!doc.OnSaveDocument(document.string())) {
-            std::cerr << "cannot write " << document << '\n';
-            return 2;
-        }
+    const fs::path large = scratch / "large.tdt";
+    if (!WriteFeedDocument(document, addresses) || !WriteLargeFeedDocument(large, addresses)) {
+        std::cerr << "cannot write the documents in " << scratch << '\n';
+        return 2;
     }
 
-    // Every run starts without validators, and the user's own fetch cache
-    // never learns of the loopback addresses.
+    // The user's own fetch cache never learns of the loopback addresses.
     setenv("XDG_CACHE_HOME", (scratch / "cache").c_str(), 1);
-    const auto start = std::chrono::steady_clock::now();
-    int exitCode = -1;
-    const std::string output = RunTool({"refresh", document.string()}, scratch / "out.txt", exitCode);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    long entries = 0;
-    int failed = 0;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("failed ", 0) == 0)
-            ++failed;
-        else
-            entries += std::strtol(line.c_str(), nullptr, 10);
-    }
-    std::printf("feeds %zu  entries %ld  failed %d  time %.3f s  (exit %d)\n", feeds.size(), entries, failed,
-                seconds, exitCode);
-
-    std::printf("tolvar2-tool refresh  entries %ld  time %.3f s\n", entries, seconds);
+    std::printf("feeds %zu  runs %d (best counts)\n", feeds.size(), kRuns);
+    const double alone = ReportRefresh("tolvar2-tool refresh", document, scratch);
+    const std::string largeLabel = "  into " + std::to_string(BenchLargeItemCount()) + " items";
+    const double amongMany = ReportRefresh(largeLabel.c_str(), large, scratch);
+    std::printf("refresh into %d items / into the feeds alone (load+save left out): %.2fx\n",
+                BenchLargeItemCount(), alone > 0 ? amongMany / alone : 0.0);
     RunNewsboat(addresses, scratch);
 
     for (auto& server : servers)

@@ -27,6 +27,47 @@ struct CDownload {
     int fetched = 0;
     bool heldBack = false;
 };
+
+// Reports each download in document order and lands the new entries of
+// those that brought a feed; returns how many failed.
+int LandDownloads(CMirelView& view, const std::vector<CItemRss*>& feeds,
+                  std::vector<CDownload>& downloads, CFetchCache& cache, CTime now,
+                  std::ostream& out) {
+    int failed = 0;
+    // Nothing but the landings changes the document meanwhile: the structure
+    // is written back once, when the batch ends, instead of after every feed.
+    CMirelView::CFeedBatch batch(view);
+    for (std::size_t i = 0; i < feeds.size(); ++i) {
+        CDownload& download = downloads[i];
+        const std::string address = download.address;
+        if (download.heldBack) {
+            // The server asked for a pause; there is nothing new to tell.
+            out << "0 " << address << '\n';
+            continue;
+        }
+        RememberAnswer(cache, download.address, *download.fetcher, download.fetched, now);
+        if (!download.fetched) {
+            out << "failed " << address << ": " << download.fetcher->LastErrorText() << '\n';
+            ++failed;
+            continue;
+        }
+        if (download.fetcher->IsNotModified()) {
+            out << "0 " << address << '\n';
+            continue;
+        }
+        if (!download.fetcher->GetFeed().isFeed) {
+            out << "failed " << address << ": not a feed (HTTP status "
+                << download.fetcher->GetStatus() << ")\n";
+            ++failed;
+            continue;
+        }
+        const int before = view.GetDocument()->GetItems()->GetCount();
+        feeds[i]->TakeDownload(std::move(download.fetcher), download.fetched);
+        view.AddFeedEntries(feeds[i]);
+        out << view.GetDocument()->GetItems()->GetCount() - before << ' ' << address << '\n';
+    }
+    return failed;
+}
 } // namespace
 
 int RefreshDocumentFeeds(CMirelDoc& document, CFetchCache& cache, std::ostream& out) {
@@ -67,36 +108,9 @@ int RefreshDocumentFeeds(CMirelDoc& document, CFetchCache& cache, std::ostream& 
         download.fetcher = std::move(fetcher);
     });
 
-    int failed = 0;
-    for (std::size_t i = 0; i < feeds.size(); ++i) {
-        CDownload& download = downloads[i];
-        const std::string address = download.address;
-        if (download.heldBack) {
-            // The server asked for a pause; there is nothing new to tell.
-            out << "0 " << address << '\n';
-            continue;
-        }
-        RememberAnswer(cache, download.address, *download.fetcher, download.fetched, now);
-        if (!download.fetched) {
-            out << "failed " << address << ": " << download.fetcher->LastErrorText() << '\n';
-            ++failed;
-            continue;
-        }
-        if (download.fetcher->IsNotModified()) {
-            out << "0 " << address << '\n';
-            continue;
-        }
-        if (!download.fetcher->GetFeed().isFeed) {
-            out << "failed " << address << ": not a feed (HTTP status "
-                << download.fetcher->GetStatus() << ")\n";
-            ++failed;
-            continue;
-        }
-        const int before = items.GetCount();
-        feeds[i]->TakeDownload(std::move(download.fetcher), download.fetched);
-        view.AddFeedEntries(feeds[i]);
-        out << items.GetCount() - before << ' ' << address << '\n';
-    }
+    const int failed = LandDownloads(view, feeds, downloads, cache, now, out);
+    // Also when nothing landed, the file gets the tree as the program
+    // writes it.
     document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
     return failed;
 }

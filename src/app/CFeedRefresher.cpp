@@ -57,6 +57,11 @@ bool CFeedRefresher::HoldsEntries(const CItemRss& feed) const {
 }
 
 void CFeedRefresher::DownloadFeed(CItemRss* feed, Kind kind, CTime now) {
+    StartFeedDownload(feed, kind, now, nullptr);
+}
+
+void CFeedRefresher::StartFeedDownload(CItemRss* feed, Kind kind, CTime now,
+                                       const std::unordered_set<const CItemBase*>* holders) {
     if (!feed || feed->GetReference().empty() || IsDownloading(feed))
         return;
     if (!m_pFetchCache) {
@@ -70,7 +75,8 @@ void CFeedRefresher::DownloadFeed(CItemRss* feed, Kind kind, CTime now) {
     m_feedRefreshTimes[feed] = now;
     // Validators would have a 304 stand for entries this document never got
     // (they came into an unsaved copy): a feed without entries asks in full.
-    if (!PrepareFetch(*m_pFetchCache, address, *download, now, HoldsEntries(*feed))) {
+    const bool holdsEntries = holders ? holders->count(feed) != 0 : HoldsEntries(*feed);
+    if (!PrepareFetch(*m_pFetchCache, address, *download, now, holdsEntries)) {
         // The server asked for a pause: nothing new until then, no failure.
         return;
     }
@@ -136,8 +142,20 @@ void CFeedRefresher::RefreshFeeds(Kind kind, CTime now) {
         return;
     const CDataArray& items = *m_document.GetItems();
     std::vector<CItemRss*> feeds;
+    // The feeds holding entries are found in the same walk: asking each feed
+    // would walk every item once per feed. A feed's entries mostly follow
+    // one another.
+    std::unordered_set<const CItemBase*> holders;
+    const CItemBase* lastHolder = nullptr;
     for (int i = 0; i < items.GetCount(); ++i) {
         CItemBase* item = items.GetItem(i);
+        if (item && item->GetType() == CItemBase::kRssContents) {
+            const CItemBase* parent = items.GetItem(item->GetParentIndex());
+            if (parent && parent != lastHolder)
+                holders.insert(parent);
+            lastHolder = parent;
+            continue;
+        }
         if (!item || item->GetType() != CItemBase::kRss || item->GetReference().empty() ||
             m_document.IsInTrash(*item) || IsDownloading(item))
             continue;
@@ -162,7 +180,7 @@ void CFeedRefresher::RefreshFeeds(Kind kind, CTime now) {
     if (!IsBusy())
         m_refreshCounts = {};
     for (CItemRss* feed : feeds)
-        DownloadFeed(feed, kind, now);
+        StartFeedDownload(feed, kind, now, &holders);
     if (IsBusy())
         UIServices().ReportProgress(m_refreshCounts.done, m_refreshCounts.total);
     else

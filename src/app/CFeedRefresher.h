@@ -78,6 +78,10 @@ public:
 
 private:
     CBackgroundDownloads& Downloads();
+    // DownloadFeed, with the feeds that keep an entry below them already
+    // known (`holders`) or, when null, found by a walk over the items.
+    void StartFeedDownload(CItemRss* feed, Kind kind, CTime now,
+                           const std::unordered_set<const CItemBase*>* holders);
     void OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> fetcher, int fetched, Kind kind,
                           CTime started);
     void OnDownloadsIdle(bool cancelled);

@@ -25,6 +25,7 @@ class CItemBase;
 class CItemRss;
 class CMirelDoc;
 class CReminderDlg;
+class CRowlessChildren;
 class IItemDialogs;
 class IReminderNotifier;
 
@@ -134,10 +135,31 @@ public:
 
     // Turns the feed's downloaded entries whose links are new into feed
     // entries below the feed's row, in feed order, then (when `select`)
-    // selects and expands that row, and writes the structure back. An entry
-    // without a link is new unless a child without a link has its name. Never
-    // asks the user.
+    // selects and expands that row, and writes the structure back (within a
+    // CFeedBatch, when the batch ends). An entry without a link is new unless
+    // a child without a link has its name. Never asks the user.
     void AddFeedEntries(CItemRss* feed, bool select = true) override;
+
+    // Feeds landing one after another while nothing else changes the
+    // document or the rows, as in the companion's refresh: while the batch
+    // lasts, AddFeedEntries leaves writing the structure back to the batch's
+    // end (once rather than after every feed, each time a walk over every
+    // row) and finds the stored entries without a row once for all the
+    // feeds. One batch at a time; it ends before the view does.
+    class CFeedBatch final {
+    public:
+        explicit CFeedBatch(CMirelView& view);
+        // Writes the structure back when a feed landed without the journal.
+        ~CFeedBatch();
+        CFeedBatch(const CFeedBatch&) = delete;
+        CFeedBatch& operator=(const CFeedBatch&) = delete;
+
+    private:
+        friend class CMirelView;
+        CMirelView& m_view;
+        std::unique_ptr<CRowlessChildren> m_pRowless;
+        bool m_bRowsToStore = false;
+    };
 
     // Why feeds are downloaded (the document's feed refresher runs them).
     using FeedRefresh = CFeedRefresher::Kind;
@@ -267,9 +289,11 @@ protected:
 
 private:
     // Whether a child of the feed whose row is `feedRow` matches: the rows
-    // below it and the stored children without a row.
+    // below it, then the stored children without a row, which `rowless`
+    // finds (made on first need, and only when some stored item has no row).
     [[nodiscard]] bool HasChildEntry(HTREEITEM feedRow,
-                                     const std::function<bool(const CItemBase&)>& matches) const;
+                                     const std::function<bool(const CItemBase&)>& matches,
+                                     std::unique_ptr<CRowlessChildren>& rowless) const;
 
     // Command groups; each answers whether it handles the id.
     bool OnFeedEntryCommand(UINT id, CCmdUI* update);
@@ -324,6 +348,8 @@ private:
     // Every stored item gets its row, whatever the filter and the hidden
     // flags (the journal taking a step back).
     bool m_bShowEveryItem = false;
+    // The feed batch running, if any.
+    CFeedBatch* m_pFeedBatch = nullptr;
     // Whether a change below the row can be journaled (false, the change
     // begun whole, below a listed entry or when the journal cannot follow).
     bool PrepareJournalBelow(HTREEITEM parent);

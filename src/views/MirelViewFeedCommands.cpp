@@ -9,11 +9,14 @@
 #include "CItemBase.h"
 #include "CItemRss.h"
 #include "CMirelDoc.h"
+#include "CRowlessChildren.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "Messages.h"
 #include "TimeUtil.h"
 
+#include <cassert>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -127,6 +130,17 @@ void CMirelView::OnDeleteEntries(bool all) {
     m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
 }
 
+CMirelView::CFeedBatch::CFeedBatch(CMirelView& view) : m_view(view) {
+    assert(!view.m_pFeedBatch && "one feed batch at a time");
+    view.m_pFeedBatch = this;
+}
+
+CMirelView::CFeedBatch::~CFeedBatch() {
+    m_view.m_pFeedBatch = nullptr;
+    if (m_bRowsToStore && m_view.m_pDocument)
+        m_view.m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+}
+
 void CMirelView::AddFeedEntries(CItemRss* feed, bool select) {
     if (!feed || !m_pDocument)
         return;
@@ -139,14 +153,24 @@ void CMirelView::AddFeedEntries(CItemRss* feed, bool select) {
     // journal keeps them, and nothing walks every row.
     const bool journal = m_pDocument->PrepareJournal();
     const CRowExpansions feedOpen{{feed, GetTreeCtrl().IsExpanded(feedRow)}};
+    // Outside a batch the stored children without a row are looked up for
+    // this feed alone.
+    std::unique_ptr<CRowlessChildren> ownRowless;
+    std::unique_ptr<CRowlessChildren>& rowless =
+        m_pFeedBatch ? m_pFeedBatch->m_pRowless : ownRowless;
     for (const CFeedEntry& element : feed->GetEntries()) {
-        const bool known = element.link.empty()
-                               ? HasChildEntry(feedRow,
-                                               [&](const CItemBase& child) {
-                                                   return child.GetReference().empty() &&
-                                                          child.GetName() == element.title;
-                                               })
-                               : IsNewEntryLink(feedRow, element.link) == 0;
+        const bool known =
+            element.link.empty()
+                ? HasChildEntry(
+                      feedRow,
+                      [&](const CItemBase& child) {
+                          return child.GetReference().empty() && child.GetName() == element.title;
+                      },
+                      rowless)
+                : HasChildEntry(
+                      feedRow,
+                      [&](const CItemBase& child) { return child.GetReference() == element.link; },
+                      rowless);
         if (known)
             continue;
         CItemBase* entry = NewItem(CItemBase::kRssContents);
@@ -157,9 +181,14 @@ void CMirelView::AddFeedEntries(CItemRss* feed, bool select) {
         entry->SetMemo(element.description);
         entry->SetUpdated(element.updated);
         // Should the filter keep it from showing, it is still the feed's child.
-        if (const int feedIndex = items ? items->IndexOf(feed) : -1; feedIndex >= 0)
+        const int feedIndex = items ? items->IndexOf(feed) : -1;
+        if (feedIndex >= 0)
             entry->SetParentIndex(feedIndex);
         HTREEITEM row = InsertItemRow(entry, feedRow, TVI_LAST);
+        // The next entries of the feed must find it, and a lookup made
+        // before it came does not know it.
+        if (!row && rowless && feedIndex >= 0)
+            rowless->Add(feedIndex, *entry);
         if (journal && row)
             m_pDocument->JournalAdd(*entry, PlaceOf(*entry), added ? CRowExpansions() : feedOpen);
         added = true;
@@ -168,21 +197,26 @@ void CMirelView::AddFeedEntries(CItemRss* feed, bool select) {
         MarkModified();
     if (select)
         SelectRow(feedRow);
-    if (!journal)
+    if (!journal && m_pFeedBatch)
+        m_pFeedBatch->m_bRowsToStore = true;
+    else if (!journal)
         m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (select)
         GetTreeCtrl().Expand(feedRow, true);
 }
 
 int CMirelView::IsNewEntryLink(HTREEITEM feedRow, const std::string& link) const {
-    return HasChildEntry(feedRow,
-                         [&](const CItemBase& child) { return child.GetReference() == link; })
+    std::unique_ptr<CRowlessChildren> rowless;
+    return HasChildEntry(
+               feedRow, [&](const CItemBase& child) { return child.GetReference() == link; },
+               rowless)
                ? 0
                : 1;
 }
 
 bool CMirelView::HasChildEntry(HTREEITEM feedRow,
-                               const std::function<bool(const CItemBase&)>& matches) const {
+                               const std::function<bool(const CItemBase&)>& matches,
+                               std::unique_ptr<CRowlessChildren>& rowless) const {
     if (!feedRow)
         return false;
     const CTreeCtrl& tree = GetTreeCtrl();
@@ -192,7 +226,10 @@ bool CMirelView::HasChildEntry(HTREEITEM feedRow,
             return true;
     }
     // Children kept in the document without a row: read entries while the
-    // feed hides them, or everything while the filter is on.
+    // feed hides them, or everything while the filter is on. Usually every
+    // stored item has its row, and there are none to look for.
+    if (RowsHoldEveryItem())
+        return false;
     CItemBase* feed = ItemOf(feedRow);
     const CDataArray* items = m_pDocument ? m_pDocument->GetItems() : nullptr;
     if (!feed || !items)
@@ -200,11 +237,7 @@ bool CMirelView::HasChildEntry(HTREEITEM feedRow,
     const int feedIndex = items->IndexOf(feed);
     if (feedIndex < 0)
         return false;
-    for (int i = 0; i < items->GetCount(); ++i) {
-        const CItemBase* item = items->GetItem(i);
-        if (item && item != feed && !item->GetTreeItem() && item->GetParentIndex() == feedIndex &&
-            matches(*item))
-            return true;
-    }
-    return false;
+    if (!rowless)
+        rowless = std::make_unique<CRowlessChildren>(*items);
+    return rowless->Any(feedIndex, matches);
 }

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -225,6 +226,30 @@ TEST_F(MirelViewFeedRefreshTest, AnUnchangedFeedCostsA304AndAPausedServerIsLeftA
     EXPECT_EQ(RequestsFor("/two"), 1u) << "asked to wait an hour";
     EXPECT_EQ(ui.StatusTexts().back(), "フィード更新終了(新着0件)") << "no failure";
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(MirelViewFeedRefreshTest, RefreshAllAsksWithValidatorsOnlyForFeedsThatKeepEntries) {
+    auto one = server.Serve("/one", Feed("One", 2, {{"ETag", "\"v1\""}}));
+    auto two = server.Serve("/two", Feed("Two", 2, {{"ETag", "\"v2\""}}));
+    MakeFeeds();
+    Run(ID_FEED_REFRESH_ALL);
+    ui.RunPendingWork();
+    ASSERT_EQ(StoredChildNames(Named("Two")).size(), 2u);
+    // Its entries go to the trash: a 304 would stand for entries the
+    // document no longer keeps below it.
+    Select(Named("Two"));
+    Run(ID_ENTRY_DELETE_ALL);
+    ASSERT_TRUE(StoredChildNames(Named("Two")).empty());
+
+    Run(ID_FEED_REFRESH_ALL);
+    ui.RunPendingWork();
+    std::map<std::string, std::string> validators;
+    for (const auto& request : server.Requests())
+        validators[request.target] = request.Header("If-None-Match");
+    EXPECT_EQ(validators["/one"], "\"v1\"");
+    EXPECT_EQ(validators["/two"], "") << "asked in full";
+    EXPECT_EQ(StoredChildNames(Named("Two")).size(), 2u);
+    EXPECT_EQ(StoredChildNames(Named("One")).size(), 2u);
 }
 
 TEST_F(MirelViewFeedRefreshTest, FeedsRefreshThemselvesEveryIntervalTheyAsk) {

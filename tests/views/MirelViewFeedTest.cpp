@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 std::string Rss2(int items) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
@@ -18,6 +20,17 @@ std::string Rss2(int items) {
         text += "<item><title>Entry " + std::to_string(i) + "</title><link>http://example.com/" +
                 std::to_string(i) + "</link><description>text " + std::to_string(i) +
                 "</description></item>";
+    }
+    return text + "</channel></rss>";
+}
+
+// A channel whose entries are named and linked after it: "One 0" at http://example.com/One/0.
+std::string Channel(const std::string& title, int items) {
+    std::string text = "<rss version=\"2.0\"><channel><title>" + title + "</title>";
+    for (int i = 0; i < items; ++i) {
+        const std::string name = title + " " + std::to_string(i);
+        text += "<item><title>" + name + "</title><link>http://example.com/" + title + "/" +
+                std::to_string(i) + "</link></item>";
     }
     return text + "</channel></rss>";
 }
@@ -246,6 +259,96 @@ TEST_F(MirelViewFeedTest, OnlyTheFeedsOwnChildrenCountAsKnownLinks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(view->IsNewEntryLink(f1->GetTreeItem(), c.link), c.isNew);
+    }
+}
+
+TEST_F(MirelViewFeedTest, FeedsLandingInOneBatchAreWrittenBackBelowEachFeedWhenItEnds) {
+    CHttpTestServer server;
+    auto one = server.Serve("/one", Body(Channel("One", 2)));
+    auto two = server.Serve("/two", Body(Channel("Two", 1)));
+    Add(CItemBase::kBook, "Book", -1);
+    std::vector<CItemRss*> feeds;
+    for (const char* path : {"/one", "/two"}) {
+        feeds.push_back(static_cast<CItemRss*>(Add(CItemBase::kRss, path, 0)));
+        feeds.back()->SetReference(server.Url(path));
+    }
+    Rebuild();
+
+    {
+        CMirelView::CFeedBatch batch(*view);
+        for (CItemRss* feed : feeds) {
+            feed->DownloadFeed();
+            view->AddFeedEntries(feed, false);
+        }
+        EXPECT_EQ(ChildNames(feeds[0]->GetTreeItem()),
+                  (std::vector<std::string>{"One 0", "One 1"}));
+    }
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Book<", "One<Book", "One 0<One", "One 1<One",
+                                                     "Two<Book", "Two 0<Two"}));
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(MirelViewFeedTest, FeedsLandingInOneBatchEachKeepTheirOwnReadEntriesOut) {
+    // Both feeds bring Entry 0, 1 and 2; each has read one of them before.
+    CHttpTestServer server;
+    auto endpoint = server.Serve("/feed", Body(Rss2(3)));
+    Add(CItemBase::kBook, "Book", -1);             // 0
+    CItemBase* f1 = Add(CItemBase::kRss, "F1", 0); // 1
+    CItemBase* read1 = Add(CItemBase::kRssContents, "read 0", 1);
+    CItemBase* f2 = Add(CItemBase::kRss, "F2", 0); // 3
+    CItemBase* read2 = Add(CItemBase::kRssContents, "read 1", 3);
+    read1->SetReference("http://example.com/0");
+    read2->SetReference("http://example.com/1");
+    for (CItemBase* item : {read1, read2})
+        item->SetHidden(1);
+    for (CItemBase* feed : {f1, f2})
+        feed->SetReference(server.Url("/feed"));
+    Rebuild();
+    ASSERT_EQ(read1->GetTreeItem(), nullptr) << "read entries have no row";
+
+    auto land = [&] {
+        CMirelView::CFeedBatch batch(*view);
+        for (CItemBase* feed : {f1, f2}) {
+            static_cast<CItemRss*>(feed)->DownloadFeed();
+            view->AddFeedEntries(static_cast<CItemRss*>(feed), false);
+        }
+    };
+    land();
+    EXPECT_EQ(ChildNames(f1->GetTreeItem()), (std::vector<std::string>{"Entry 1", "Entry 2"}));
+    EXPECT_EQ(ChildNames(f2->GetTreeItem()), (std::vector<std::string>{"Entry 0", "Entry 2"}))
+        << "another feed's read entry is no reason to leave one out";
+    const int count = doc.GetItems()->GetCount();
+    land();
+    EXPECT_EQ(doc.GetItems()->GetCount(), count) << "nothing new the second time";
+}
+
+TEST_F(MirelViewFeedTest, AnEntryTheFilterDropsIsStillKnownToTheEntriesAfterIt) {
+    CHttpTestServer server;
+    auto endpoint = server.Serve(
+        "/feed", Body("<rss><channel><title>T</title>"
+                      "<item><title>X</title><link>http://e/x</link></item>"
+                      "<item><title>X again</title><link>http://e/x</link></item>"
+                      "<item><title>Y</title><link>http://e/y</link></item></channel></rss>"));
+    doc.OnCmdMsg(ID_FILTER_WORKING, nullptr); // TODO state 1 only: no feed entry shows
+    CItemBase* feed = Add(CItemBase::kRss, "Feed", -1);
+    feed->SetReference(server.Url("/feed"));
+    AddTodo("working", 0, 1);
+    Add(CItemBase::kRssContents, "old", 0)->SetReference("http://e/old");
+    Rebuild();
+    // The feed keeps its row for the task below it; its entries have none.
+    view->OnCmdMsg(ID_FILTER_ENABLE, nullptr);
+    ASSERT_EQ(Outline(), "Feed[working]");
+    const int count = doc.GetItems()->GetCount();
+
+    for (bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "in a batch" : "alone");
+        std::optional<CMirelView::CFeedBatch> feeds;
+        if (batch)
+            feeds.emplace(*view);
+        static_cast<CItemRss*>(feed)->DownloadFeed();
+        view->AddFeedEntries(static_cast<CItemRss*>(feed), false);
+        feeds.reset();
+        EXPECT_EQ(doc.GetItems()->GetCount(), count + 2) << "X once, and Y";
     }
 }
 
