@@ -140,6 +140,9 @@ void CFeedRefresher::OnFeedDownloaded(CItemRss* feed, std::unique_ptr<CRssCtrl> 
 void CFeedRefresher::RefreshFeeds(Kind kind, CTime now) {
     if (!m_document.GetItems())
         return;
+    // The walk below reads the stored parents: the tree as the rows have it
+    // now (a write-back costs nothing when no row moved since the last one).
+    m_document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
     const CDataArray& items = *m_document.GetItems();
     std::vector<CItemRss*> feeds;
     // The feeds holding entries are found in the same walk: asking each feed

@@ -71,15 +71,20 @@ int CDataArray::IndexOf(const CItemBase* item) const {
 }
 
 std::unique_ptr<CItemBase> CDataArray::ReleaseItem(CItemBase* item) {
-    for (auto it = m_arrElements.begin(); it != m_arrElements.end(); ++it) {
-        if (*it == item) {
-            m_arrElements.erase(it);
-            NoteShapeChange();
-            RenumberAll();
-            return std::unique_ptr<CItemBase>(item);
-        }
+    const int index = IndexOf(item);
+    if (index < 0)
+        return nullptr;
+    m_arrElements.erase(m_arrElements.begin() + index);
+    NoteShapeChange();
+    // The items after it keep knowing their place, so that finding them
+    // stays a lookup rather than a search; the item taken out is usually the
+    // last one (an add taken back).
+    for (int i = index; i < GetCount(); ++i) {
+        if (CItemBase* later = GetItem(i))
+            later->SetIndex(i);
+        OnRenumber(m_arrElements[static_cast<size_t>(i)], i);
     }
-    return nullptr;
+    return std::unique_ptr<CItemBase>(item);
 }
 
 void CDataArray::InsertItems(int position, std::vector<std::unique_ptr<CItemBase>> block) {
