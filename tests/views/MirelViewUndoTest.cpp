@@ -513,8 +513,7 @@ TEST_F(MirelViewUndoTest, RandomInterleavingsOfEveryCommandComeBackToTheSavedByt
                 trace += std::string(command.name) + "; ";
                 const std::size_t steps = doc.UndoStepCount();
                 Edit(command.command);
-                if (doc.UndoStepCount() > steps || (steps > 0 && doc.UndoStepCount() == steps &&
-                                                    !doc.CanRedo() && Saved() != states[at])) {
+                if (doc.UndoStepCount() > steps) {
                     states.resize(at + 1);
                     states.push_back(Saved());
                     ++at;
