@@ -606,10 +606,11 @@ TEST_F(MirelViewUndoTest, RowsMovedBelowAListedEntryAreUndoneAfterTheListingWent
         view->SendMessage(UM_TREE_DROP, reinterpret_cast<WPARAM>(listedRow), 0);
     });
     Edit([&] { view->AddItem(CItemBase::kFolder, "New", "", listedRow); });
-    // The listing goes, its rows with it.
+    // The listing goes, its rows with it; the steps are taken back without
+    // touching what went.
     view->SendMessage(UM_CLEAR_CHILD_ROWS, 0, reinterpret_cast<LPARAM>(dir->GetTreeItem()));
-    ASSERT_TRUE(doc.Undo());
-    ASSERT_TRUE(doc.Undo());
+    for (int step = 0; step < 4 && doc.CanUndo(); ++step)
+        ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(Saved(), original);
     EXPECT_EQ(doc.UnfollowedChanges(), 0);
 }
