@@ -230,13 +230,13 @@ int CItemBase::TestFlag(int bit) const {
 
 void CItemBase::SetFlag(int bit, int on) {
     if (on == 1)
-        m_nFlags |= 1 << bit;
+        m_nFlags = m_nFlags | 1 << bit;
     else
-        m_nFlags &= ~(1 << bit);
+        m_nFlags = m_nFlags & ~(1 << bit);
 }
 
 void CItemBase::ToggleFlag(int bit) {
-    m_nFlags ^= 1 << bit;
+    m_nFlags = m_nFlags ^ 1 << bit;
 }
 
 void CItemBase::SetTimes(CTime registered, CTime lastAccess, CTime updated) {

@@ -180,8 +180,9 @@ protected:
     void ClearNameAndReference() { m_texts.SetNameAndReference({}, {}); }
 
     // A large document has a hundred thousand items: the fields are ordered
-    // to leave no holes, what is never stored in a file is kept small, and
-    // the status lives inside the item rather than on its own.
+    // to leave no holes, what is never stored in a file is kept small, the
+    // stored ints that almost always hold a small value take a byte each,
+    // and the status lives inside the item rather than on its own.
     CItemTexts m_texts;
     HTREEITEM m_hTreeItem = nullptr;
     mutable CItemStatus m_status;
@@ -189,19 +190,21 @@ protected:
     std::int32_t m_timeLastAccess;
     std::int32_t m_timeUpdated;
     int m_nChildCount = 0;
-    int m_nVersion = 1;
     int m_nIndex = -1;
     int m_nParentIndex = -1;
-    int m_nFlags = 0;
-    int m_nReserved1 = 0;
-    int m_nReserved2 = 0;
-    // Stored as they are: a file may hold other values than 0 and 1.
-    int m_bExpanded = 0;
-    int m_bHidden = 0;
+    // Stored as they are: a file may hold any int in these, and other
+    // values than 0 and 1 in the flags, expanded and hidden (and a version
+    // below 0, which is written back as read).
+    CCompactInt m_nFlags = 0;
+    CCompactInt m_nReserved1 = 0;
+    CCompactInt m_nReserved2 = 0;
+    CCompactInt m_nVersion = 1;
+    CCompactInt m_bExpanded = 0;
+    CCompactInt m_bHidden = 0;
     std::int8_t m_nType = kPlain;
     std::int8_t m_nDateSelector = kDateUpdated;
-    // One byte for the three, so that a kind's own fields start eight bytes
-    // earlier; items are touched on one thread only.
+    // One byte for the three, so that a kind's own fields start earlier;
+    // items are touched on one thread only.
     bool m_bTransient : 1 = false;
     bool m_bNoLabelEdit : 1 = false;
     bool m_bFilteredOut : 1 = false;

@@ -71,6 +71,7 @@ protected:
     bool m_bFirstDownloadWanted : 1 = false;
     // A downloader of this item is kept (see GetFetcher).
     bool m_bFetcherKept : 1 = false;
-    // The length of the last page downloaded, in kilobytes.
-    int m_nSize = 0;
+    // The length of the last page downloaded, in kilobytes: 0 until a page
+    // is downloaded, as it is not stored, and seldom above 127 after.
+    CCompactInt m_nSize = 0;
 };

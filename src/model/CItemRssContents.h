@@ -32,5 +32,7 @@ public:
     [[nodiscard]] int GetReserved3() const { return m_nReserved3; }
 
 private:
-    int m_nReserved3 = 0;
+    // Any int a file holds; almost always 0. Fits in the bytes the base
+    // item leaves at its end.
+    CCompactInt m_nReserved3 = 0;
 };

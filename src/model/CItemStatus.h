@@ -1,12 +1,14 @@
 #pragma once
 
+#include "CCompactInt.h"
+
 #include <cstdint>
 #include <string>
 
 // The text of an item's "state" column and the phase of its activity. Every
 // item keeps one inside itself; a TODO's is made as a CTodoStatus, whose text
 // is the TODO state's. A large document has a hundred thousand items, so the
-// status is eight bytes: no object of its own, no table of virtual
+// status is four bytes: no object of its own, no table of virtual
 // functions, the shared texts by index, and the TODO state in the same place
 // for both kinds (a plain item's is never read).
 class CItemStatus {
@@ -44,5 +46,6 @@ protected:
     std::int8_t m_nPhase = kInitialising;
     std::int8_t m_nText = kInitialising;
     bool m_bTodo = false;
-    int m_nTodoState = 0;
+    // Any int a file holds; almost always 0..3.
+    CCompactInt m_nTodoState = 0;
 };

@@ -70,11 +70,12 @@ public:
     [[nodiscard]] int GetTodoState() const;
 
 private:
-    // The numbers first: they fit in the space the base item leaves at its
-    // end, which a task then does not pay for again.
+    // The priority first: it fits in the bytes the base item leaves at its
+    // end, which a task then does not pay for again. Any int a file holds;
+    // almost always 0..4.
+    CCompactInt m_nPriority = 4;
     int m_nWorkTotal = 0;
     int m_nWorkDone = 0;
-    int m_nPriority = 4;
     // The schedule (start deadline, completion deadline) as the file keeps
     // it. It is stored as a CTimeTerm object, made for the moment of writing
     // or reading: one kept in every task would cost a table of virtual

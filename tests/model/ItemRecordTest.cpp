@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 namespace {
 class ItemRecordTest : public ::testing::Test {
 protected:
@@ -140,6 +143,41 @@ TEST_F(ItemRecordTest, VersionZeroRecordHasTenFieldsAndIsWrittenBackAsVersionOne
                            Le32(1) + record.substr(4) + Le32(1) + Le32(0) + Le32(0);
     EXPECT_EQ(out.GetBuffer(), expected);
     EXPECT_EQ(trash->GetVersion(), 1);
+}
+
+TEST_F(ItemRecordTest, SmallFieldsAreWrittenBackAsReadWhateverTheyHold) {
+    // The fields that almost always hold a small value keep any int a file
+    // holds: expanded, hidden, a TODO's priority and state, a feed entry's
+    // reserved field, and a version below 0 (a record of ten fields).
+    const int values[] = {0, 1, 2, -1, 127, 128, -127, -128, -129, 255, 65536, INT_MAX, INT_MIN};
+    const auto collection = [](const std::string& className, const std::string& record) {
+        return NewClass("CDataArray") + Le32(0) + Le32(1) + NewClass(className) + record;
+    };
+    const auto base = [](int version, int expanded, int hidden) {
+        std::string fields = Le32(version) + Le32(0) + Le32(-1) + std::string("\x00", 1) + "\x02" "nm" +
+                             Le32(10) + Le32(20) + Le32(30) + Le32(expanded) + Le32(hidden);
+        return version > 0 ? fields + Le32(0) + Le32(0) + Le32(0) : fields;
+    };
+    for (int value : values) {
+        SCOPED_TRACE(value);
+        std::vector<std::string> files = {
+            collection("CItemTodo", base(1, value, value) + Le32(1) + Le32(2) + Le32(value) +
+                                        std::string("\x00", 1) + Le32(value) +
+                                        NewClass("CTimeTerm") + Le32(100) + Le32(200)),
+            collection("CItemRssContents", base(1, value, ~value) + Le32(value) + "\x01" "m"),
+        };
+        if (value < 0)
+            files.push_back(collection("CItemTrash", base(value, value + 1, value)));
+        for (const std::string& bytes : files) {
+            CArchive in(bytes);
+            auto object = in.ReadObject(RUNTIME_CLASS(CDataArray));
+            ASSERT_TRUE(object);
+            EXPECT_TRUE(in.IsAtEnd());
+            CArchive out;
+            out.WriteObject(object.get());
+            EXPECT_EQ(out.GetBuffer(), bytes);
+        }
+    }
 }
 
 TEST_F(ItemRecordTest, TextsStoredAsUtf16AreReadAsCp932) {
