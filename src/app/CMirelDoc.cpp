@@ -401,22 +401,16 @@ void CMirelDoc::BeginWholeChange() {
         m_pendingMark = CaptureState(true);
         m_pendingMarkItems = CollectionOrder();
     }
-    // Should nothing change after all, the next change may be journaled
-    // again once this event is over.
-    if (m_bWholeChangeScheduled)
+    // Should nothing change after all, the announcement lapses at the
+    // user's next input (OnUserInput), and the next change may be journaled.
+}
+
+void CMirelDoc::OnUserInput() {
+    if (!m_bWholeChange || m_bUndoPending)
         return;
-    m_bWholeChangeScheduled = true;
-    const std::weak_ptr<int> alive = m_pLifeToken;
-    UIServices().RunInBackground({}, [this, alive] {
-        if (alive.expired())
-            return;
-        m_bWholeChangeScheduled = false;
-        if (!m_bUndoPending) {
-            m_bWholeChange = false;
-            m_pendingMark.reset();
-            m_pendingMarkItems.clear();
-        }
-    });
+    m_bWholeChange = false;
+    m_pendingMark.reset();
+    m_pendingMarkItems.clear();
 }
 
 void CMirelDoc::RecordJournalStep() {
@@ -646,9 +640,11 @@ void CMirelDoc::CompressUndoSteps() {
 bool CMirelDoc::Undo() {
     if (!m_pUndo)
         return false;
-    // A change not recorded yet is the step to take back.
+    // A change not recorded yet is the step to take back; a whole change
+    // announced and never made starts from no state after this.
     if (m_bUndoPending)
         RecordUndoStep();
+    OnUserInput();
     if (m_undoSteps.empty())
         return false;
     if (m_undoSteps.back().kind != CUndoStep::Kind::journal)
@@ -664,6 +660,7 @@ bool CMirelDoc::Undo() {
 bool CMirelDoc::Redo() {
     if (!m_pUndo || m_bUndoPending || m_redoSteps.empty())
         return false;
+    OnUserInput();
     if (m_redoSteps.back().kind != CUndoStep::Kind::journal)
         return RedoWholeStep();
     CUndoStep step = std::move(m_redoSteps.back());

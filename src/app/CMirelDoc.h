@@ -197,6 +197,10 @@ public:
     void SetTypedMemo(CItemBase& item, const std::string& memo, IDocumentView* sender = nullptr);
     // The run of typing, if any, becomes its own undo step now.
     void EndTyping();
+    // The user's next input or command begins: a whole change announced
+    // before and never made lapses (it is not the end of its event that
+    // ends it, since a dialog's own event loop may run in between).
+    void OnUserInput();
     [[nodiscard]] bool IsTyping() const { return m_bTypingRun; }
     [[nodiscard]] const CUndoHistory* GetUndoHistory() const { return m_pUndo.get(); }
     // While held, the history's states are kept as they are instead of
@@ -345,7 +349,6 @@ private:
     // dropped (the redo kept) when nothing does.
     std::optional<std::string> m_pendingMark;
     std::vector<CItemBase*> m_pendingMarkItems;
-    bool m_bWholeChangeScheduled = false;
     // Journal steps between the whole history's current state and the
     // document as it is.
     int m_nJournalAhead = 0;

@@ -538,8 +538,11 @@ void CMirelView::EndTyping() {
 }
 
 LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (IsUserInput(message))
+    if (IsUserInput(message)) {
         EndTyping();
+        if (m_pDocument)
+            m_pDocument->OnUserInput();
+    }
     switch (message) {
     case WM_COMMAND:
         // The header asks for a sort with the clicked column in lParam; the

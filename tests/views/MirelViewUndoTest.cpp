@@ -614,3 +614,32 @@ TEST_F(MirelViewUndoTest, RowsMovedBelowAListedEntryAreUndoneAfterTheListingWent
     EXPECT_EQ(Saved(), original);
     EXPECT_EQ(doc.UnfollowedChanges(), 0);
 }
+
+// A change kept whole that a dialog makes: the dialog's own event loop runs
+// between the announcement and the change, and the change is still taken
+// back to the byte.
+TEST_F(MirelViewUndoTest, ADialogBetweenTheAnnouncementAndTheChangeLosesNoStep) {
+    MakeDocument();
+    const std::string original = Saved();
+    Edit([this] {
+        Select(Named("a1"));
+        Run(ID_MOVE_NEXT);
+    });
+    // The rows narrowed: the change that follows is kept whole.
+    Run(ID_FILTER_UNFINISHED);
+    Run(ID_FILTER_ENABLE);
+    ASSERT_NE(Named("Task")->GetTreeItem(), nullptr);
+    Edit([this] {
+        Select(Named("Task"));
+        dialogs.QueueProperties(true, [this](CItemBase& item) {
+            ui.RunPendingWork(); // what a modal dialog's event loop runs
+            item.SetName("Edited");
+        });
+        Run(ID_ITEM_EDIT);
+    });
+    ASSERT_EQ(Named("Task"), nullptr);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Saved(), original);
+    EXPECT_EQ(doc.UnfollowedChanges(), 0);
+}

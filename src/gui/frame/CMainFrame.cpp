@@ -164,6 +164,7 @@ CMainFrame::CMainFrame(CMirelDoc& document, QWidget* parent)
                              id == ID_EDIT_COPY || id == ID_EDIT_PASTE;
         if (!(memoFirst && editing))
             m_document.EndTyping();
+        m_document.OnUserInput();
     });
     // The pane with the focus goes first on the command route.
     connect(qApp, &QApplication::focusChanged, this,
