@@ -22,7 +22,6 @@
 #include "CTreeCtrl.h"
 #include "CommandIds.h"
 #include "IItemDialogs.h"
-#include "IReminderWindow.h"
 #include "Messages.h"
 #include "TextUtil.h"
 #include "UndoHistory.h"
@@ -46,27 +45,11 @@ using Clock = std::chrono::steady_clock;
 
 // The property dialog as a user ends it with OK after changing the name;
 // every other dialog is cancelled.
-class CBenchDialogs final : public IItemDialogs {
+class CBenchDialogs final : public CSilentItemDialogs {
 public:
     bool EditItemProperties(CItemBase& item, int) override {
         item.SetName(std::string(item.GetName()) + "*");
         return true;
-    }
-    std::optional<CAddItemChoice> AskAddItem() override { return std::nullopt; }
-    std::optional<CTaskSplitValues> AskTaskSplit() override { return std::nullopt; }
-    void Print() override {}
-    void PrintPreview() override {}
-    std::optional<std::vector<CLinkChoice>>
-    ChooseLinks(const std::string&, const std::vector<std::string>&, LinkListMode) override {
-        return std::nullopt;
-    }
-    void ShowKeywordText(const std::string&) override {}
-    std::optional<CFileDropChoice> ConfirmFileDrop(const std::string&, const std::string&,
-                                                   const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg&) override {
-        return nullptr;
     }
 };
 

@@ -29,6 +29,7 @@
 #include <climits>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -309,9 +310,7 @@ void CMirelDoc::RecordUndoStep() {
         m_pendingMark.reset();
         CUndoStep mark;
         mark.kind = CUndoStep::Kind::boundary;
-        mark.items = std::move(m_pendingMarkItems);
-        m_pendingMarkItems.clear();
-        mark.bytes = mark.items.capacity() * sizeof(CItemBase*);
+        KeepItems(mark, std::exchange(m_pendingMarkItems, {}));
         m_undoSteps.push_back(std::move(mark));
         ClearRedoSteps();
         m_nJournalAhead = 0;
@@ -320,15 +319,11 @@ void CMirelDoc::RecordUndoStep() {
         return;
     // A whole state right on top of another needs no list of its items:
     // no journal step lies between them.
-    if (!m_undoSteps.empty() && m_undoSteps.back().kind == CUndoStep::Kind::whole) {
-        m_undoSteps.back().items.clear();
-        m_undoSteps.back().items.shrink_to_fit();
-        m_undoSteps.back().bytes = 0;
-    }
+    if (!m_undoSteps.empty() && m_undoSteps.back().kind == CUndoStep::Kind::whole)
+        KeepItems(m_undoSteps.back(), {});
     CUndoStep step;
     step.kind = CUndoStep::Kind::whole;
-    step.items = CollectionOrder();
-    step.bytes = step.items.capacity() * sizeof(CItemBase*);
+    KeepItems(step, CollectionOrder());
     m_undoSteps.push_back(std::move(step));
     ClearRedoSteps();
     m_nJournalAhead = 0;
@@ -524,13 +519,9 @@ void CMirelDoc::ApplyJournalStep(CUndoStep& step, bool undo) {
 void CMirelDoc::TrimUndo() {
     if (!m_pUndo)
         return;
-    const auto counted = [this] {
-        std::size_t bytes = m_pUndo->MemoryBytes() - m_pUndo->CurrentMemoryBytes();
-        for (const CUndoStep& step : m_undoSteps)
-            bytes += step.bytes;
-        for (const CUndoStep& step : m_redoSteps)
-            bytes += step.bytes;
-        return bytes;
+    std::size_t steps = StepBytes();
+    const auto counted = [&] {
+        return m_pUndo->MemoryBytes() - m_pUndo->CurrentMemoryBytes() + steps;
     };
     // The latest step always stays, however large.
     while (m_undoSteps.size() > 1 && counted() > CUndoHistory::kDefaultBudget) {
@@ -538,40 +529,56 @@ void CMirelDoc::TrimUndo() {
             m_pUndo->DropOldest();
             m_bOldestStateAsRead = false;
         }
+        steps -= m_undoSteps.front().bytes;
         m_undoSteps.pop_front();
     }
 }
 
-std::size_t CMirelDoc::JournalSteps() const {
+void CMirelDoc::KeepItems(CUndoStep& step, std::vector<CItemBase*> items) {
+    step.items = std::move(items);
+    step.items.shrink_to_fit();
+    step.bytes = step.items.capacity() * sizeof(CItemBase*);
+}
+
+std::size_t CMirelDoc::JournalStepsOnTop() const {
     std::size_t steps = 0;
-    for (const CUndoStep& step : m_undoSteps)
-        steps += step.kind == CUndoStep::Kind::journal ? 1 : 0;
-    for (const CUndoStep& step : m_redoSteps)
-        steps += step.kind == CUndoStep::Kind::journal ? 1 : 0;
+    for (auto it = m_undoSteps.rbegin();
+         it != m_undoSteps.rend() && it->kind == CUndoStep::Kind::journal; ++it)
+        ++steps;
     return steps;
 }
 
+std::size_t CMirelDoc::CountSteps(const std::deque<CUndoStep>& steps, bool journalOnly) {
+    return static_cast<std::size_t>(
+        std::count_if(steps.begin(), steps.end(), [journalOnly](const CUndoStep& step) {
+            return journalOnly ? step.kind == CUndoStep::Kind::journal
+                               : step.kind != CUndoStep::Kind::boundary;
+        }));
+}
+
+std::size_t CMirelDoc::StepBytes() const {
+    std::size_t bytes = 0;
+    for (const auto* steps : {&m_undoSteps, &m_redoSteps}) {
+        for (const CUndoStep& step : *steps)
+            bytes += step.bytes;
+    }
+    return bytes;
+}
+
+std::size_t CMirelDoc::JournalSteps() const {
+    return CountSteps(m_undoSteps, true) + CountSteps(m_redoSteps, true);
+}
+
 std::size_t CMirelDoc::UndoStepCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        m_undoSteps.begin(), m_undoSteps.end(),
-        [](const CUndoStep& step) { return step.kind != CUndoStep::Kind::boundary; }));
+    return CountSteps(m_undoSteps, false);
 }
 
 std::size_t CMirelDoc::RedoStepCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        m_redoSteps.begin(), m_redoSteps.end(),
-        [](const CUndoStep& step) { return step.kind != CUndoStep::Kind::boundary; }));
+    return CountSteps(m_redoSteps, false);
 }
 
 std::size_t CMirelDoc::UndoMemoryBytes() const {
-    if (!m_pUndo)
-        return 0;
-    std::size_t bytes = m_pUndo->MemoryBytes();
-    for (const CUndoStep& step : m_undoSteps)
-        bytes += step.bytes;
-    for (const CUndoStep& step : m_redoSteps)
-        bytes += step.bytes;
-    return bytes;
+    return m_pUndo ? m_pUndo->MemoryBytes() + StepBytes() : 0;
 }
 
 void CMirelDoc::SetTypedMemo(CItemBase& item, const std::string& memo, IDocumentView* sender) {
@@ -678,10 +685,7 @@ bool CMirelDoc::UndoWholeStep() {
         // Not a step of the user's: crossed on the way to the journal.
         (void)m_pUndo->Undo();
         m_redoSteps.push_back(std::move(step));
-        m_nJournalAhead = 0;
-        for (auto it = m_undoSteps.rbegin();
-             it != m_undoSteps.rend() && it->kind == CUndoStep::Kind::journal; ++it)
-            ++m_nJournalAhead;
+        m_nJournalAhead = static_cast<int>(JournalStepsOnTop());
         return Undo();
     }
     m_bRestoringAsRead = m_bOldestStateAsRead && m_pUndo->UndoSteps() == 1;
@@ -697,8 +701,7 @@ bool CMirelDoc::UndoWholeStep() {
         return true;
     CUndoStep& below = m_undoSteps.back();
     if (below.kind == CUndoStep::Kind::whole) {
-        below.items = CollectionOrder();
-        below.bytes = below.items.capacity() * sizeof(CItemBase*);
+        KeepItems(below, CollectionOrder());
         return true;
     }
     // Back at the mark: the journal's steps below it name the items just
@@ -707,9 +710,7 @@ bool CMirelDoc::UndoWholeStep() {
     (void)m_pUndo->Undo();
     m_redoSteps.push_back(std::move(below));
     m_undoSteps.pop_back();
-    for (auto it = m_undoSteps.rbegin();
-         it != m_undoSteps.rend() && it->kind == CUndoStep::Kind::journal; ++it)
-        ++m_nJournalAhead;
+    m_nJournalAhead = static_cast<int>(JournalStepsOnTop());
     return true;
 }
 
@@ -728,7 +729,7 @@ bool CMirelDoc::RedoWholeStep() {
     }
     // The journal's steps after this state name the items just read.
     RenameJournalItems(step.items, m_redoSteps, 0, false);
-    step.bytes = step.items.capacity() * sizeof(CItemBase*);
+    KeepItems(step, std::exchange(step.items, {}));
     m_undoSteps.push_back(std::move(step));
     m_nJournalAhead = 0;
     return true;

@@ -305,6 +305,15 @@ private:
                             std::size_t skip, bool belowState);
     void ClearRedoSteps();
     void TrimUndo();
+    // The step keeps `items` as the list of its whole state (none: empty).
+    static void KeepItems(CUndoStep& step, std::vector<CItemBase*> items);
+    // Journal steps at the newer end of the undo steps, up to a mark or a
+    // whole step.
+    [[nodiscard]] std::size_t JournalStepsOnTop() const;
+    [[nodiscard]] static std::size_t CountSteps(const std::deque<CUndoStep>& steps,
+                                                bool journalOnly);
+    // What the steps' entries and item lists take.
+    [[nodiscard]] std::size_t StepBytes() const;
     bool UndoWholeStep();
     bool RedoWholeStep();
 

@@ -20,44 +20,6 @@ namespace {
 
 // ---- Writing ----
 
-// Text for an attribute value or element content in double quotes. Tabs and
-// line breaks are written as character references, since a reader folds
-// them into spaces otherwise; the other control characters have no XML 1.0
-// form at all and are dropped.
-std::string EscapeXml(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (char c : utf8) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) >= 0x20)
-                out += c;
-        }
-    }
-    return out;
-}
-
 bool IsFeed(const CItemBase& item) {
     return item.GetType() == CItemBase::kRss && !item.GetReference().empty();
 }

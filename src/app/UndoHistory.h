@@ -77,7 +77,6 @@ public:
     [[nodiscard]] bool CanUndo() const { return !m_undo.empty(); }
     [[nodiscard]] bool CanRedo() const { return !m_redo.empty(); }
     [[nodiscard]] std::size_t UndoSteps() const { return m_undo.size(); }
-    [[nodiscard]] std::size_t RedoSteps() const { return m_redo.size(); }
     // The current state's bytes, put together from its blocks.
     [[nodiscard]] std::string Current() const;
     [[nodiscard]] std::size_t CurrentSize() const { return m_currentSize; }

@@ -24,3 +24,9 @@
 
 // The text after the last `separator`, the whole text when there is none.
 [[nodiscard]] std::string TextAfterLast(std::string_view text, char separator);
+
+// Text for an XML attribute value in double quotes or element content.
+// Tabs and line breaks become character references, since a reader folds
+// them into spaces otherwise; the other control characters have no XML 1.0
+// form at all and are dropped.
+[[nodiscard]] std::string EscapeXml(std::string_view utf8);

@@ -3,26 +3,38 @@
 #include "IChartDialogs.h"
 #include "IReminderWindow.h"
 
-namespace {
-class CSilentItemDialogs final : public IItemDialogs {
-public:
-    bool EditItemProperties(CItemBase&, int) override { return false; }
-    std::optional<CAddItemChoice> AskAddItem() override { return std::nullopt; }
-    std::optional<CTaskSplitValues> AskTaskSplit() override { return std::nullopt; }
-    void Print() override {}
-    void PrintPreview() override {}
-    std::optional<std::vector<CLinkChoice>>
-    ChooseLinks(const std::string&, const std::vector<std::string>&, LinkListMode) override {
-        return std::nullopt;
-    }
-    void ShowKeywordText(const std::string&) override {}
-    std::optional<CFileDropChoice> ConfirmFileDrop(const std::string&, const std::string&,
-                                                   const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg&) override { return nullptr; }
-};
-} // namespace
+bool CSilentItemDialogs::EditItemProperties(CItemBase&, int) {
+    return false;
+}
+
+std::optional<IItemDialogs::CAddItemChoice> CSilentItemDialogs::AskAddItem() {
+    return std::nullopt;
+}
+
+std::optional<IItemDialogs::CTaskSplitValues> CSilentItemDialogs::AskTaskSplit() {
+    return std::nullopt;
+}
+
+void CSilentItemDialogs::Print() {}
+
+void CSilentItemDialogs::PrintPreview() {}
+
+std::optional<std::vector<IItemDialogs::CLinkChoice>>
+CSilentItemDialogs::ChooseLinks(const std::string&, const std::vector<std::string>&, LinkListMode) {
+    return std::nullopt;
+}
+
+void CSilentItemDialogs::ShowKeywordText(const std::string&) {}
+
+std::optional<IItemDialogs::CFileDropChoice>
+CSilentItemDialogs::ConfirmFileDrop(const std::string&, const std::string&,
+                                    const std::vector<std::string>&) {
+    return std::nullopt;
+}
+
+std::unique_ptr<IReminderWindow> CSilentItemDialogs::CreateReminderWindow(CReminderDlg&) {
+    return nullptr;
+}
 
 IItemDialogs& SilentItemDialogs() {
     static CSilentItemDialogs silent;

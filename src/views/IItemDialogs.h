@@ -87,5 +87,24 @@ public:
     virtual std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg& popup) = 0;
 };
 
+// Answers every dialog as a user cancelling it would, and shows nothing; a
+// base for dialogs that answer some of them.
+class CSilentItemDialogs : public IItemDialogs {
+public:
+    bool EditItemProperties(CItemBase& item, int page) override;
+    std::optional<CAddItemChoice> AskAddItem() override;
+    std::optional<CTaskSplitValues> AskTaskSplit() override;
+    void Print() override;
+    void PrintPreview() override;
+    std::optional<std::vector<CLinkChoice>> ChooseLinks(const std::string& pageAddress,
+                                                        const std::vector<std::string>& anchors,
+                                                        LinkListMode mode) override;
+    void ShowKeywordText(const std::string& text) override;
+    std::optional<CFileDropChoice> ConfirmFileDrop(const std::string& targetName,
+                                                   const std::string& copyFolder,
+                                                   const std::vector<std::string>& paths) override;
+    std::unique_ptr<IReminderWindow> CreateReminderWindow(CReminderDlg& popup) override;
+};
+
 // Cancels every dialog and prints nothing. Lives for the whole program.
 [[nodiscard]] IItemDialogs& SilentItemDialogs();

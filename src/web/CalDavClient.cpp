@@ -1,6 +1,7 @@
 #include "CalDavClient.h"
 
 #include "CCurlHandle.h"
+#include "TextUtil.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -68,30 +69,6 @@ bool IsLoopbackHost(const std::string& host) {
             return false;
     }
     return dots == 3;
-}
-
-std::string EscapeXml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------- multistatus
@@ -352,6 +329,36 @@ std::optional<CCalDavClient::CAnswer> CCalDavClient::Send(const char* method,
     return answer;
 }
 
+struct CCalDavClient::CMultistatus {
+    explicit CMultistatus(const std::string& text) : xml(text) {}
+    CXmlDocument xml;
+    std::vector<CResponse> responses;
+};
+
+std::unique_ptr<CCalDavClient::CMultistatus>
+CCalDavClient::AskMultistatus(const char* method, const std::string& url, const std::string& body,
+                              const char* depth,
+                              const std::function<bool(const CAnswer&)>& failure) {
+    std::optional<CAnswer> answer =
+        Send(method, url, body,
+             {std::string("Depth: ") + depth, "Content-Type: application/xml; charset=utf-8"});
+    if (!answer)
+        return nullptr;
+    if (answer->status != 207) {
+        if (!failure || !failure(*answer))
+            FailFor(*answer);
+        return nullptr;
+    }
+    auto read = std::make_unique<CMultistatus>(answer->body);
+    std::optional<std::vector<CResponse>> responses = ReadMultistatus(read->xml);
+    if (!responses) {
+        Fail(CDavFailure::Kind::malformed, 207, "the answer is not a WebDAV multistatus");
+        return nullptr;
+    }
+    read->responses = std::move(*responses);
+    return read;
+}
+
 std::optional<std::vector<CCalendarCollection>> CCalDavClient::Discover(const std::string& url) {
     static const std::string kProps =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
@@ -359,21 +366,13 @@ std::optional<std::vector<CCalendarCollection>> CCalDavClient::Discover(const st
         "<D:resourcetype/><D:displayname/><D:sync-token/><D:current-user-principal/>"
         "<C:calendar-home-set/><C:supported-calendar-component-set/>"
         "</D:prop></D:propfind>";
-    const auto propfind = [&](const std::string& at, const char* depth)
-        -> std::optional<std::pair<std::string, std::vector<CResponse>>> {
-        std::optional<CAnswer> answer =
-            Send("PROPFIND", at, kProps,
-                 {std::string("Depth: ") + depth, "Content-Type: application/xml; charset=utf-8"});
-        if (!answer)
-            return std::nullopt;
-        if (answer->status != 207) {
-            if (answer->status == 404 || answer->status == 405)
-                Fail(CDavFailure::Kind::notCalendar, answer->status, "no calendar at " + at);
-            else
-                FailFor(*answer);
-            return std::nullopt;
-        }
-        return std::make_pair(std::move(answer->body), std::vector<CResponse>());
+    const auto propfind = [&](const std::string& at, const char* depth) {
+        return AskMultistatus("PROPFIND", at, kProps, depth, [&](const CAnswer& answer) {
+            if (answer.status != 404 && answer.status != 405)
+                return false;
+            Fail(CDavFailure::Kind::notCalendar, answer.status, "no calendar at " + at);
+            return true;
+        });
     };
     const auto calendarsIn = [&](const std::string& at, const std::vector<CResponse>& responses) {
         std::vector<CCalendarCollection> calendars;
@@ -388,15 +387,10 @@ std::optional<std::vector<CCalendarCollection>> CCalDavClient::Discover(const st
     };
 
     // The address itself.
-    auto first = propfind(url, "0");
+    const std::unique_ptr<CMultistatus> first = propfind(url, "0");
     if (!first)
         return std::nullopt;
-    CXmlDocument firstXml(first->first);
-    std::optional<std::vector<CResponse>> here = ReadMultistatus(firstXml);
-    if (!here) {
-        Fail(CDavFailure::Kind::malformed, 207, "the answer is not a WebDAV multistatus");
-        return std::nullopt;
-    }
+    const std::vector<CResponse>* here = &first->responses;
     if (std::vector<CCalendarCollection> calendars = calendarsIn(url, *here); !calendars.empty())
         return calendars;
     // A calendar the user named that takes no tasks is not swapped for
@@ -420,15 +414,12 @@ std::optional<std::vector<CCalendarCollection>> CCalDavClient::Discover(const st
     std::string homeBase = url;
     if (home.empty() && !principal.empty()) {
         const std::string principalUrl = Resolve(url, principal);
-        auto second = propfind(principalUrl, "0");
+        const std::unique_ptr<CMultistatus> second = propfind(principalUrl, "0");
         if (!second)
             return std::nullopt;
-        CXmlDocument secondXml(second->first);
-        if (std::optional<std::vector<CResponse>> answers = ReadMultistatus(secondXml)) {
-            for (const CResponse& response : *answers) {
-                if (const xmlNode* set = response.Prop(kCalDav, "calendar-home-set"))
-                    home = TextOf(Child(set, kDav, "href"));
-            }
+        for (const CResponse& response : second->responses) {
+            if (const xmlNode* set = response.Prop(kCalDav, "calendar-home-set"))
+                home = TextOf(Child(set, kDav, "href"));
         }
         homeBase = principalUrl;
     }
@@ -437,16 +428,10 @@ std::optional<std::vector<CCalendarCollection>> CCalDavClient::Discover(const st
         return std::nullopt;
     }
     const std::string homeUrl = WithSlash(Resolve(homeBase, home));
-    auto listing = propfind(homeUrl, "1");
+    const std::unique_ptr<CMultistatus> listing = propfind(homeUrl, "1");
     if (!listing)
         return std::nullopt;
-    CXmlDocument listingXml(listing->first);
-    std::optional<std::vector<CResponse>> members = ReadMultistatus(listingXml);
-    if (!members) {
-        Fail(CDavFailure::Kind::malformed, 207, "the answer is not a WebDAV multistatus");
-        return std::nullopt;
-    }
-    std::vector<CCalendarCollection> calendars = calendarsIn(homeUrl, *members);
+    std::vector<CCalendarCollection> calendars = calendarsIn(homeUrl, listing->responses);
     if (calendars.empty()) {
         Fail(CDavFailure::Kind::notCalendar, 0, "no calendar of tasks in " + homeUrl);
         return std::nullopt;
@@ -458,22 +443,12 @@ std::optional<std::vector<CDavObject>> CCalDavClient::List(const CCalendarCollec
     static const std::string kBody =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
         "<D:propfind xmlns:D=\"DAV:\"><D:prop><D:resourcetype/><D:getetag/></D:prop></D:propfind>";
-    std::optional<CAnswer> answer =
-        Send("PROPFIND", calendar.url, kBody, {"Depth: 1", "Content-Type: application/xml; charset=utf-8"});
-    if (!answer)
+    const std::unique_ptr<CMultistatus> listing =
+        AskMultistatus("PROPFIND", calendar.url, kBody, "1");
+    if (!listing)
         return std::nullopt;
-    if (answer->status != 207) {
-        FailFor(*answer);
-        return std::nullopt;
-    }
-    CXmlDocument xml(answer->body);
-    std::optional<std::vector<CResponse>> responses = ReadMultistatus(xml);
-    if (!responses) {
-        Fail(CDavFailure::Kind::malformed, 207, "the answer is not a WebDAV multistatus");
-        return std::nullopt;
-    }
     std::vector<CDavObject> objects;
-    for (const CResponse& response : *responses) {
+    for (const CResponse& response : listing->responses) {
         const std::string url = Resolve(calendar.url, response.href);
         if (WithSlash(url) == calendar.url || IsCollection(response, kDav, "collection"))
             continue;
@@ -489,29 +464,20 @@ CCalDavClient::ChangesSince(const CCalendarCollection& calendar, const std::stri
                              EscapeXml(token) +
                              "</D:sync-token><D:sync-level>1</D:sync-level>"
                              "<D:prop><D:getetag/></D:prop></D:sync-collection>";
-    std::optional<CAnswer> answer =
-        Send("REPORT", calendar.url, body, {"Depth: 0", "Content-Type: application/xml; charset=utf-8"});
-    if (!answer)
+    const std::unique_ptr<CMultistatus> report =
+        AskMultistatus("REPORT", calendar.url, body, "0", [&](const CAnswer& answer) {
+            // RFC 6578: a token the server no longer honours is refused with
+            // the valid-sync-token precondition; some servers answer 409 or 410.
+            if (token.empty() || (answer.status != 403 && answer.status != 409 &&
+                                  answer.status != 410 && answer.status != 412))
+                return false;
+            Fail(CDavFailure::Kind::tokenInvalid, answer.status, "the sync token is no longer valid");
+            return true;
+        });
+    if (!report)
         return std::nullopt;
-    if (answer->status != 207) {
-        // RFC 6578: a token the server no longer honours is refused with the
-        // valid-sync-token precondition; some servers answer 409 or 410.
-        if (!token.empty() && (answer->status == 403 || answer->status == 409 ||
-                               answer->status == 410 || answer->status == 412)) {
-            Fail(CDavFailure::Kind::tokenInvalid, answer->status, "the sync token is no longer valid");
-            return std::nullopt;
-        }
-        FailFor(*answer);
-        return std::nullopt;
-    }
-    CXmlDocument xml(answer->body);
-    std::optional<std::vector<CResponse>> responses = ReadMultistatus(xml);
-    if (!responses) {
-        Fail(CDavFailure::Kind::malformed, 207, "the answer is not a WebDAV multistatus");
-        return std::nullopt;
-    }
     CChanges changes;
-    for (const CResponse& response : *responses) {
+    for (const CResponse& response : report->responses) {
         const std::string url = Resolve(calendar.url, response.href);
         if (WithSlash(url) == calendar.url)
             continue;
@@ -523,7 +489,7 @@ CCalDavClient::ChangesSince(const CCalendarCollection& calendar, const std::stri
             continue;
         changes.changed.push_back({url, TextOf(response.Prop(kDav, "getetag")), {}});
     }
-    const xmlNode* root = xmlDocGetRootElement(xml.document);
+    const xmlNode* root = xmlDocGetRootElement(report->xml.document);
     changes.token = TextOf(Child(root, kDav, "sync-token"));
     return changes;
 }
@@ -541,21 +507,11 @@ CCalDavClient::Fetch(const CCalendarCollection& calendar, const std::vector<std:
         body += "<D:href>" + EscapeXml(parts ? parts->path : url) + "</D:href>";
     }
     body += "</C:calendar-multiget>";
-    std::optional<CAnswer> answer =
-        Send("REPORT", calendar.url, body, {"Depth: 1", "Content-Type: application/xml; charset=utf-8"});
-    if (!answer)
+    const std::unique_ptr<CMultistatus> report =
+        AskMultistatus("REPORT", calendar.url, body, "1");
+    if (!report)
         return std::nullopt;
-    if (answer->status != 207) {
-        FailFor(*answer);
-        return std::nullopt;
-    }
-    CXmlDocument xml(answer->body);
-    std::optional<std::vector<CResponse>> responses = ReadMultistatus(xml);
-    if (!responses) {
-        Fail(CDavFailure::Kind::malformed, 207, "the answer is not a WebDAV multistatus");
-        return std::nullopt;
-    }
-    for (const CResponse& response : *responses) {
+    for (const CResponse& response : report->responses) {
         const xmlNode* data = response.Prop(kCalDav, "calendar-data");
         if (!data)
             continue;
@@ -565,36 +521,34 @@ CCalDavClient::Fetch(const CCalendarCollection& calendar, const std::vector<std:
     return objects;
 }
 
-std::optional<std::string> CCalDavClient::Create(const std::string& url, const std::string& data) {
-    std::optional<CAnswer> answer =
-        Send("PUT", url, data, {"If-None-Match: *", "Content-Type: text/calendar; charset=utf-8"});
-    if (!answer)
-        return std::nullopt;
-    if (answer->status < 200 || answer->status >= 300) {
+std::optional<CCalDavClient::CAnswer>
+CCalDavClient::SendForSuccess(const char* method, const std::string& url, const std::string& body,
+                              const std::vector<std::string>& headers) {
+    std::optional<CAnswer> answer = Send(method, url, body, headers);
+    if (answer && (answer->status < 200 || answer->status >= 300)) {
         FailFor(*answer);
         return std::nullopt;
     }
+    return answer;
+}
+
+std::optional<std::string> CCalDavClient::Create(const std::string& url, const std::string& data) {
+    std::optional<CAnswer> answer = SendForSuccess(
+        "PUT", url, data, {"If-None-Match: *", "Content-Type: text/calendar; charset=utf-8"});
+    if (!answer)
+        return std::nullopt;
     return answer->etag;
 }
 
 std::optional<std::string> CCalDavClient::Update(const std::string& url, const std::string& data,
                                                  const std::string& etag) {
-    std::optional<CAnswer> answer = Send("PUT", url, data,
-                                         {"If-Match: " + etag, "Content-Type: text/calendar; charset=utf-8"});
+    std::optional<CAnswer> answer = SendForSuccess(
+        "PUT", url, data, {"If-Match: " + etag, "Content-Type: text/calendar; charset=utf-8"});
     if (!answer)
         return std::nullopt;
-    if (answer->status < 200 || answer->status >= 300) {
-        FailFor(*answer);
-        return std::nullopt;
-    }
     return answer->etag;
 }
 
 bool CCalDavClient::Delete(const std::string& url, const std::string& etag) {
-    std::optional<CAnswer> answer = Send("DELETE", url, {}, {"If-Match: " + etag});
-    if (!answer)
-        return false;
-    if (answer->status < 200 || answer->status >= 300)
-        return FailFor(*answer);
-    return true;
+    return SendForSuccess("DELETE", url, {}, {"If-Match: " + etag}).has_value();
 }

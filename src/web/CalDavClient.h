@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +106,18 @@ private:
     };
     std::optional<CAnswer> Send(const char* method, const std::string& url,
                                 const std::string& body, const std::vector<std::string>& headers);
+    // Send, and a failure for an answer that is not a success.
+    std::optional<CAnswer> SendForSuccess(const char* method, const std::string& url,
+                                          const std::string& body,
+                                          const std::vector<std::string>& headers);
+    // A multistatus answer, read (its document and its responses).
+    struct CMultistatus;
+    // Sends an XML request and reads the multistatus that answers it; null,
+    // the failure recorded, for any other answer. `failure` may name the
+    // failure of an answer that is not one (true when it did).
+    std::unique_ptr<CMultistatus> AskMultistatus(
+        const char* method, const std::string& url, const std::string& body, const char* depth,
+        const std::function<bool(const CAnswer&)>& failure = {});
     bool Fail(CDavFailure::Kind kind, long status, std::string detail);
     // A failure for an answer that is not a success.
     bool FailFor(const CAnswer& answer);
