@@ -156,6 +156,12 @@ std::string NameOf(const char* summary) {
         else if (!IsControl(c))
             out += c;
     }
+    // A value starts and ends where its text does: read again, a space left
+    // at either end by a line break or a control character would be gone.
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    out.erase(0, out.find_first_not_of(' ') == std::string::npos ? out.size()
+                                                                  : out.find_first_not_of(' '));
     return out;
 }
 

@@ -376,4 +376,12 @@ TEST_F(CalendarImportTest, BytesThatAreNoUtf8ArriveAsReplacementCharacters) {
 
     const std::unique_ptr<CMirelDoc> reread = RoundTrip(doc);
     EXPECT_EQ(AllTodoFields(*reread->GetItems()), AllTodoFields(*doc.GetItems()));
+
+    // A name that ends in a line break and control characters keeps no
+    // space at its end, which the export would not bring back.
+    doc.OnNewDocument();
+    ASSERT_TRUE(Import(Calendar(Vtodo("UID:b\r\nSUMMARY:\\nChild\r\x15\x15\x15\r\n"))));
+    const std::unique_ptr<CMirelDoc> again = RoundTrip(doc);
+    EXPECT_EQ(AllTodoFields(*again->GetItems()), AllTodoFields(*doc.GetItems()));
+    EXPECT_EQ(AllTodoFields(*doc.GetItems()).front().substr(0, 6), "Child|");
 }
