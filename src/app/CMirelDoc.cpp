@@ -180,12 +180,14 @@ void CMirelDoc::LoadCollections(CArchive& archive) {
 bool CMirelDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument())
         return false;
+    DropCalendarSync();
     ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
     ResetUndo();
     return true;
 }
 
 bool CMirelDoc::OnOpenDocument(const std::string& path) {
+    DropCalendarSync();
     if (!GetPathName().empty())
         OnNewDocument();
     if (!m_pItems)
@@ -766,6 +768,7 @@ bool CMirelDoc::OpenSnapshot(const std::string& bytes, const std::string& path) 
         return false;
     if (!m_pTrash)
         CreateItem(CItemBase::kTrash);
+    DropCalendarSync();
     if (path.empty()) {
         CDocument::OnNewDocument();
     } else {
@@ -891,7 +894,107 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
     }
     CIniDocument().SetString(kLastUsedPath, path);
     SetModifiedFlag(false);
+    // The file now holds what the last sync did: what it saw goes with it.
+    if (m_pUnsavedSyncState && m_pUnsavedSyncState->Save(SyncStatePath(path, m_strUnsavedSyncUrl)))
+        m_pUnsavedSyncState.reset();
     return true;
+}
+
+bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string password,
+                                  std::function<void(const CSyncReport&)> done) {
+    if (m_pSync)
+        return false;
+    const std::string path = GetPathName();
+    if (path.empty()) {
+        CSyncReport report;
+        report.failureKind = CSyncReport::Failure::noFile;
+        report.failure = "同期できません: 文書を一度保存してから同期してください。";
+        UIServices().ShowStatusText(report.failure);
+        if (done)
+            done(report);
+        return false;
+    }
+    if (!m_pItems)
+        ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+    // The sync reads the tree from the stored parents.
+    UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    CSyncState state;
+    bool stateRead = true;
+    if (m_pUnsavedSyncState && m_strUnsavedSyncUrl == settings.url)
+        state = *m_pUnsavedSyncState;
+    else
+        stateRead = state.Load(SyncStatePath(path, settings.url));
+    if (!stateRead) {
+        CSyncReport report;
+        report.failureKind = CSyncReport::Failure::state;
+        report.failure = "同期できません: 前回の同期の記録(" + SyncStatePath(path, settings.url) +
+                         ")が読めません。";
+        UIServices().ShowStatusText(report.failure);
+        if (done)
+            done(report);
+        return false;
+    }
+    auto sync = std::make_shared<CCalendarSync>(*m_pItems, m_pTrash, settings, std::move(state));
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_pSync = sync;
+    m_pSyncCancel = cancel;
+    UIServices().ShowStatusText("同期しています...");
+    const std::weak_ptr<int> alive = m_pLifeToken;
+    UIServices().ReportDownloadsRunning([cancel] { cancel->store(true); });
+    UIServices().RunInBackground(
+        [sync, cancel, password = std::move(password)]() mutable {
+            sync->Exchange(password, cancel.get());
+            std::fill(password.begin(), password.end(), '\0');
+        },
+        [this, alive, sync, url = settings.url, done = std::move(done)] {
+            if (alive.expired() || m_pSync != sync)
+                return;
+            m_pSync.reset();
+            m_pSyncCancel.reset();
+            UIServices().ReportDownloadsRunning({});
+            if (!m_pItems)
+                ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
+            BeginWholeChange();
+            UpdateAllViews(nullptr, HINT_STORE_ROWS);
+            const bool wasModified = IsModified();
+            CSyncReport report = sync->Apply(*m_pItems, m_pTrash);
+            if (report.documentChanged) {
+                SetModifiedFlag(true);
+                UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+            }
+            CSyncState seen = sync->TakeState();
+            const std::string path = GetPathName();
+            // A document with nothing unsaved is what its file holds, so
+            // what the sync saw can be kept with the file at once.
+            if (!wasModified && !report.documentChanged && !path.empty() &&
+                seen.Save(SyncStatePath(path, url))) {
+                m_pUnsavedSyncState.reset();
+            } else {
+                m_pUnsavedSyncState = std::make_unique<CSyncState>(std::move(seen));
+                m_strUnsavedSyncUrl = url;
+            }
+            UIServices().ShowStatusText(SyncStatusText(report));
+            if (done)
+                done(report);
+        });
+    return true;
+}
+
+void CMirelDoc::DropCalendarSync() {
+    // A sync under way and what the last one saw belong to the document
+    // being left; its changes must never land in the next one.
+    m_pUnsavedSyncState.reset();
+    if (!m_pSync)
+        return;
+    m_pSyncCancel->store(true);
+    m_pSync.reset();
+    m_pSyncCancel.reset();
+    UIServices().ReportDownloadsRunning({});
+}
+
+void CMirelDoc::CancelCalendarSync() {
+    if (m_pSyncCancel)
+        m_pSyncCancel->store(true);
 }
 
 bool CMirelDoc::ExportItem(CItemBase& item) {

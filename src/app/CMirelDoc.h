@@ -3,11 +3,13 @@
 #include "CDocument.h"
 #include "CFilterBase.h"
 #include "CItemHTML.h"
+#include "CalendarSync.h"
 
 #include "TimeUtil.h"
 #include "UndoHistory.h"
 #include "UndoJournal.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -83,6 +85,21 @@ public:
     // document is left as it was and false comes back.
     bool ImportICalendar(const std::string& path,
                          std::vector<std::vector<std::string>>* paths = nullptr);
+
+    // Starts a sync of the TODO items with the calendar `settings` name
+    // (CCalendarSync): the exchange runs in the background, cancellable from
+    // the progress bar, and `done` gets the report on the window's thread
+    // once the server's changes are in the items (the status bar then shows
+    // SyncStatusText). What the sync saw is kept with the document: at once
+    // when the document has no unsaved change, else when it is next saved,
+    // so that a document closed without saving and its sync state never
+    // disagree. A document without a file cannot sync (the report says so).
+    // False, nothing started, when a sync is already running or the
+    // document has no file.
+    bool StartCalendarSync(const CSyncSettings& settings, std::string password,
+                           std::function<void(const CSyncReport&)> done);
+    void CancelCalendarSync();
+    [[nodiscard]] bool IsCalendarSyncRunning() const { return m_pSync != nullptr; }
 
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 
@@ -277,6 +294,7 @@ private:
     void ReplaceCollections(std::unique_ptr<CDataArray> items, std::unique_ptr<CFilterArray> filters,
                             bool keepTrash);
     void FindTrash();
+    void DropCalendarSync();
 
     // One step of the user's, or the mark where the whole states take over
     // from the journal. `items` is the collection in the order of the whole
@@ -366,6 +384,12 @@ private:
     bool m_bOldestStateAsRead = false;
     bool m_bRestoringAsRead = false;
     int m_nUnfollowedChanges = 0;
+    // The sync under way, and the state of the last one while the document
+    // holding what it did is not saved yet (for the calendar at its url).
+    std::shared_ptr<CCalendarSync> m_pSync;
+    std::shared_ptr<std::atomic<bool>> m_pSyncCancel;
+    std::unique_ptr<CSyncState> m_pUnsavedSyncState;
+    std::string m_strUnsavedSyncUrl;
     // Lets a recording queued for after the current event see whether the
     // document is still there.
     std::shared_ptr<int> m_pLifeToken = std::make_shared<int>(0);
