@@ -113,3 +113,8 @@ private:
 // with the calendar at `url`: under $XDG_STATE_HOME/tolvar2/sync/ (else
 // ~/.local/state/tolvar2/sync/).
 [[nodiscard]] std::string SyncStatePath(const std::string& documentPath, const std::string& url);
+
+// The synced folder's names from a path written as the names from the top
+// joined by " / " (how the settings and the companion name it), and back.
+[[nodiscard]] std::vector<std::string> SplitFolderPath(const std::string& path);
+[[nodiscard]] std::string JoinFolderPath(const std::vector<std::string>& names);
