@@ -954,9 +954,12 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
             UIServices().ReportDownloadsRunning({});
             if (!m_pItems)
                 ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
-            BeginWholeChange();
-            UpdateAllViews(nullptr, HINT_STORE_ROWS);
             const bool wasModified = IsModified();
+            // A sync that brings nothing costs the window nothing either.
+            if (sync->HasLocalChanges()) {
+                BeginWholeChange();
+                UpdateAllViews(nullptr, HINT_STORE_ROWS);
+            }
             CSyncReport report = sync->Apply(*m_pItems, m_pTrash);
             if (report.documentChanged) {
                 SetModifiedFlag(true);

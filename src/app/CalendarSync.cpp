@@ -1602,6 +1602,10 @@ CSyncReport CCalendarSync::Apply(CDataArray& items, CItemBase* trash) {
     return report;
 }
 
+bool CCalendarSync::HasLocalChanges() const {
+    return !m_pImpl->changes.empty();
+}
+
 CSyncState CCalendarSync::TakeState() {
     return std::move(m_pImpl->state);
 }

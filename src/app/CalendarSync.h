@@ -99,6 +99,8 @@ public:
     CCalendarSync& operator=(const CCalendarSync&) = delete;
 
     void Exchange(const std::string& password, const std::atomic<bool>* cancel);
+    // Whether Apply has anything to carry into the items.
+    [[nodiscard]] bool HasLocalChanges() const;
     CSyncReport Apply(CDataArray& items, CItemBase* trash);
     // What the sync saw, to be kept once the document as Apply left it is
     // (the state of a sync that failed is the one it started from).

@@ -22,6 +22,11 @@
 #include "TextUtil.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,6 +36,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 [[maybe_unused]] ::testing::Environment* const g_iniEnvironment =
@@ -239,6 +246,40 @@ protected:
         }
         std::sort(summaries.begin(), summaries.end());
         return summaries;
+    }
+
+    // The phone: a second client, python3-caldav, run as a process of its
+    // own; its standard output, or nothing when it failed.
+    std::optional<std::string> Phone(const std::vector<std::string>& arguments) {
+        const std::string in = dir.WriteFile("phone-in.txt", std::string(CRadicaleServer::kPassword) + "\n");
+        const std::string out = dir.File("phone-out.txt");
+        const std::string err = dir.File("phone-err.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> texts{"/usr/bin/python3", TOLVAR_TEST_DATA "/caldav/phone.py", calendar,
+                                       CRadicaleServer::kUser};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            ADD_FAILURE() << "phone.py failed: " << ReadFileBytes(err);
+            return std::nullopt;
+        }
+        return ReadFileBytes(out);
+    }
+    nlohmann::json PhoneTasks() {
+        std::optional<std::string> listed = Phone({"list"});
+        return listed ? nlohmann::json::parse(*listed) : nlohmann::json::array();
     }
 
     static std::vector<std::string> Sorted(std::vector<std::string> lines) {
@@ -536,4 +577,57 @@ TEST_F(CalendarSyncTest, AHundredRandomRoundsOnTwoDevicesEndInTheSameTasksWithou
     std::sort(names.begin(), names.end());
     EXPECT_EQ(ServerSummaries(), names);
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no duplicates";
+}
+
+TEST_F(CalendarSyncTest, APhoneOnAnotherClientReadsOurTasksAndWeReadItsWithoutLosingWhatItKeeps) {
+    CDevice desk(dir, "desk");
+    CItemBase* home = desk.Folder("家");
+    CItemTodo* clean = desk.Task("掃除 🧹", home);
+    clean->SetMemo("台所\r\n風呂");
+    desk.Task("窓拭き", clean)->SetState(CTodoStatus::kWorking);
+    ASSERT_TRUE(desk.Sync(settings).succeeded);
+
+    nlohmann::json tasks = PhoneTasks();
+    ASSERT_EQ(tasks.size(), 2u) << tasks.dump();
+    EXPECT_EQ(tasks[0]["summary"], "掃除 🧹");
+    EXPECT_EQ(tasks[0]["description"], "台所\n風呂");
+    EXPECT_EQ(tasks[0]["categories"], nlohmann::json::array({"家"}));
+    EXPECT_EQ(tasks[0]["status"], "NEEDS-ACTION");
+    EXPECT_EQ(tasks[1]["summary"], "窓拭き");
+    EXPECT_EQ(tasks[1]["status"], "IN-PROCESS");
+    EXPECT_EQ(tasks[1]["parent"], tasks[0]["uid"]) << "the child names its parent";
+
+    // The phone makes a task with an alarm and a property of its own,
+    // completes one of ours and deletes the other.
+    ASSERT_TRUE(Phone({"add", "phone-1", "歯医者の予約"}));
+    ASSERT_TRUE(Phone({"complete", tasks[0]["uid"].get<std::string>()}));
+    ASSERT_TRUE(Phone({"delete", tasks[1]["uid"].get<std::string>()}));
+    CSyncReport report = desk.Sync(settings);
+    ASSERT_TRUE(report.succeeded) << report.failure;
+    EXPECT_EQ(Lines(report), Sorted({"received 歯医者の予約", "received 掃除 🧹", "removed 窓拭き"}));
+    CItemTodo* dentist = desk.FindTask("歯医者の予約");
+    ASSERT_TRUE(dentist);
+    CTime start = 0;
+    CTime due = 0;
+    dentist->GetSchedule(start, due);
+    EXPECT_EQ(due, 1799571600) << "2027-01-10 09:00 UTC";
+    EXPECT_EQ(desk.FindTask("掃除 🧹")->GetTodoState(), CTodoStatus::kDone);
+    EXPECT_EQ(desk.TrashedNames(), (std::vector<std::string>{"窓拭き"}));
+
+    // Renamed here: the phone sees the new name, and its alarm and its own
+    // property are still there.
+    dentist->SetName("歯医者の予約(変更)");
+    ASSERT_TRUE(desk.Sync(settings).succeeded);
+    tasks = PhoneTasks();
+    ASSERT_EQ(tasks.size(), 2u) << tasks.dump();
+    EXPECT_EQ(tasks[0]["summary"], "掃除 🧹");
+    EXPECT_EQ(tasks[0]["status"], "COMPLETED");
+    EXPECT_EQ(tasks[1]["summary"], "歯医者の予約(変更)");
+    EXPECT_EQ(tasks[1]["alarms"], 1);
+    EXPECT_EQ(tasks[1]["x-phone"], "teal");
+
+    // And renamed on the phone again.
+    ASSERT_TRUE(Phone({"rename", "phone-1", "歯医者 🦷"}));
+    ASSERT_TRUE(desk.Sync(settings).succeeded);
+    EXPECT_TRUE(desk.FindTask("歯医者 🦷"));
 }
