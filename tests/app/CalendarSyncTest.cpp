@@ -8,6 +8,7 @@
 #include "CItemBase.h"
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
+#include "CHttpTestServer.h"
 #include "CRadicaleServer.h"
 #include "CScriptedUIServices.h"
 #include "CTempDir.h"
@@ -29,6 +30,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -630,4 +633,88 @@ TEST_F(CalendarSyncTest, APhoneOnAnotherClientReadsOurTasksAndWeReadItsWithoutLo
     ASSERT_TRUE(Phone({"rename", "phone-1", "歯医者 🦷"}));
     ASSERT_TRUE(desk.Sync(settings).succeeded);
     EXPECT_TRUE(desk.FindTask("歯医者 🦷"));
+}
+
+TEST_F(CalendarSyncTest, WhatTheUserChangesWhileASyncRunsStaysAndTheSyncCanBeCancelledOrLeftBehind) {
+    CDevice a(dir, "a");
+    CDevice b(dir, "b");
+    a.Task("会議");
+    a.Task("電話");
+    ASSERT_TRUE(a.Sync(settings).succeeded);
+    ASSERT_TRUE(b.Sync(settings).succeeded);
+    b.FindTask("会議")->SetName("会議(b)");
+    b.FindTask("電話")->SetMemo("b のメモ");
+    ASSERT_TRUE(b.Sync(settings).succeeded);
+
+    CScriptedUIServices ui;
+    ui.SetBackgroundDeferred(true);
+    std::optional<CSyncReport> report;
+    ASSERT_TRUE(a.Doc().StartCalendarSync(settings, CRadicaleServer::kPassword,
+                                          [&](const CSyncReport& done) { report = done; }));
+    EXPECT_TRUE(a.Doc().IsCalendarSyncRunning());
+    EXPECT_FALSE(a.Doc().StartCalendarSync(settings, CRadicaleServer::kPassword, {}))
+        << "one sync at a time";
+    EXPECT_TRUE(ui.DownloadCanceller()) << "the progress bar's cancel reaches the sync";
+    // Renamed while the sync talks to the server.
+    a.FindTask("会議")->SetName("会議(a)");
+    ui.RunPendingWork();
+    ASSERT_TRUE(report && report->succeeded) << (report ? report->failure : "no report");
+    EXPECT_FALSE(a.Doc().IsCalendarSyncRunning());
+    EXPECT_FALSE(ui.DownloadCanceller());
+    EXPECT_TRUE(a.Find("会議(a)")) << "the user's name stays";
+    EXPECT_EQ(a.FindTask("電話")->GetMemo(), "b のメモ") << "the server's memo lands";
+    ASSERT_FALSE(ui.StatusTexts().empty());
+    EXPECT_EQ(ui.StatusTexts().back(), "同期終了(送信0件、受信2件、競合0件)");
+    ui.SetBackgroundDeferred(false);
+    ASSERT_TRUE(a.Sync(settings).succeeded);
+    ASSERT_TRUE(b.Sync(settings).succeeded);
+    EXPECT_TRUE(b.Find("会議(a)")) << "and is sent by the next sync";
+
+    // Cancelled from the progress bar before it got anywhere.
+    ui.SetBackgroundDeferred(true);
+    report.reset();
+    b.FindTask("電話")->SetName("電話(b)");
+    ASSERT_TRUE(b.Doc().StartCalendarSync(settings, CRadicaleServer::kPassword,
+                                          [&](const CSyncReport& done) { report = done; }));
+    ui.DownloadCanceller()();
+    ui.RunPendingWork();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->failureKind, CSyncReport::Failure::cancelled);
+    EXPECT_EQ(ui.StatusTexts().back(), "同期を中止しました。");
+    EXPECT_TRUE(b.Find("電話(b)"));
+
+    // Left behind by a document opened meanwhile: nothing lands in it.
+    report.reset();
+    ASSERT_TRUE(b.Doc().StartCalendarSync(settings, CRadicaleServer::kPassword,
+                                          [&](const CSyncReport& done) { report = done; }));
+    b.Save();
+    ASSERT_TRUE(b.Doc().OnOpenDocument(a.Path()));
+    const std::string opened = b.Outline();
+    ui.RunPendingWork();
+    EXPECT_FALSE(report) << "the sync of the document left never reports into the next";
+    EXPECT_EQ(b.Outline(), opened);
+    EXPECT_FALSE(b.Doc().IsCalendarSyncRunning());
+}
+
+TEST_F(CalendarSyncTest, ASlowServerIsLeftAtOnceWhenTheSyncIsCancelled) {
+    CHttpTestServer slow;
+    CHttpTestServer::CResponse never;
+    never.silent = true;
+    auto endpoint = slow.Serve("/dav/", never);
+    CDevice device(dir, "device");
+    device.Task("待つ");
+    CSyncSettings stalled = settings;
+    stalled.url = slow.Url("/dav/");
+    CCalendarSync sync(device.Items(), device.Doc().GetTrash(), stalled, CSyncState());
+    std::atomic<bool> cancel{false};
+    const auto started = std::chrono::steady_clock::now();
+    std::thread worker([&] { sync.Exchange(CRadicaleServer::kPassword, &cancel); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+    worker.join();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(10)) << "not the minute a request may take";
+    CSyncReport report = sync.Apply(device.Items(), device.Doc().GetTrash());
+    EXPECT_EQ(report.failureKind, CSyncReport::Failure::cancelled);
+    EXPECT_FALSE(report.documentChanged);
 }
