@@ -616,6 +616,40 @@ std::string SyncStatePath(const std::string& documentPath, const std::string& ur
     return folder + "/tolvar2/sync/" + name;
 }
 
+namespace {
+std::string GonePath(const std::string& documentPath) {
+    std::string path = SyncStatePath(documentPath, {});
+    path.insert(path.size() - 5, "-gone");
+    return path;
+}
+} // namespace
+
+std::set<int> GoneSyncNumbers(const std::string& documentPath) {
+    std::set<int> numbers;
+    try {
+        const std::string path = GonePath(documentPath);
+        std::error_code error;
+        if (std::filesystem::exists(path, error))
+            numbers = nlohmann::json::parse(ReadFileBytes(path)).get<std::set<int>>();
+    } catch (const std::exception&) {
+        // What cannot be read brings the tasks back instead of deleting them.
+    }
+    return numbers;
+}
+
+bool AddGoneSyncNumbers(const std::string& documentPath, const std::vector<int>& numbers) {
+    std::set<int> all = GoneSyncNumbers(documentPath);
+    all.insert(numbers.begin(), numbers.end());
+    try {
+        const std::string path = GonePath(documentPath);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteFileBytesSafely(path, nlohmann::json(all).dump());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::string SyncStatusText(const CSyncReport& report) {
     if (!report.succeeded)
         return report.failure;
@@ -651,6 +685,7 @@ struct CLocalChange {
 
 struct CCalendarSync::CImpl {
     CSyncSettings settings;
+    std::set<int> gone;
     CSyncState state;
     std::vector<CLocalTask> locals;
     bool folderMissing = false;
@@ -1102,6 +1137,10 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
             continue;
         CEntry& entry = st.entries[e];
         const auto local = localByNumber.find(entry.number);
+        if (local == localByNumber.end() && gone.count(entry.number)) {
+            writes.push_back({CWrite::Kind::remove, e, {}, entry.base.name});
+            continue;
+        }
         if (local == localByNumber.end()) {
             CLocalChange change;
             change.kind = CLocalChange::Kind::create;
@@ -1600,6 +1639,10 @@ CSyncReport CCalendarSync::Apply(CDataArray& items, CItemBase* trash) {
     tree.Write();
     report.documentChanged = changed;
     return report;
+}
+
+void CCalendarSync::SetGoneNumbers(std::set<int> numbers) {
+    m_pImpl->gone = std::move(numbers);
 }
 
 bool CCalendarSync::HasLocalChanges() const {

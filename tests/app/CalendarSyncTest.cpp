@@ -38,6 +38,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 extern char** environ;
@@ -717,4 +718,36 @@ TEST_F(CalendarSyncTest, ASlowServerIsLeftAtOnceWhenTheSyncIsCancelled) {
     CSyncReport report = sync.Apply(device.Items(), device.Doc().GetTrash());
     EXPECT_EQ(report.failureKind, CSyncReport::Failure::cancelled);
     EXPECT_FALSE(report.documentChanged);
+}
+
+TEST_F(CalendarSyncTest, ATaskDeletedForGoodIsDeletedOnTheServerUnlessChangedThereSince) {
+    CDevice a(dir, "a");
+    CDevice b(dir, "b");
+    a.Task("捨てる");
+    a.Task("捨てたが直された");
+    ASSERT_TRUE(a.Sync(settings).succeeded);
+    ASSERT_TRUE(b.Sync(settings).succeeded);
+    a.Save();
+    b.FindTask("捨てたが直された")->SetMemo("まだ要る");
+    ASSERT_TRUE(b.Sync(settings).succeeded);
+
+    // Into the trash and the trash emptied, as the command does it.
+    std::unordered_set<CItemBase*> doomed;
+    for (const char* name : {"捨てる", "捨てたが直された"}) {
+        CItemBase* item = a.FindTask(name);
+        a.ToTrash(item);
+        doomed.insert(a.Find(name));
+    }
+    a.Doc().NoteItemsDestroyed(doomed);
+    for (CItemBase* item : doomed)
+        (void)a.Items().ReleaseItem(item);
+    a.Restart(true);
+
+    CSyncReport report = a.Sync(settings);
+    ASSERT_TRUE(report.succeeded) << report.failure;
+    EXPECT_EQ(Lines(report), Sorted({"received 捨てたが直された", "removed 捨てる"}));
+    EXPECT_EQ(ServerSummaries(), Sorted({"捨てたが直された"}));
+    ASSERT_TRUE(b.Sync(settings).succeeded);
+    EXPECT_EQ(b.TrashedNames(), (std::vector<std::string>{"捨てる"}));
+    EXPECT_EQ(a.FindTask("捨てたが直された")->GetMemo(), "まだ要る");
 }
