@@ -686,6 +686,7 @@ struct CLocalChange {
 struct CCalendarSync::CImpl {
     CSyncSettings settings;
     std::set<int> gone;
+    bool stateChanged = false;
     CSyncState state;
     std::vector<CLocalTask> locals;
     bool folderMissing = false;
@@ -802,6 +803,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
             return;
         }
         calendar = found->front();
+        stateChanged = true;
         if (st.calendar != calendar.url) {
             // Another calendar: nothing of the old one's record holds.
             st.entries.clear();
@@ -813,6 +815,9 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
         st.syncCollection = !calendar.syncToken.empty();
     }
 
+    const std::string oldToken = st.token;
+    const std::size_t oldEntries = st.entries.size();
+    const std::size_t oldOthers = st.others.size();
     // What the server holds now, or what changed there since the last sync.
     std::map<std::string, std::string> listed; // href -> etag
     std::set<std::string> removed;
@@ -1239,6 +1244,8 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
         return entry.etag.empty() && entry.data.empty() && !written.count(entry.href);
     });
 
+    stateChanged = stateChanged || !fetched.empty() || !removed.empty() || !writes.empty() ||
+                   st.entries.size() != oldEntries || st.others.size() != oldOthers;
     if (!report.failure.empty())
         return;
     if (st.syncCollection) {
@@ -1273,6 +1280,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
             }
         }
     }
+    stateChanged = stateChanged || st.token != oldToken;
     report.succeeded = true;
 }
 
@@ -1643,6 +1651,10 @@ CSyncReport CCalendarSync::Apply(CDataArray& items, CItemBase* trash) {
 
 void CCalendarSync::SetGoneNumbers(std::set<int> numbers) {
     m_pImpl->gone = std::move(numbers);
+}
+
+bool CCalendarSync::StateChanged() const {
+    return m_pImpl->stateChanged;
 }
 
 bool CCalendarSync::HasLocalChanges() const {

@@ -107,8 +107,10 @@ public:
     [[nodiscard]] bool HasLocalChanges() const;
     CSyncReport Apply(CDataArray& items, CItemBase* trash);
     // What the sync saw, to be kept once the document as Apply left it is
-    // (the state of a sync that failed is the one it started from).
+    // (a sync that failed part of the way saw what it did up to there).
     [[nodiscard]] CSyncState TakeState();
+    // Whether the sync saw anything the state it started from did not hold.
+    [[nodiscard]] bool StateChanged() const;
 
 private:
     struct CImpl;
