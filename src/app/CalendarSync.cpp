@@ -468,8 +468,12 @@ std::string FailureText(const CDavFailure& failure) {
     const std::string detail = failure.detail.empty() ? "" : "(" + failure.detail + ")";
     switch (failure.kind) {
     case CDavFailure::Kind::refused:
-        return "同期できません: 暗号化されていない接続(http://)ではパスワードが読める形で送られるため、"
-               "https://のアドレスを指定してください。";
+        if (failure.detail.rfind("plain http", 0) == 0)
+            return "同期できません: 暗号化されていない接続(http://)ではパスワードが読める形で送られるため、"
+                   "https://のアドレスを指定してください。";
+        if (failure.detail == "an address holding a password")
+            return "同期できません: パスワードはアドレスに含めず、パスワードの欄に入力してください。";
+        return "同期できません: https://で始まるサーバーのアドレスを指定してください。";
     case CDavFailure::Kind::transport:
         return "同期できません: サーバーに接続できません" + detail + "。";
     case CDavFailure::Kind::unauthorized:

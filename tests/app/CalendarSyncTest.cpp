@@ -446,6 +446,8 @@ TEST_F(CalendarSyncTest, AFailedSyncChangesNeitherTheDocumentNorWhatTheLastOneSa
     http.url = "http://calendar.example.com/alice/tasks/";
     CSyncSettings events = settings;
     events.url = server.MakeCalendar("events", "VEVENT");
+    CSyncSettings inAddress = settings;
+    inAddress.url = "https://alice:hunter2@calendar.example.com/alice/tasks/";
     CSyncSettings folder = settings;
     folder.folder = {"ない"};
     const struct {
@@ -456,6 +458,7 @@ TEST_F(CalendarSyncTest, AFailedSyncChangesNeitherTheDocumentNorWhatTheLastOneSa
     } cases[] = {
         {"a wrong password", settings, "wrong", CSyncReport::Failure::unauthorized},
         {"plain http to another host", http, CRadicaleServer::kPassword, CSyncReport::Failure::refused},
+        {"a password in the address", inAddress, CRadicaleServer::kPassword, CSyncReport::Failure::refused},
         {"a calendar of events", events, CRadicaleServer::kPassword, CSyncReport::Failure::notCalendar},
         {"a folder that is not there", folder, CRadicaleServer::kPassword, CSyncReport::Failure::noFolder},
     };
@@ -466,6 +469,7 @@ TEST_F(CalendarSyncTest, AFailedSyncChangesNeitherTheDocumentNorWhatTheLastOneSa
         EXPECT_EQ(report.failureKind, c.failure);
         EXPECT_FALSE(report.failure.empty());
         EXPECT_EQ(report.failure.find(CRadicaleServer::kPassword), std::string::npos);
+        EXPECT_EQ(report.failure.find("hunter2"), std::string::npos);
         EXPECT_FALSE(report.documentChanged);
         EXPECT_EQ(SyncStatusText(report), report.failure);
     }
