@@ -26,6 +26,7 @@
 #endif
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <climits>
 #include <string>
@@ -940,15 +941,26 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
     else
         stateRead = state.Load(SyncStatePath(path, settings.url));
     m_pSyncState.reset();
+    std::string notice;
     if (!stateRead) {
-        CSyncReport report;
-        report.failureKind = CSyncReport::Failure::state;
-        report.failure = "同期できません: 前回の同期の記録(" + SyncStatePath(path, settings.url) +
-                         ")が読めません。";
-        UIServices().ShowStatusText(report.failure);
-        if (done)
-            done(report);
-        return false;
+        // A record that cannot be read is set aside, not lost, and the sync
+        // starts afresh: tasks the same on both sides are known again by
+        // their content, the others are kept on both sides.
+        const std::string broken = SyncStatePath(path, settings.url);
+        std::error_code error;
+        std::filesystem::rename(broken, broken + ".broken", error);
+        if (error) {
+            CSyncReport report;
+            report.failureKind = CSyncReport::Failure::state;
+            report.failure = "同期できません: 前回の同期の記録(" + broken + ")が読めません。";
+            UIServices().ShowStatusText(report.failure);
+            if (done)
+                done(report);
+            return false;
+        }
+        notice = "前回の同期の記録が読めなかったため、" + broken +
+                 ".broken に移して初めから同期しました。";
+        state = CSyncState();
     }
     auto sync = std::make_shared<CCalendarSync>(*m_pItems, m_pTrash, settings, std::move(state));
     std::set<int> gone = GoneSyncNumbers(path);
@@ -965,7 +977,7 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
             sync->Exchange(password, cancel.get());
             std::fill(password.begin(), password.end(), '\0');
         },
-        [this, alive, sync, url = settings.url, done = std::move(done)] {
+        [this, alive, sync, url = settings.url, notice, done = std::move(done)] {
             if (alive.expired() || m_pSync != sync)
                 return;
             m_pSync.reset();
@@ -980,6 +992,7 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
                 UpdateAllViews(nullptr, HINT_STORE_ROWS);
             }
             CSyncReport report = sync->Apply(*m_pItems, m_pTrash);
+            report.notice = notice;
             if (report.documentChanged) {
                 SetModifiedFlag(true);
                 UpdateAllViews(nullptr, HINT_REBUILD_ROWS);

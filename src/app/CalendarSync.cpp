@@ -657,8 +657,12 @@ bool AddGoneSyncNumbers(const std::string& documentPath, const std::vector<int>&
 std::string SyncStatusText(const CSyncReport& report) {
     if (!report.succeeded)
         return report.failure;
-    return "同期終了(送信" + std::to_string(report.sent) + "件、受信" +
-           std::to_string(report.received) + "件、競合" + std::to_string(report.conflicts) + "件)";
+    std::string text = "同期終了(送信" + std::to_string(report.sent) + "件、受信" +
+                       std::to_string(report.received) + "件、競合" +
+                       std::to_string(report.conflicts) + "件)";
+    if (!report.notice.empty())
+        text += " " + report.notice;
+    return text;
 }
 
 // ---------------------------------------------------------------------------

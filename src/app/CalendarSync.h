@@ -52,6 +52,8 @@ struct CSyncReport {
     int requests = 0;
     // The document's items were changed (received tasks, numbers given).
     bool documentChanged = false;
+    // Something the user should know of a sync that worked.
+    std::string notice;
 };
 
 // The status bar's words for a finished sync: the counts, or the failure.

@@ -755,3 +755,28 @@ TEST_F(CalendarSyncTest, ATaskDeletedForGoodIsDeletedOnTheServerUnlessChangedThe
     EXPECT_EQ(b.TrashedNames(), (std::vector<std::string>{"捨てる"}));
     EXPECT_EQ(a.FindTask("捨てたが直された")->GetMemo(), "まだ要る");
 }
+
+TEST_F(CalendarSyncTest, ARecordThatCannotBeReadIsSetAsideAndTheSyncStartsAfreshWithoutDuplicates) {
+    CDevice device(dir, "device");
+    device.Task("同じまま");
+    device.Task("変えた");
+    ASSERT_TRUE(device.Sync(settings).succeeded);
+    device.Save();
+    const std::string record = SyncStatePath(device.Path(), settings.url);
+    ASSERT_FALSE(ReadFileBytes(record).empty());
+    const std::string garbage = "{\"version\": 1, \"entries\": [tru";
+    WriteFileBytesSafely(record, garbage);
+    device.Restart(true);
+    device.FindTask("変えた")->SetName("変えた!");
+
+    CSyncReport report = device.Sync(settings);
+    ASSERT_TRUE(report.succeeded) << report.failure;
+    EXPECT_NE(SyncStatusText(report).find(".broken"), std::string::npos) << SyncStatusText(report);
+    EXPECT_EQ(ReadFileBytes(record + ".broken"), garbage) << "set aside as it was";
+    EXPECT_EQ(Lines(report), Sorted({"received 変えた", "sent 変えた!"}))
+        << "the unchanged task is known again; of the changed one both versions stay";
+    EXPECT_EQ(ServerSummaries(), Sorted({"同じまま", "変えた", "変えた!"}));
+    device.Save();
+    CSyncReport again = device.Sync(settings);
+    EXPECT_TRUE(again.changes.empty());
+}
