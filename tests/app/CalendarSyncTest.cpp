@@ -161,6 +161,21 @@ public:
         std::sort(lines.begin(), lines.end());
         return lines;
     }
+    // Every TODO item outside the trash with the folders above it, sorted.
+    std::vector<std::string> Places() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < Items().GetCount(); ++i) {
+            const CItemBase* item = Items().GetItem(i);
+            if (item->GetType() != CItemBase::kTodo || m_doc.IsInTrash(*item))
+                continue;
+            std::string line(item->GetName());
+            for (int up = item->GetParentIndex(); up >= 0; up = Items().GetItem(up)->GetParentIndex())
+                line = std::string(Items().GetItem(up)->GetName()) + " / " + line;
+            lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
     std::vector<std::string> TrashedNames() {
         std::vector<std::string> names;
         for (int i = 0; i < Items().GetCount(); ++i) {
@@ -524,7 +539,8 @@ TEST_F(CalendarSyncTest, AHundredRandomRoundsOnTwoDevicesEndInTheSameTasksWithou
     CDevice a(dir, "a");
     CDevice b(dir, "b");
     CDevice* devices[] = {&a, &b};
-    std::mt19937 random(20270102);
+    const char* seed = std::getenv("TOLVAR_SYNC_SEED");
+    std::mt19937 random(seed ? static_cast<unsigned>(std::atoi(seed)) : 20270102u);
     int made = 0;
     const int rounds = std::getenv("TOLVAR_SYNC_ROUNDS") ? std::atoi(std::getenv("TOLVAR_SYNC_ROUNDS")) : 100;
     for (int round = 0; round < rounds; ++round) {
@@ -537,7 +553,7 @@ TEST_F(CalendarSyncTest, AHundredRandomRoundsOnTwoDevicesEndInTheSameTasksWithou
                 tasks.push_back(static_cast<CItemTodo*>(item));
         }
         CItemTodo* some = tasks.empty() ? nullptr : tasks[random() % tasks.size()];
-        switch (random() % 8) {
+        switch (random() % 9) {
         case 0:
         case 1:
             device.Task(Format("task %d 🙂", ++made));
@@ -561,6 +577,15 @@ TEST_F(CalendarSyncTest, AHundredRandomRoundsOnTwoDevicesEndInTheSameTasksWithou
         case 6:
             device.Restart(random() % 4 != 0);
             break;
+        case 7:
+            if (some) {
+                const std::string name = Format("F%u", static_cast<unsigned>(random() % 3));
+                CItemBase* folder = device.Find(name);
+                if (!folder || device.Doc().IsInTrash(*folder))
+                    folder = device.Folder(name);
+                device.Move(some, random() % 4 == 0 ? nullptr : folder);
+            }
+            break;
         default:
             break;
         }
@@ -576,6 +601,7 @@ TEST_F(CalendarSyncTest, AHundredRandomRoundsOnTwoDevicesEndInTheSameTasksWithou
         }
     }
     EXPECT_EQ(a.Tasks(), b.Tasks());
+    EXPECT_EQ(a.Places(), b.Places()) << "every task in the same folder on both";
     std::vector<std::string> names;
     for (int i = 0; i < a.Items().GetCount(); ++i) {
         const CItemBase* item = a.Items().GetItem(i);
