@@ -284,6 +284,21 @@ std::optional<std::vector<CCalendarTask>> ReadICalendar(std::string_view bytes,
     return tasks;
 }
 
+std::optional<CCalendarTask> ReadCalendarObjectTask(std::string_view bytes) {
+    icalerror_set_errors_are_fatal(0);
+    if (bytes.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    bool unended = false;
+    const std::vector<CComponentPtr> components = ParseComponents(bytes, unended);
+    for (const CComponentPtr& component : components) {
+        if (icalcomponent_isa(component.get()) != ICAL_VCALENDAR_COMPONENT)
+            continue;
+        if (icalcomponent* todo = icalcomponent_get_first_component(component.get(), ICAL_VTODO_COMPONENT))
+            return ReadTask(todo);
+    }
+    return std::nullopt;
+}
+
 namespace {
 // Where a new item goes: below an item already held (an index of `items`),
 // below one of the block (an offset into it), or at the top level.

@@ -53,6 +53,12 @@ struct CCalendarError {
 [[nodiscard]] std::optional<std::vector<CCalendarTask>> ReadICalendar(std::string_view bytes,
                                                                       CCalendarError& error);
 
+// The task of one calendar object as a CalDAV server keeps it: its first
+// VTODO, read as ReadICalendar reads one; nothing when there is none or it
+// holds a time a document cannot keep. Whatever else the object holds (other
+// components, the overrides of a recurring task) is not looked at.
+[[nodiscard]] std::optional<CCalendarTask> ReadCalendarObjectTask(std::string_view bytes);
+
 // Adds the tasks as new TODO items owned by `items`, in one block after the
 // last top-level item before `trash` (may be null). A task whose parent UID
 // names another task of the list goes below that TODO (a loop of parents is

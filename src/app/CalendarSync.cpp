@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -205,6 +206,9 @@ icaltimetype UtcTime(CTime time) {
                                          icaltimezone_get_utc_timezone());
 }
 
+// A character of the private use area, which no name a user typed holds.
+constexpr const char* kCommaStandIn = "\xEE\x80\x80";
+
 // iCalendar's TEXT values break lines with a bare line feed.
 std::string LineFeeds(const std::string& memo) {
     std::string out;
@@ -216,11 +220,11 @@ std::string LineFeeds(const std::string& memo) {
     return out;
 }
 
-// The calendar object `base` (empty: a new one) with the task's fields set
-// and its UID `uid`. Only the properties of fields that differ from what
-// `base` holds are written anew, so that a time zone, an alarm, another
-// program's properties and whatever else it carries stay as they were.
-std::string ComposeObject(const std::string& base, const CTask& fields, const std::string& uid) {
+} // namespace
+
+std::string ComposeTaskObject(const std::string& base, const CCalendarTask& fields,
+                              const std::string& uid) {
+    using CTask = CCalendarTask;
     icalerror_set_errors_are_fatal(0);
     CComponentPtr calendar;
     icalcomponent* todo = nullptr;
@@ -229,11 +233,30 @@ std::string ComposeObject(const std::string& base, const CTask& fields, const st
         calendar.reset(icalparser_parse_string(base.c_str()));
         if (calendar && icalcomponent_isa(calendar.get()) == ICAL_VCALENDAR_COMPONENT)
             todo = icalcomponent_get_first_component(calendar.get(), ICAL_VTODO_COMPONENT);
-        CCalendarError error;
         if (todo) {
-            if (std::optional<std::vector<CTask>> tasks = ReadICalendar(base, error);
-                tasks && !tasks->empty())
-                held = tasks->front();
+            // libical notes what it could not read as properties of its own,
+            // which are nobody's to send on.
+            icalcomponent_strip_errors(calendar.get());
+            // One object holds one task (with the overrides of its
+            // recurrences, under the same UID): a stray other task goes.
+            const char* first = icalcomponent_get_uid(todo);
+            const std::string firstUid = first ? first : "";
+            std::vector<icalcomponent*> strays;
+            for (icalcomponent* other = icalcomponent_get_next_component(calendar.get(), ICAL_VTODO_COMPONENT);
+                 other; other = icalcomponent_get_next_component(calendar.get(), ICAL_VTODO_COMPONENT)) {
+                const char* uid = icalcomponent_get_uid(other);
+                if (firstUid != (uid ? uid : ""))
+                    strays.push_back(other);
+            }
+            for (icalcomponent* stray : strays) {
+                icalcomponent_remove_component(calendar.get(), stray);
+                icalcomponent_free(stray);
+            }
+            // What the object holds as libical took it in, which is what
+            // the fields written below change.
+            char* text = icalcomponent_as_ical_string_r(calendar.get());
+            held = ReadCalendarObjectTask(text ? text : "");
+            icalmemory_free_buffer(text);
         }
     }
     const std::time_t now = std::time(nullptr);
@@ -293,10 +316,18 @@ std::string ComposeObject(const std::string& base, const CTask& fields, const st
         RemoveAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
         icalcomponent_add_property(todo, icalproperty_new_percentcomplete(fields.percent));
     }
-    if (differs(kCategories)) {
-        RemoveAll(todo, ICAL_CATEGORIES_PROPERTY);
-        for (const std::string& category : fields.categories)
-            icalcomponent_add_property(todo, icalproperty_new_categories(category.c_str()));
+    // Always written anew: libical writes a category's comma as it is, and a
+    // comma in a list of categories parts them, so a folder "2027, 上期"
+    // would come back as two. The comma goes in as a character no name
+    // holds and is written escaped once libical has laid the lines out.
+    RemoveAll(todo, ICAL_CATEGORIES_PROPERTY);
+    for (const std::string& category : fields.categories) {
+        std::string value = category;
+        if (value.find(kCommaStandIn) == std::string::npos) {
+            for (std::size_t at = value.find(','); at != std::string::npos; at = value.find(',', at))
+                value.replace(at, 1, kCommaStandIn);
+        }
+        icalcomponent_add_property(todo, icalproperty_new_categories(value.c_str()));
     }
     if (differs(kParent)) {
         // Only the parent relation is ours; siblings and children named by
@@ -304,8 +335,12 @@ std::string ComposeObject(const std::string& base, const CTask& fields, const st
         std::vector<icalproperty*> parents;
         for (icalproperty* property = icalcomponent_get_first_property(todo, ICAL_RELATEDTO_PROPERTY);
              property; property = icalcomponent_get_next_property(todo, ICAL_RELATEDTO_PROPERTY)) {
+            // Anything that is not plainly a child or a sibling may read as
+            // a parent (libical reads a relation type it did not take in
+            // the first time as PARENT once written out).
             icalparameter* type = icalproperty_get_first_parameter(property, ICAL_RELTYPE_PARAMETER);
-            if (!type || icalparameter_get_reltype(type) == ICAL_RELTYPE_PARENT)
+            const icalparameter_reltype reltype = type ? icalparameter_get_reltype(type) : ICAL_RELTYPE_PARENT;
+            if (reltype != ICAL_RELTYPE_CHILD && reltype != ICAL_RELTYPE_SIBLING)
                 parents.push_back(property);
         }
         for (icalproperty* property : parents) {
@@ -320,10 +355,19 @@ std::string ComposeObject(const std::string& base, const CTask& fields, const st
     }
     char* text = icalcomponent_as_ical_string_r(calendar.get());
     const std::string_view written = text ? text : "";
-    // Content lines end with CR LF.
+    // Content lines end with CR LF; the commas of categories are escaped.
     std::string out;
     out.reserve(written.size() + written.size() / 32);
+    bool inCategories = false;
     for (std::size_t i = 0; i < written.size(); ++i) {
+        const bool lineStart = i == 0 || written[i - 1] == '\n';
+        if (lineStart && written[i] != ' ' && written[i] != '\t')
+            inCategories = written.substr(i, 11) == "CATEGORIES:" || written.substr(i, 11) == "CATEGORIES;";
+        if (inCategories && written.substr(i, std::strlen(kCommaStandIn)) == kCommaStandIn) {
+            out += "\\,";
+            i += std::strlen(kCommaStandIn) - 1;
+            continue;
+        }
         if (written[i] == '\n' && (i == 0 || written[i - 1] != '\r'))
             out += '\r';
         out += written[i];
@@ -331,6 +375,8 @@ std::string ComposeObject(const std::string& base, const CTask& fields, const st
     icalmemory_free_buffer(text);
     return out;
 }
+
+namespace {
 
 // The names from the top of the tree to the item, with the kinds, the item
 // last; nothing for a loop of parent positions.
@@ -948,20 +994,21 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
     // that they stand in the tree the same way on every device.
     std::vector<std::pair<CDavObject, CTask>> arrived;
     for (CDavObject& object : fetched) {
-        CCalendarError error;
-        std::optional<std::vector<CTask>> tasks = ReadICalendar(object.data, error);
-        if (!tasks || tasks->empty()) {
+        std::optional<CTask> read = ReadCalendarObjectTask(object.data);
+        if (!read) {
             st.others[object.url] = object.etag;
             continue;
         }
-        CTask task = tasks->front();
+        CTask task = std::move(*read);
         NormaliseSchedule(task);
         arrived.emplace_back(std::move(object), std::move(task));
     }
     std::stable_sort(arrived.begin(), arrived.end(), [](const auto& a, const auto& b) {
         return std::tie(a.second.name, a.first.url) < std::tie(b.second.name, b.first.url);
     });
-    for (auto& [object, theirs] : arrived) {
+    for (auto& arrival : arrived) {
+        CDavObject& object = arrival.first;
+        CTask& theirs = arrival.second;
         auto found = byHref.find(object.url);
         if (found == byHref.end() && !theirs.uid.empty()) {
             if (const auto uid = byUid.find(theirs.uid); uid != byUid.end())
@@ -1215,7 +1262,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
         } else {
             CTask fields = write.fields;
             fields.uid = entry.uid;
-            const std::string data = ComposeObject(entry.data, fields, entry.uid);
+            const std::string data = ComposeTaskObject(entry.data, fields, entry.uid);
             std::optional<std::string> etag = write.kind == CWrite::Kind::create || entry.etag.empty()
                                                   ? client.Create(entry.href, data)
                                                   : client.Update(entry.href, data, entry.etag);

@@ -8,6 +8,7 @@
 
 class CDataArray;
 class CItemBase;
+struct CCalendarTask;
 
 // What the user chose to keep in step with a CalDAV calendar.
 struct CSyncSettings {
@@ -134,3 +135,12 @@ private:
 // AddGoneSyncNumbers adds to them (false when the file could not be written).
 [[nodiscard]] std::set<int> GoneSyncNumbers(const std::string& documentPath);
 bool AddGoneSyncNumbers(const std::string& documentPath, const std::vector<int>& numbers);
+
+// The calendar object `base` (empty, or not a calendar of a task: a new
+// one) with the task's fields and the UID `uid`, as libical writes it with
+// CR LF line ends. Only the properties of the fields that differ from what
+// `base` holds are written anew, so that a time zone, an alarm, another
+// program's properties and whatever else it carries stay as they were;
+// read back, it gives those fields.
+[[nodiscard]] std::string ComposeTaskObject(const std::string& base, const CCalendarTask& fields,
+                                            const std::string& uid);
