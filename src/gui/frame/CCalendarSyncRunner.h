@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CMirelDoc;
+struct CSyncReport;
+
+// Starts the document's calendar sync for the user: the command "同期(&Y)"
+// and the automatic sync. Both read the account from the settings
+// (CIniCalendarSync) and its password from the secret store, and hand them
+// to CMirelDoc::StartCalendarSync; the document's report reaches the status
+// bar.
+//
+// The command asks the user for what is missing: without an address, or
+// without a stored password, it opens the settings at the sync page, and
+// goes on when the user stores them; a secret store that cannot answer is
+// shown in a message. The automatic sync never asks: it runs on the interval
+// the settings name, and once shortly after the start, only while the
+// automatic sync is switched on and an address is set, never while a sync
+// (or the command's preparation) is under way, and what it lacks it says in
+// the status bar.
+class CCalendarSyncRunner final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Missing { settings, password };
+    // Opens the settings at the sync page, with the focus where `missing`
+    // says; true when the user stored the sync settings there.
+    using SettingsOpener = std::function<bool(Missing missing)>;
+
+    static constexpr std::chrono::milliseconds kDefaultStartDelay = std::chrono::seconds(15);
+
+    explicit CCalendarSyncRunner(CMirelDoc& document, QObject* parent = nullptr);
+    ~CCalendarSyncRunner() override;
+
+    void SetSettingsOpener(SettingsOpener opener) { m_opener = std::move(opener); }
+    // How long a read of the secret store may take (ten seconds unless set).
+    void SetSecretPatience(std::chrono::milliseconds patience) { m_secretPatience = patience; }
+
+    // Neither a sync nor the command's preparation is under way.
+    [[nodiscard]] bool CanRun() const;
+    // The command.
+    void Run();
+    // One automatic sync, when the rules allow it.
+    void RunAutomatically();
+    // Reads the settings again: the interval timer runs while the automatic
+    // sync is on and an address is set, at the interval they name.
+    void Reschedule();
+    // The start-up: Reschedule, and one automatic sync after `delay`.
+    void StartAutomatic(std::chrono::milliseconds delay = kDefaultStartDelay);
+
+    [[nodiscard]] QTimer& IntervalTimer() { return m_interval; }
+    [[nodiscard]] QTimer& StartTimer() { return m_start; }
+
+Q_SIGNALS:
+    // A sync this runner started ended; `statusText` is what the status bar
+    // shows for it.
+    void Finished(const QString& statusText);
+
+private:
+    void Start(const std::string& url, const std::string& user, const std::string& folder,
+               std::string password);
+
+    CMirelDoc& m_document;
+    SettingsOpener m_opener;
+    std::chrono::milliseconds m_secretPatience = std::chrono::seconds(10);
+    QTimer m_interval;
+    QTimer m_start;
+    bool m_bPreparing = false;
+    // Lets a call that waited in the secret store's or a dialog's event
+    // loop see whether the runner is still there.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+};
