@@ -15,6 +15,7 @@
 #include "FileBytes.h"
 #include "CFetchCache.h"
 #include "FeedRefresh.h"
+#include "SyncPassword.h"
 #include "TextUtil.h"
 #include "TimeUtil.h"
 #include "VersionText.h"
@@ -54,6 +55,14 @@ constexpr const char* kUsage =
     "                                    folders of its categories, below its parent\n"
     "                                    TODO) and save FILE; one line per task:\n"
     "                                    \"<path of names>\"\n"
+    "       tolvar2-tool sync FILE URL --user NAME [--password-stdin] [--folder PATH]\n"
+    "                                    sync the TODO items of FILE (of the folder PATH,\n"
+    "                                    names from the top joined by \" / \") with the CalDAV\n"
+    "                                    calendar at URL and save FILE when it changed; the\n"
+    "                                    password is the first line of standard input with\n"
+    "                                    --password-stdin, else the one kept for URL and NAME\n"
+    "                                    in the desktop's secret store; one line per change:\n"
+    "                                    \"sent|received|removed|conflict <name>\"\n"
     "       tolvar2-tool overdue FILE    print the overdue TODO items, one a line:\n"
     "                                    \"<due time>\\t<path of names>\"; exit 3 when there are "
     "any\n"
@@ -85,10 +94,7 @@ std::optional<std::string> DocumentPath(const std::string& argument, bool makeAb
 
 // Names from the top of the tree down, as the lines of several commands show them.
 std::string JoinedPath(const std::vector<std::string>& names) {
-    std::string path;
-    for (const std::string& name : names)
-        path += (path.empty() ? "" : " / ") + name;
-    return path;
+    return JoinFolderPath(names);
 }
 
 // Prints what the document told the user, as the program would have shown it.
@@ -201,7 +207,39 @@ public:
         return saved != kExitOk || failed > 0 ? kExitFailed : kExitOk;
     }
 
+    // Saved only when the sync worked and changed the document: a failure
+    // leaves FILE as it was, and what the sync saw is kept with the file.
+    int Sync(const std::string& file, const CSyncSettings& settings, std::string password) {
+        if (!Load(file))
+            return kExitFailed;
+        CSyncReport report;
+        m_document.StartCalendarSync(settings, std::move(password),
+                                     [&report](const CSyncReport& done) { report = done; });
+        for (const CSyncChange& change : report.changes)
+            std::cout << KindWord(change.kind) << ' ' << change.name << '\n';
+        if (!report.succeeded) {
+            std::cerr << "tolvar2-tool: " << report.failure << '\n';
+            return kExitFailed;
+        }
+        if (!report.documentChanged)
+            return kExitOk;
+        return Save(file);
+    }
+
 private:
+    static const char* KindWord(CSyncChange::Kind kind) {
+        switch (kind) {
+        case CSyncChange::Kind::sent:
+            return "sent";
+        case CSyncChange::Kind::received:
+            return "received";
+        case CSyncChange::Kind::removed:
+            return "removed";
+        default:
+            return "conflict";
+        }
+    }
+
     bool Load(const std::string& file) {
         std::optional<std::string> path = DocumentPath(file, false);
         if (!path)
@@ -228,6 +266,44 @@ private:
     CMirelDoc m_document;
 };
 
+// sync FILE URL --user NAME [--password-stdin] [--folder PATH]
+int SyncCommand(CTool& tool, const std::vector<std::string>& arguments) {
+    if (arguments.size() < 3)
+        return Usage();
+    CSyncSettings settings;
+    settings.url = arguments[2];
+    bool fromStdin = false;
+    bool haveUser = false;
+    for (std::size_t i = 3; i < arguments.size(); ++i) {
+        if (arguments[i] == "--user" && i + 1 < arguments.size()) {
+            settings.user = arguments[++i];
+            haveUser = true;
+        } else if (arguments[i] == "--folder" && i + 1 < arguments.size()) {
+            settings.folder = SplitFolderPath(arguments[++i]);
+        } else if (arguments[i] == "--password-stdin") {
+            fromStdin = true;
+        } else {
+            return Usage();
+        }
+    }
+    if (!haveUser)
+        return Usage();
+    std::string password;
+    if (fromStdin) {
+        std::getline(std::cin, password);
+        if (!password.empty() && password.back() == '\r')
+            password.pop_back();
+    } else {
+        std::string why;
+        std::optional<std::string> stored = StoredSyncPassword(settings.url, settings.user, why);
+        if (!stored) {
+            std::cerr << "tolvar2-tool: " << why << '\n';
+            return kExitFailed;
+        }
+        password = std::move(*stored);
+    }
+    return tool.Sync(arguments[1], settings, std::move(password));
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -270,5 +346,7 @@ int main(int argc, char** argv) {
         return tool.OpmlImport(arguments[1], arguments[2]);
     if (command == "ical-import" && arguments.size() == 3)
         return tool.ICalendarImport(arguments[1], arguments[2]);
+    if (command == "sync")
+        return SyncCommand(tool, arguments);
     return Usage();
 }

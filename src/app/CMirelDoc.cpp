@@ -26,6 +26,7 @@
 #endif
 
 #include <algorithm>
+#include <set>
 #include <climits>
 #include <string>
 #include <unordered_set>
@@ -897,7 +898,16 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
     // The file now holds what the last sync did: what it saw goes with it.
     if (m_pUnsavedSyncState && m_pUnsavedSyncState->Save(SyncStatePath(path, m_strUnsavedSyncUrl)))
         m_pUnsavedSyncState.reset();
+    if (!m_unsavedSyncGone.empty() && AddGoneSyncNumbers(path, m_unsavedSyncGone))
+        m_unsavedSyncGone.clear();
     return true;
+}
+
+void CMirelDoc::NoteItemsDestroyed(const std::unordered_set<CItemBase*>& items) {
+    for (const CItemBase* item : items) {
+        if (item->GetType() == CItemBase::kTodo && item->GetReserved2() > 0)
+            m_unsavedSyncGone.push_back(item->GetReserved2());
+    }
 }
 
 bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string password,
@@ -935,6 +945,9 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
         return false;
     }
     auto sync = std::make_shared<CCalendarSync>(*m_pItems, m_pTrash, settings, std::move(state));
+    std::set<int> gone = GoneSyncNumbers(path);
+    gone.insert(m_unsavedSyncGone.begin(), m_unsavedSyncGone.end());
+    sync->SetGoneNumbers(std::move(gone));
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_pSync = sync;
     m_pSyncCancel = cancel;
@@ -954,9 +967,12 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
             UIServices().ReportDownloadsRunning({});
             if (!m_pItems)
                 ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
-            BeginWholeChange();
-            UpdateAllViews(nullptr, HINT_STORE_ROWS);
             const bool wasModified = IsModified();
+            // A sync that brings nothing costs the window nothing either.
+            if (sync->HasLocalChanges()) {
+                BeginWholeChange();
+                UpdateAllViews(nullptr, HINT_STORE_ROWS);
+            }
             CSyncReport report = sync->Apply(*m_pItems, m_pTrash);
             if (report.documentChanged) {
                 SetModifiedFlag(true);
@@ -984,6 +1000,7 @@ void CMirelDoc::DropCalendarSync() {
     // A sync under way and what the last one saw belong to the document
     // being left; its changes must never land in the next one.
     m_pUnsavedSyncState.reset();
+    m_unsavedSyncGone.clear();
     if (!m_pSync)
         return;
     m_pSyncCancel->store(true);

@@ -100,6 +100,10 @@ public:
                            std::function<void(const CSyncReport&)> done);
     void CancelCalendarSync();
     [[nodiscard]] bool IsCalendarSyncRunning() const { return m_pSync != nullptr; }
+    // The items are deleted for good (the trash emptied): the synced tasks
+    // among them are deleted on the server by the next sync, once the file
+    // no longer holds them.
+    void NoteItemsDestroyed(const std::unordered_set<CItemBase*>& items);
 
     bool OnCmdMsg(UINT id, CCmdUI* update) override;
 
@@ -390,6 +394,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_pSyncCancel;
     std::unique_ptr<CSyncState> m_pUnsavedSyncState;
     std::string m_strUnsavedSyncUrl;
+    // Numbers of synced tasks deleted for good since the last save.
+    std::vector<int> m_unsavedSyncGone;
     // Lets a recording queued for after the current event see whether the
     // document is still there.
     std::shared_ptr<int> m_pLifeToken = std::make_shared<int>(0);

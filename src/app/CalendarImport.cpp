@@ -141,11 +141,17 @@ bool IsControl(char c) {
     return static_cast<unsigned char>(c) < 0x20;
 }
 
-// A row holds one line: line breaks and tabs of a name become spaces.
-// Other control characters, which no TEXT value may hold, are dropped, as
-// the export drops them.
 std::string NameOf(const char* summary) {
-    const std::string name = ValidUtf8(summary ? summary : "");
+    return CalendarName(summary ? summary : "");
+}
+
+std::string MemoOf(const char* description) {
+    return CalendarMemo(description ? description : "");
+}
+} // namespace
+
+std::string CalendarName(std::string_view summary) {
+    const std::string name = ValidUtf8(summary);
     std::string out;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char c = name[i];
@@ -165,9 +171,8 @@ std::string NameOf(const char* summary) {
     return out;
 }
 
-// The program keeps memos with CR LF line breaks.
-std::string MemoOf(const char* description) {
-    const std::string text = ValidUtf8(description ? description : "");
+std::string CalendarMemo(std::string_view description) {
+    const std::string text = ValidUtf8(description);
     std::string memo;
     for (const char* c = text.c_str(); *c; ++c) {
         if (*c == '\n' && (memo.empty() || memo.back() != '\r'))
@@ -177,6 +182,8 @@ std::string MemoOf(const char* description) {
     }
     return memo;
 }
+
+namespace {
 
 std::string ParentUidOf(icalcomponent* todo) {
     for (icalproperty* property = icalcomponent_get_first_property(todo, ICAL_RELATEDTO_PROPERTY);

@@ -28,6 +28,13 @@ struct CCalendarTask {
     std::vector<std::string> categories; // folder path, top first
 };
 
+// A SUMMARY as a name: one line (line breaks and tabs become spaces, other
+// control characters, which no TEXT value may hold, are dropped, as the
+// export drops them), no space at either end, and valid UTF-8.
+[[nodiscard]] std::string CalendarName(std::string_view summary);
+// A DESCRIPTION as a memo: CR LF line breaks, as the program keeps memos.
+[[nodiscard]] std::string CalendarMemo(std::string_view description);
+
 // Why a file was refused.
 struct CCalendarError {
     enum class Cause { notICalendar, broken, unstorableTime };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,12 @@ public:
     CCalendarSync(const CCalendarSync&) = delete;
     CCalendarSync& operator=(const CCalendarSync&) = delete;
 
+    // The numbers of synced tasks deleted here for good (GoneSyncNumbers):
+    // deleted on the server too, unless changed there since.
+    void SetGoneNumbers(std::set<int> numbers);
     void Exchange(const std::string& password, const std::atomic<bool>* cancel);
+    // Whether Apply has anything to carry into the items.
+    [[nodiscard]] bool HasLocalChanges() const;
     CSyncReport Apply(CDataArray& items, CItemBase* trash);
     // What the sync saw, to be kept once the document as Apply left it is
     // (the state of a sync that failed is the one it started from).
@@ -113,3 +119,14 @@ private:
 // with the calendar at `url`: under $XDG_STATE_HOME/tolvar2/sync/ (else
 // ~/.local/state/tolvar2/sync/).
 [[nodiscard]] std::string SyncStatePath(const std::string& documentPath, const std::string& url);
+
+// The synced folder's names from a path written as the names from the top
+// joined by " / " (how the settings and the companion name it), and back.
+[[nodiscard]] std::vector<std::string> SplitFolderPath(const std::string& path);
+[[nodiscard]] std::string JoinFolderPath(const std::vector<std::string>& names);
+
+// The numbers of synced tasks deleted for good from the document at
+// `documentPath` and saved so, whatever calendar they were synced with;
+// AddGoneSyncNumbers adds to them (false when the file could not be written).
+[[nodiscard]] std::set<int> GoneSyncNumbers(const std::string& documentPath);
+bool AddGoneSyncNumbers(const std::string& documentPath, const std::vector<int>& numbers);

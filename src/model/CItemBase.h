@@ -164,6 +164,10 @@ public:
     // record without changing its layout (a feed's automatic refresh).
     void SetReserved1(int value) { m_nReserved1 = value; }
     [[nodiscard]] int GetReserved2() const { return m_nReserved2; }
+    // The second reserved field carries the number a calendar sync knows a
+    // TODO item by: 0 in every document that never synced, and kept, as
+    // every reserved field, by whatever reads and writes the file.
+    void SetReserved2(int value) { m_nReserved2 = value; }
     // What the size column counts in: " KB" unless the kind says otherwise.
     [[nodiscard]] virtual const std::string& GetSizeUnit() const;
 

@@ -312,6 +312,7 @@ void CItemCommands::EmptyTrash() {
                 doomed.insert(items.GetItem(i));
         }
         if (!doomed.empty()) {
+            document->NoteItemsDestroyed(doomed);
             m_tree.DestroyItems(doomed);
             m_tree.MarkModified();
         }

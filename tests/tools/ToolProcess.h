@@ -37,7 +37,7 @@ private:
 // Runs the tool with `arguments` in `workingDir`; its standard output and
 // error go to files in `scratch`, so neither can fill a pipe and stall it.
 inline ToolRun RunTool(const CTempDir& scratch, const std::vector<std::string>& arguments,
-                const std::string& workingDir = {}) {
+                const std::string& workingDir = {}, const std::string& inputPath = {}) {
     const std::string outPath = scratch.File("stdout.txt");
     const std::string errPath = scratch.File("stderr.txt");
     CSpawnActions actions;
@@ -45,6 +45,8 @@ inline ToolRun RunTool(const CTempDir& scratch, const std::vector<std::string>& 
     posix_spawn_file_actions_addopen(actions.Get(), 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (!workingDir.empty())
         posix_spawn_file_actions_addchdir_np(actions.Get(), workingDir.c_str());
+    if (!inputPath.empty())
+        posix_spawn_file_actions_addopen(actions.Get(), 0, inputPath.c_str(), O_RDONLY, 0);
 
     std::vector<std::string> argumentTexts{TOLVAR2_TOOL};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
