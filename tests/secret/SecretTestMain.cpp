@@ -13,24 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-CSecretServiceDaemon* g_pService = nullptr;
-} // namespace
-
 CSecretServiceDaemon& TestSecretService() {
-    return *g_pService;
+    return CSecretServiceDaemon::Shared();
 }
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication application(argc, argv);
-    const CPrivateSessionBus bus;
-    if (!bus.IsReady())
+    if (!TestSecretService().IsReady())
         return 1;
-    CSecretServiceDaemon service(bus);
-    if (!service.IsReady())
-        return 1;
-    g_pService = &service;
     const int result = RUN_ALL_TESTS();
     // The secret store's client ends the process when its bus goes; the
     // bus goes with the process instead.

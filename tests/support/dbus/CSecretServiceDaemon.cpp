@@ -43,6 +43,15 @@ CSecretServiceDaemon::CSecretServiceDaemon(const CPrivateSessionBus& bus) : m_bu
     m_bReady = true;
 }
 
+CSecretServiceDaemon& CSecretServiceDaemon::Shared() {
+    // Never destroyed: the secret store's client ends the process when its
+    // bus goes, so the bus and the service go with the process (they are
+    // children that die with it).
+    static auto* const bus = new CPrivateSessionBus;
+    static auto* const service = new CSecretServiceDaemon(*bus);
+    return *service;
+}
+
 CSecretServiceDaemon::~CSecretServiceDaemon() {
     Stop();
 }

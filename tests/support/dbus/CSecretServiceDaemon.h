@@ -21,6 +21,11 @@ class CSecretServiceDaemon final {
 public:
     // On `bus`, which must outlive the service.
     explicit CSecretServiceDaemon(const CPrivateSessionBus& bus);
+    // The service of the test program, on a bus of its own that the
+    // program's session bus is from the first call on: started at the first
+    // call, it lives as long as the process (a test program that uses the
+    // secret store calls it before anything reaches the session bus).
+    [[nodiscard]] static CSecretServiceDaemon& Shared();
     ~CSecretServiceDaemon();
     CSecretServiceDaemon(const CSecretServiceDaemon&) = delete;
     CSecretServiceDaemon& operator=(const CSecretServiceDaemon&) = delete;
