@@ -180,8 +180,17 @@ void CSettingsDlg::FocusSyncField(CSyncSettingsDraft::Field field) {
 
 void CSettingsDlg::OnOk() {
     if (m_pSyncDraft) {
-        if (const std::optional<CSyncSettingsDraft::CRefusal> refusal =
-                m_pSyncDraft->Store(m_secretPatience)) {
+        // The secret store is waited for in an event loop: the buttons
+        // must not close or store again meanwhile.
+        m_bStoring = true;
+        m_pOk->setEnabled(false);
+        m_pCancel->setEnabled(false);
+        const std::optional<CSyncSettingsDraft::CRefusal> refusal =
+            m_pSyncDraft->Store(m_secretPatience);
+        m_pOk->setEnabled(true);
+        m_pCancel->setEnabled(true);
+        m_bStoring = false;
+        if (refusal) {
             UIServices().MessageBox(refusal->message, MessageBoxButtons::Ok,
                                     MessageBoxIcon::Exclamation);
             FocusSyncField(refusal->field);
@@ -192,6 +201,12 @@ void CSettingsDlg::OnOk() {
         m_bSyncStored = true;
     }
     accept();
+}
+
+void CSettingsDlg::reject() {
+    // Esc while OK waits for the secret store: OK decides how this ends.
+    if (!m_bStoring)
+        QDialog::reject();
 }
 
 void CSettingsDlg::resizeEvent(QResizeEvent* event) {

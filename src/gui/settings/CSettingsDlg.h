@@ -58,6 +58,8 @@ public:
     // How long OK waits for the secret store (ten seconds unless set).
     void SetSecretPatience(std::chrono::milliseconds patience) { m_secretPatience = patience; }
 
+    void reject() override;
+
 Q_SIGNALS:
     // The chart page stored a colour; an open chart should read its colours
     // again and repaint.
@@ -88,5 +90,6 @@ private:
     // sync settings alone.
     std::unique_ptr<CSyncSettingsDraft> m_pSyncDraft;
     bool m_bSyncStored = false;
+    bool m_bStoring = false;
     std::chrono::milliseconds m_secretPatience = std::chrono::seconds(10);
 };

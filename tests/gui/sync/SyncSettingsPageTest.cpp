@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -223,9 +225,19 @@ TEST_F(SyncSettingsPageTest, AStoreThatDoesNotAnswerKeepsTheDialogOpenAndTheFile
     ASSERT_NE(page, nullptr);
     Fill(*page, m_url, "alice", "secret");
     CSecretServiceDaemon::Shared().Pause(true);
+    // Esc while OK waits changes nothing: OK decides.
+    bool escaped = false;
+    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+    QTimer::singleShot(50ms, dialog.get(), [&] {
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        escaped = true;
+    });
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     CSecretServiceDaemon::Shared().Pause(false);
+    EXPECT_TRUE(escaped);
     EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(rejected.count(), 0);
+    EXPECT_TRUE(dialog->OkButton()->isEnabled());
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_NE(m_ui.Messages()[0].find("パスワードを保存できませんでした"), std::string::npos);
     EXPECT_NE(m_ui.Messages()[0].find("応答がありません"), std::string::npos);
