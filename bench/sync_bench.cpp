@@ -13,6 +13,7 @@
 #include "CItemTodo.h"
 #include "CMirelDoc.h"
 #include "CRadicaleServer.h"
+#include "CalDavClient.h"
 #include "CalendarSync.h"
 #include "TextUtil.h"
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sync_bench: Radicale did not start\n");
         return 1;
     }
-    std::vector<double> phone, first, idle, ratio;
+    std::vector<double> phone, first, idle, ratio, answer;
     int idleRequests = 0;
     for (int round = 0; round < rounds; ++round) {
         phone.push_back(PhoneStores(dir, server.MakeCalendar(Format("phone%d", round)), tasks));
@@ -120,11 +121,23 @@ int main(int argc, char** argv) {
             idleRequests = std::max(idleRequests, report.requests);
         }
         ratio.push_back(first.back() / phone.back());
+        // The server's own share of a sync with no change: the one request alone.
+        CCalDavClient client(CRadicaleServer::kUser, CRadicaleServer::kPassword);
+        std::optional<std::vector<CCalendarCollection>> found = client.Discover(settings.url);
+        if (found && !found->empty()) {
+            for (int again = 0; again < 5; ++again) {
+                start = Clock::now();
+                (void)client.ChangesSince(found->front(), found->front().syncToken);
+                answer.push_back(Seconds(start));
+            }
+        }
     }
     std::printf("tasks: %d, rounds: %d\n", tasks, rounds);
     std::printf("python3-caldav storing them: %.3f s\n", Median(phone));
     std::printf("first sync:                  %.3f s (%.2fx)\n", Median(first), Median(ratio));
     std::printf("sync with no change:         %.1f ms, at most %d requests\n", Median(idle) * 1000,
                 idleRequests);
+    if (!answer.empty())
+        std::printf("  of which the server's answer to that request: %.1f ms\n", Median(answer) * 1000);
     return 0;
 }

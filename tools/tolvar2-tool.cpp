@@ -221,6 +221,8 @@ public:
             std::cerr << "tolvar2-tool: " << report.failure << '\n';
             return kExitFailed;
         }
+        if (!report.notice.empty())
+            std::cerr << "tolvar2-tool: " << report.notice << '\n';
         if (!report.documentChanged)
             return kExitOk;
         return Save(file);

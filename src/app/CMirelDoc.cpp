@@ -26,6 +26,7 @@
 #endif
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <climits>
 #include <string>
@@ -896,8 +897,11 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
     CIniDocument().SetString(kLastUsedPath, path);
     SetModifiedFlag(false);
     // The file now holds what the last sync did: what it saw goes with it.
-    if (m_pUnsavedSyncState && m_pUnsavedSyncState->Save(SyncStatePath(path, m_strUnsavedSyncUrl)))
-        m_pUnsavedSyncState.reset();
+    if (m_pSyncState && m_bSyncStateUnsaved &&
+        m_pSyncState->Save(SyncStatePath(path, m_strSyncUrl))) {
+        m_bSyncStateUnsaved = false;
+        m_strSyncPath = path;
+    }
     if (!m_unsavedSyncGone.empty() && AddGoneSyncNumbers(path, m_unsavedSyncGone))
         m_unsavedSyncGone.clear();
     return true;
@@ -930,19 +934,33 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
     UpdateAllViews(nullptr, HINT_STORE_ROWS);
     CSyncState state;
     bool stateRead = true;
-    if (m_pUnsavedSyncState && m_strUnsavedSyncUrl == settings.url)
-        state = *m_pUnsavedSyncState;
+    // What the last sync saw is at hand, unless it was of another calendar
+    // or another file.
+    if (m_pSyncState && m_strSyncUrl == settings.url && (m_bSyncStateUnsaved || m_strSyncPath == path))
+        state = std::move(*m_pSyncState);
     else
         stateRead = state.Load(SyncStatePath(path, settings.url));
+    m_pSyncState.reset();
+    std::string notice;
     if (!stateRead) {
-        CSyncReport report;
-        report.failureKind = CSyncReport::Failure::state;
-        report.failure = "同期できません: 前回の同期の記録(" + SyncStatePath(path, settings.url) +
-                         ")が読めません。";
-        UIServices().ShowStatusText(report.failure);
-        if (done)
-            done(report);
-        return false;
+        // A record that cannot be read is set aside, not lost, and the sync
+        // starts afresh: tasks the same on both sides are known again by
+        // their content, the others are kept on both sides.
+        const std::string broken = SyncStatePath(path, settings.url);
+        std::error_code error;
+        std::filesystem::rename(broken, broken + ".broken", error);
+        if (error) {
+            CSyncReport report;
+            report.failureKind = CSyncReport::Failure::state;
+            report.failure = "同期できません: 前回の同期の記録(" + broken + ")が読めません。";
+            UIServices().ShowStatusText(report.failure);
+            if (done)
+                done(report);
+            return false;
+        }
+        notice = "前回の同期の記録が読めなかったため、" + broken +
+                 ".broken に移して初めから同期しました。";
+        state = CSyncState();
     }
     auto sync = std::make_shared<CCalendarSync>(*m_pItems, m_pTrash, settings, std::move(state));
     std::set<int> gone = GoneSyncNumbers(path);
@@ -959,7 +977,7 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
             sync->Exchange(password, cancel.get());
             std::fill(password.begin(), password.end(), '\0');
         },
-        [this, alive, sync, url = settings.url, done = std::move(done)] {
+        [this, alive, sync, url = settings.url, notice, done = std::move(done)] {
             if (alive.expired() || m_pSync != sync)
                 return;
             m_pSync.reset();
@@ -974,21 +992,20 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
                 UpdateAllViews(nullptr, HINT_STORE_ROWS);
             }
             CSyncReport report = sync->Apply(*m_pItems, m_pTrash);
+            report.notice = notice;
             if (report.documentChanged) {
                 SetModifiedFlag(true);
                 UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
             }
-            CSyncState seen = sync->TakeState();
-            const std::string path = GetPathName();
+            m_pSyncState = std::make_unique<CSyncState>(sync->TakeState());
+            m_strSyncUrl = url;
+            m_strSyncPath = GetPathName();
             // A document with nothing unsaved is what its file holds, so
             // what the sync saw can be kept with the file at once.
-            if (!wasModified && !report.documentChanged && !path.empty() &&
-                seen.Save(SyncStatePath(path, url))) {
-                m_pUnsavedSyncState.reset();
-            } else {
-                m_pUnsavedSyncState = std::make_unique<CSyncState>(std::move(seen));
-                m_strUnsavedSyncUrl = url;
-            }
+            m_bSyncStateUnsaved = wasModified || report.documentChanged;
+            if (!m_bSyncStateUnsaved && sync->StateChanged() &&
+                !m_pSyncState->Save(SyncStatePath(m_strSyncPath, url)))
+                m_bSyncStateUnsaved = true;
             UIServices().ShowStatusText(SyncStatusText(report));
             if (done)
                 done(report);
@@ -999,7 +1016,8 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
 void CMirelDoc::DropCalendarSync() {
     // A sync under way and what the last one saw belong to the document
     // being left; its changes must never land in the next one.
-    m_pUnsavedSyncState.reset();
+    m_pSyncState.reset();
+    m_bSyncStateUnsaved = false;
     m_unsavedSyncGone.clear();
     if (!m_pSync)
         return;

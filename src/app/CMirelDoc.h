@@ -388,12 +388,15 @@ private:
     bool m_bOldestStateAsRead = false;
     bool m_bRestoringAsRead = false;
     int m_nUnfollowedChanges = 0;
-    // The sync under way, and the state of the last one while the document
-    // holding what it did is not saved yet (for the calendar at its url).
+    // The sync under way, and what the last one saw (of the calendar at
+    // m_strSyncUrl, for the file at m_strSyncPath), not yet kept with the
+    // file while the document holding what it did is not saved.
     std::shared_ptr<CCalendarSync> m_pSync;
     std::shared_ptr<std::atomic<bool>> m_pSyncCancel;
-    std::unique_ptr<CSyncState> m_pUnsavedSyncState;
-    std::string m_strUnsavedSyncUrl;
+    std::unique_ptr<CSyncState> m_pSyncState;
+    std::string m_strSyncUrl;
+    std::string m_strSyncPath;
+    bool m_bSyncStateUnsaved = false;
     // Numbers of synced tasks deleted for good since the last save.
     std::vector<int> m_unsavedSyncGone;
     // Lets a recording queued for after the current event see whether the

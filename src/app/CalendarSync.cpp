@@ -468,8 +468,12 @@ std::string FailureText(const CDavFailure& failure) {
     const std::string detail = failure.detail.empty() ? "" : "(" + failure.detail + ")";
     switch (failure.kind) {
     case CDavFailure::Kind::refused:
-        return "同期できません: 暗号化されていない接続(http://)ではパスワードが読める形で送られるため、"
-               "https://のアドレスを指定してください。";
+        if (failure.detail.rfind("plain http", 0) == 0)
+            return "同期できません: 暗号化されていない接続(http://)ではパスワードが読める形で送られるため、"
+                   "https://のアドレスを指定してください。";
+        if (failure.detail == "an address holding a password")
+            return "同期できません: パスワードはアドレスに含めず、パスワードの欄に入力してください。";
+        return "同期できません: https://で始まるサーバーのアドレスを指定してください。";
     case CDavFailure::Kind::transport:
         return "同期できません: サーバーに接続できません" + detail + "。";
     case CDavFailure::Kind::unauthorized:
@@ -653,8 +657,12 @@ bool AddGoneSyncNumbers(const std::string& documentPath, const std::vector<int>&
 std::string SyncStatusText(const CSyncReport& report) {
     if (!report.succeeded)
         return report.failure;
-    return "同期終了(送信" + std::to_string(report.sent) + "件、受信" +
-           std::to_string(report.received) + "件、競合" + std::to_string(report.conflicts) + "件)";
+    std::string text = "同期終了(送信" + std::to_string(report.sent) + "件、受信" +
+                       std::to_string(report.received) + "件、競合" +
+                       std::to_string(report.conflicts) + "件)";
+    if (!report.notice.empty())
+        text += " " + report.notice;
+    return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -686,6 +694,7 @@ struct CLocalChange {
 struct CCalendarSync::CImpl {
     CSyncSettings settings;
     std::set<int> gone;
+    bool stateChanged = false;
     CSyncState state;
     std::vector<CLocalTask> locals;
     bool folderMissing = false;
@@ -802,6 +811,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
             return;
         }
         calendar = found->front();
+        stateChanged = true;
         if (st.calendar != calendar.url) {
             // Another calendar: nothing of the old one's record holds.
             st.entries.clear();
@@ -813,6 +823,9 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
         st.syncCollection = !calendar.syncToken.empty();
     }
 
+    const std::string oldToken = st.token;
+    const std::size_t oldEntries = st.entries.size();
+    const std::size_t oldOthers = st.others.size();
     // What the server holds now, or what changed there since the last sync.
     std::map<std::string, std::string> listed; // href -> etag
     std::set<std::string> removed;
@@ -1239,6 +1252,8 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
         return entry.etag.empty() && entry.data.empty() && !written.count(entry.href);
     });
 
+    stateChanged = stateChanged || !fetched.empty() || !removed.empty() || !writes.empty() ||
+                   st.entries.size() != oldEntries || st.others.size() != oldOthers;
     if (!report.failure.empty())
         return;
     if (st.syncCollection) {
@@ -1273,6 +1288,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
             }
         }
     }
+    stateChanged = stateChanged || st.token != oldToken;
     report.succeeded = true;
 }
 
@@ -1643,6 +1659,10 @@ CSyncReport CCalendarSync::Apply(CDataArray& items, CItemBase* trash) {
 
 void CCalendarSync::SetGoneNumbers(std::set<int> numbers) {
     m_pImpl->gone = std::move(numbers);
+}
+
+bool CCalendarSync::StateChanged() const {
+    return m_pImpl->stateChanged;
 }
 
 bool CCalendarSync::HasLocalChanges() const {

@@ -52,6 +52,8 @@ struct CSyncReport {
     int requests = 0;
     // The document's items were changed (received tasks, numbers given).
     bool documentChanged = false;
+    // Something the user should know of a sync that worked.
+    std::string notice;
 };
 
 // The status bar's words for a finished sync: the counts, or the failure.
@@ -107,8 +109,10 @@ public:
     [[nodiscard]] bool HasLocalChanges() const;
     CSyncReport Apply(CDataArray& items, CItemBase* trash);
     // What the sync saw, to be kept once the document as Apply left it is
-    // (the state of a sync that failed is the one it started from).
+    // (a sync that failed part of the way saw what it did up to there).
     [[nodiscard]] CSyncState TakeState();
+    // Whether the sync saw anything the state it started from did not hold.
+    [[nodiscard]] bool StateChanged() const;
 
 private:
     struct CImpl;

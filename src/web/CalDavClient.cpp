@@ -21,6 +21,7 @@ struct CUrlParts {
     std::string scheme;
     std::string host;
     std::string path;
+    std::string password;
 };
 
 std::optional<CUrlParts> SplitUrl(const std::string& url) {
@@ -38,6 +39,7 @@ std::optional<CUrlParts> SplitUrl(const std::string& url) {
     part(CURLUPART_SCHEME, parts.scheme);
     part(CURLUPART_HOST, parts.host);
     part(CURLUPART_PATH, parts.path);
+    part(CURLUPART_PASSWORD, parts.password);
     return parts;
 }
 
@@ -240,7 +242,10 @@ CCalDavClient::~CCalDavClient() {
 std::optional<CDavFailure> CCalDavClient::RefusalOf(const std::string& url) {
     const std::optional<CUrlParts> parts = SplitUrl(url);
     if (!parts)
-        return CDavFailure{CDavFailure::Kind::refused, 0, "not an address: " + url};
+        return CDavFailure{CDavFailure::Kind::refused, 0, "not an address"};
+    // A password written into the address would be kept and shown with it.
+    if (!parts->password.empty())
+        return CDavFailure{CDavFailure::Kind::refused, 0, "an address holding a password"};
     if (parts->scheme == "https")
         return std::nullopt;
     if (parts->scheme == "http" && IsLoopbackHost(parts->host))
@@ -248,7 +253,7 @@ std::optional<CDavFailure> CCalDavClient::RefusalOf(const std::string& url) {
     if (parts->scheme == "http")
         return CDavFailure{CDavFailure::Kind::refused, 0,
                            "plain http would send the password in the clear: " + parts->host};
-    return CDavFailure{CDavFailure::Kind::refused, 0, "not an http or https address: " + url};
+    return CDavFailure{CDavFailure::Kind::refused, 0, "not an http or https address"};
 }
 
 bool CCalDavClient::Fail(CDavFailure::Kind kind, long status, std::string detail) {

@@ -161,6 +161,21 @@ public:
         std::sort(lines.begin(), lines.end());
         return lines;
     }
+    // Every TODO item outside the trash with the folders above it, sorted.
+    std::vector<std::string> Places() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < Items().GetCount(); ++i) {
+            const CItemBase* item = Items().GetItem(i);
+            if (item->GetType() != CItemBase::kTodo || m_doc.IsInTrash(*item))
+                continue;
+            std::string line(item->GetName());
+            for (int up = item->GetParentIndex(); up >= 0; up = Items().GetItem(up)->GetParentIndex())
+                line = std::string(Items().GetItem(up)->GetName()) + " / " + line;
+            lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
     std::vector<std::string> TrashedNames() {
         std::vector<std::string> names;
         for (int i = 0; i < Items().GetCount(); ++i) {
@@ -446,6 +461,8 @@ TEST_F(CalendarSyncTest, AFailedSyncChangesNeitherTheDocumentNorWhatTheLastOneSa
     http.url = "http://calendar.example.com/alice/tasks/";
     CSyncSettings events = settings;
     events.url = server.MakeCalendar("events", "VEVENT");
+    CSyncSettings inAddress = settings;
+    inAddress.url = "https://alice:hunter2@calendar.example.com/alice/tasks/";
     CSyncSettings folder = settings;
     folder.folder = {"ない"};
     const struct {
@@ -456,6 +473,7 @@ TEST_F(CalendarSyncTest, AFailedSyncChangesNeitherTheDocumentNorWhatTheLastOneSa
     } cases[] = {
         {"a wrong password", settings, "wrong", CSyncReport::Failure::unauthorized},
         {"plain http to another host", http, CRadicaleServer::kPassword, CSyncReport::Failure::refused},
+        {"a password in the address", inAddress, CRadicaleServer::kPassword, CSyncReport::Failure::refused},
         {"a calendar of events", events, CRadicaleServer::kPassword, CSyncReport::Failure::notCalendar},
         {"a folder that is not there", folder, CRadicaleServer::kPassword, CSyncReport::Failure::noFolder},
     };
@@ -466,6 +484,7 @@ TEST_F(CalendarSyncTest, AFailedSyncChangesNeitherTheDocumentNorWhatTheLastOneSa
         EXPECT_EQ(report.failureKind, c.failure);
         EXPECT_FALSE(report.failure.empty());
         EXPECT_EQ(report.failure.find(CRadicaleServer::kPassword), std::string::npos);
+        EXPECT_EQ(report.failure.find("hunter2"), std::string::npos);
         EXPECT_FALSE(report.documentChanged);
         EXPECT_EQ(SyncStatusText(report), report.failure);
     }
@@ -520,7 +539,8 @@ TEST_F(CalendarSyncTest, AHundredRandomRoundsOnTwoDevicesEndInTheSameTasksWithou
     CDevice a(dir, "a");
     CDevice b(dir, "b");
     CDevice* devices[] = {&a, &b};
-    std::mt19937 random(20270102);
+    const char* seed = std::getenv("TOLVAR_SYNC_SEED");
+    std::mt19937 random(seed ? static_cast<unsigned>(std::atoi(seed)) : 20270102u);
     int made = 0;
     const int rounds = std::getenv("TOLVAR_SYNC_ROUNDS") ? std::atoi(std::getenv("TOLVAR_SYNC_ROUNDS")) : 100;
     for (int round = 0; round < rounds; ++round) {
@@ -533,7 +553,7 @@ TEST_F(CalendarSyncTest, AHundredRandomRoundsOnTwoDevicesEndInTheSameTasksWithou
                 tasks.push_back(static_cast<CItemTodo*>(item));
         }
         CItemTodo* some = tasks.empty() ? nullptr : tasks[random() % tasks.size()];
-        switch (random() % 8) {
+        switch (random() % 9) {
         case 0:
         case 1:
             device.Task(Format("task %d 🙂", ++made));
@@ -557,6 +577,15 @@ TEST_F(CalendarSyncTest, AHundredRandomRoundsOnTwoDevicesEndInTheSameTasksWithou
         case 6:
             device.Restart(random() % 4 != 0);
             break;
+        case 7:
+            if (some) {
+                const std::string name = Format("F%u", static_cast<unsigned>(random() % 3));
+                CItemBase* folder = device.Find(name);
+                if (!folder || device.Doc().IsInTrash(*folder))
+                    folder = device.Folder(name);
+                device.Move(some, random() % 4 == 0 ? nullptr : folder);
+            }
+            break;
         default:
             break;
         }
@@ -572,6 +601,7 @@ TEST_F(CalendarSyncTest, AHundredRandomRoundsOnTwoDevicesEndInTheSameTasksWithou
         }
     }
     EXPECT_EQ(a.Tasks(), b.Tasks());
+    EXPECT_EQ(a.Places(), b.Places()) << "every task in the same folder on both";
     std::vector<std::string> names;
     for (int i = 0; i < a.Items().GetCount(); ++i) {
         const CItemBase* item = a.Items().GetItem(i);
@@ -750,4 +780,29 @@ TEST_F(CalendarSyncTest, ATaskDeletedForGoodIsDeletedOnTheServerUnlessChangedThe
     ASSERT_TRUE(b.Sync(settings).succeeded);
     EXPECT_EQ(b.TrashedNames(), (std::vector<std::string>{"捨てる"}));
     EXPECT_EQ(a.FindTask("捨てたが直された")->GetMemo(), "まだ要る");
+}
+
+TEST_F(CalendarSyncTest, ARecordThatCannotBeReadIsSetAsideAndTheSyncStartsAfreshWithoutDuplicates) {
+    CDevice device(dir, "device");
+    device.Task("同じまま");
+    device.Task("変えた");
+    ASSERT_TRUE(device.Sync(settings).succeeded);
+    device.Save();
+    const std::string record = SyncStatePath(device.Path(), settings.url);
+    ASSERT_FALSE(ReadFileBytes(record).empty());
+    const std::string garbage = "{\"version\": 1, \"entries\": [tru";
+    WriteFileBytesSafely(record, garbage);
+    device.Restart(true);
+    device.FindTask("変えた")->SetName("変えた!");
+
+    CSyncReport report = device.Sync(settings);
+    ASSERT_TRUE(report.succeeded) << report.failure;
+    EXPECT_NE(SyncStatusText(report).find(".broken"), std::string::npos) << SyncStatusText(report);
+    EXPECT_EQ(ReadFileBytes(record + ".broken"), garbage) << "set aside as it was";
+    EXPECT_EQ(Lines(report), Sorted({"received 変えた", "sent 変えた!"}))
+        << "the unchanged task is known again; of the changed one both versions stay";
+    EXPECT_EQ(ServerSummaries(), Sorted({"同じまま", "変えた", "変えた!"}));
+    device.Save();
+    CSyncReport again = device.Sync(settings);
+    EXPECT_TRUE(again.changes.empty());
 }

@@ -2,6 +2,7 @@
 
 #include "CArchiveException.h"
 #include "CFileException.h"
+#include "CalendarSync.h"
 #include "CommandIds.h"
 #include "TextUtil.h"
 
@@ -540,4 +541,26 @@ TEST_F(MirelViewItemCommandsTest, UpdateHandlersAndPrintRequests) {
     EXPECT_EQ(dialogs.Calls()[1].kind, CScriptedItemDialogs::Kind::PrintPreview);
     EXPECT_EQ(List(), before);
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(MirelViewItemCommandsTest, EmptyingTheTrashTellsTheNextSyncWhichSyncedTasksWentForGood) {
+    CTempDir state;
+    setenv("XDG_STATE_HOME", state.File("state").c_str(), 1);
+    const struct CUnset {
+        ~CUnset() { unsetenv("XDG_STATE_HOME"); }
+    } unset;
+    CItemBase* trash = doc.CreateItem(CItemBase::kTrash);       // 0
+    AddTodo("synced", 0)->SetReserved2(7);                      // 1
+    AddTodo("never synced", 0);                                 // 2
+    Add(CItemBase::kFolder, "F", 0);                            // 3
+    AddTodo("synced below a folder", 3)->SetReserved2(9);       // 4
+    AddTodo("synced and kept", -1)->SetReserved2(11);           // 5
+    Rebuild();
+    ASSERT_NE(trash, nullptr);
+    Run(ID_TRASH_EMPTY);
+    ASSERT_EQ(Outline(), "synced and kept,#trash");
+    const std::string path = state.File("synced.tdt");
+    EXPECT_TRUE(GoneSyncNumbers(path).empty()) << "not yet: the file still holds them";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_EQ(GoneSyncNumbers(path), (std::set<int>{7, 9}));
 }

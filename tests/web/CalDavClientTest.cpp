@@ -147,6 +147,9 @@ TEST_F(CalDavClientTest, FailuresSayWhatWentWrongAndSendNothingInTheClear) {
         {"http://10.0.0.5/dav/", true},
         {"ftp://127.0.0.1/dav/", true},
         {"not an address", true},
+        {"https://alice:hunter2@calendar.example.com/dav/", true},
+        {"http://alice:hunter2@127.0.0.1:5232/", true},
+        {"https://alice@calendar.example.com/dav/", false},
         {"https://calendar.example.com/dav/", false},
         {"http://localhost:5232/", false},
         {"http://127.0.0.1:5232/", false},
@@ -154,7 +157,10 @@ TEST_F(CalDavClientTest, FailuresSayWhatWentWrongAndSendNothingInTheClear) {
     };
     for (const auto& address : addresses) {
         SCOPED_TRACE(address.url);
-        EXPECT_EQ(CCalDavClient::RefusalOf(address.url).has_value(), address.refused);
+        const std::optional<CDavFailure> refusal = CCalDavClient::RefusalOf(address.url);
+        EXPECT_EQ(refusal.has_value(), address.refused);
+        if (refusal)
+            EXPECT_EQ(refusal->detail.find("hunter2"), std::string::npos) << "nor shown anywhere";
     }
     CCalDavClient plain(CRadicaleServer::kUser, CRadicaleServer::kPassword);
     EXPECT_FALSE(plain.Discover("http://calendar.example.com/dav/"));
