@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -34,6 +36,24 @@ bool SecretServiceReachable() {
         return true;
     const QStringList activatable = bus.interface()->activatableServiceNames().value();
     return activatable.contains(kSecretService);
+}
+
+// Whether the store's default collection is locked: a read there finds
+// nothing instead of failing, which must not read as "no password". False
+// when the store cannot tell (another kind of store, no answer in time).
+bool DefaultCollectionLocked() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kSecretService, QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    constexpr int kPatience = 2000;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kPatience);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
 CSecretResult ResultOf(QKeychain::Job& job) {
@@ -101,9 +121,14 @@ CSecretResult CSecretStore::Read(const std::string& url, const std::string& user
     EnsureApplication();
     auto* job = new QKeychain::ReadPasswordJob(QString::fromStdString(ServiceName(url)));
     job->setKey(QString::fromStdString(user));
-    return Run(job, m_patience, [](QKeychain::Job& finished, CSecretResult& result) {
-        result.password = static_cast<QKeychain::ReadPasswordJob&>(finished).textData().toStdString();
+    CSecretResult result = Run(job, m_patience, [](QKeychain::Job& finished, CSecretResult& found) {
+        found.password = static_cast<QKeychain::ReadPasswordJob&>(finished).textData().toStdString();
     });
+    if (result.status == CSecretResult::Status::notFound && DefaultCollectionLocked()) {
+        result.status = CSecretResult::Status::denied;
+        result.detail = "the keyring is locked";
+    }
+    return result;
 }
 
 CSecretResult CSecretStore::Write(const std::string& url, const std::string& user,

@@ -8,7 +8,7 @@
 struct CSecretResult {
     enum class Status {
         ok,
-        notFound,    // nothing stored for the pair (a read)
+        notFound,    // nothing stored for the pair (a read of an unlocked store)
         unavailable, // no secret service answers (none running, no session bus)
         denied,      // the store is locked or the user refused
         timedOut,    // no answer within the patience; the store may still act later

@@ -176,6 +176,17 @@ TEST(SecretStoreWithoutService, EveryCallSaysTheStoreIsNotThere) {
     }
 }
 
+TEST(SecretStoreWithoutService, ALockedStoreIsToldAsLockedNotAsNoPassword) {
+    CPrivateSessionBus bus;
+    ASSERT_TRUE(bus.IsReady());
+    const CSecretServiceDaemon service(bus);
+    ASSERT_TRUE(service.IsReady());
+    ASSERT_EQ(Probe(bus.Address(), {kEveryCall[0]}), QStringList{QStringLiteral("ok")});
+    ASSERT_TRUE(service.Lock());
+    EXPECT_EQ(Probe(bus.Address(), kEveryCall.mid(0, 2)),
+              (QStringList{QStringLiteral("denied"), QStringLiteral("denied")}));
+}
+
 TEST(SecretStoreWithoutService, AProgramWithoutItsOwnApplicationUsesTheStore) {
     CPrivateSessionBus bus;
     ASSERT_TRUE(bus.IsReady());

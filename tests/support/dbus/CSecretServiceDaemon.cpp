@@ -1,5 +1,8 @@
 #include "CSecretServiceDaemon.h"
 
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -59,6 +62,16 @@ CSecretServiceDaemon::~CSecretServiceDaemon() {
 void CSecretServiceDaemon::Stop() {
     Pause(false);
     CPrivateSessionBus::Stop(m_daemon);
+}
+
+bool CSecretServiceDaemon::Lock() const {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kSecretService, QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+    call << QVariant::fromValue(QList<QDBusObjectPath>{
+        QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))});
+    const QDBusMessage reply = m_bus.Connection().call(call, QDBus::Block, kToolPatience);
+    return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 void CSecretServiceDaemon::Pause(bool paused) {

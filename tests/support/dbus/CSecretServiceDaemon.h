@@ -37,6 +37,9 @@ public:
     [[nodiscard]] std::optional<std::string> LookUp(const QStringList& attributes) const;
     // Ends the service; the bus stays, so that callers find nobody there.
     void Stop();
+    // Locks the login keyring, as the desktop does on a timeout or at the
+    // screen lock; false when the service refused.
+    bool Lock() const;
     // Stops the service's process (it keeps its name on the bus, so calls
     // wait for an answer that does not come) or lets it go on.
     void Pause(bool paused);
