@@ -21,6 +21,7 @@
 #include "CItemMemoEditView.h"
 #include "CReaderView.h"
 #include "CSettingsDlg.h"
+#include "SyncFolders.h"
 #include "CMirelViewWidget.h"
 #include "CPrinterSetup.h"
 #include "CQtItemDialogs.h"
@@ -418,6 +419,15 @@ bool CMirelApp::RunSettingsDialog(QWidget& parent, std::optional<CSyncSettingsDr
     CSettingsDlg dialog(&parent);
     QObject::connect(&dialog, &CSettingsDlg::ChartColorsChanged, &dialog,
                      [this] { OnChartColorsChanged(); });
+    if (m_pDocument && m_pDocument->GetItems()) {
+        // The folders as the tree shows them now.
+        m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+        QStringList folders;
+        for (const std::string& path :
+             SyncFolderPaths(*m_pDocument->GetItems(), CIniCalendarSync::kFolderSeparator))
+            folders << QString::fromStdString(path);
+        dialog.SetSyncFolders(folders);
+    }
     if (syncField)
         dialog.FocusSyncField(*syncField);
     dialog.exec();

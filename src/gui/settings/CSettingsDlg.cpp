@@ -83,7 +83,7 @@ QWidget* CSettingsDlg::CreatePage(int index, QWidget* parent, CSyncSettingsDraft
     case kMemoPage:
         return new CSettingsMemoPage(parent);
     case kSyncPage:
-        return draft ? new CSettingsSyncPage(*draft, parent) : nullptr;
+        return draft ? new CSettingsSyncPage(*draft, m_syncFolders, parent) : nullptr;
     default:
         return nullptr;
     }

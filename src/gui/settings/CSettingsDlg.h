@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -55,6 +56,9 @@ public:
     void FocusSyncField(CSyncSettingsDraft::Field field);
     // OK stored the sync page's values (the automatic sync reads them again).
     [[nodiscard]] bool SyncSettingsStored() const { return m_bSyncStored; }
+    // The folders the sync page offers (its names from the top joined by
+    // " / "), before the page is first shown.
+    void SetSyncFolders(QStringList folders) { m_syncFolders = std::move(folders); }
     // How long OK waits for the secret store (ten seconds unless set).
     void SetSecretPatience(std::chrono::milliseconds patience) { m_secretPatience = patience; }
 
@@ -91,5 +95,6 @@ private:
     std::unique_ptr<CSyncSettingsDraft> m_pSyncDraft;
     bool m_bSyncStored = false;
     bool m_bStoring = false;
+    QStringList m_syncFolders;
     std::chrono::milliseconds m_secretPatience = std::chrono::seconds(10);
 };

@@ -3,6 +3,7 @@
 #include "CSyncSettingsDraft.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,8 @@ namespace {
 enum Row { kUrlRow, kUserRow, kPasswordRow, kFolderRow, kAutoRow, kNoteRow };
 } // namespace
 
-CSettingsSyncPage::CSettingsSyncPage(CSyncSettingsDraft& draft, QWidget* parent)
+CSettingsSyncPage::CSettingsSyncPage(CSyncSettingsDraft& draft, const QStringList& folders,
+                                     QWidget* parent)
     : QWidget(parent), m_draft(draft) {
     setObjectName(QStringLiteral("settingsSyncPage"));
     auto* grid = new QGridLayout(this);
@@ -28,10 +30,7 @@ CSettingsSyncPage::CSettingsSyncPage(CSyncSettingsDraft& draft, QWidget* parent)
                           &draft.password);
     m_pPassword->setEchoMode(QLineEdit::Password);
     m_pPassword->setPlaceholderText(QString::fromUtf8("変更しないときは空欄"));
-    m_pFolder = AddLine(kFolderRow, "同期するフォルダ(&F):", QString::fromStdString(draft.values.folder),
-                        &draft.values.folder);
-    m_pFolder->setPlaceholderText(QString::fromUtf8("空欄: ゴミ箱以外のすべてのTODO"));
-    m_pFolder->setToolTip(QString::fromUtf8("一番上からのフォルダ名を「 / 」でつなぎます(例: 仕事 / 案件A)"));
+    AddFolderBox(folders);
 
     m_pAutoSync = new QCheckBox(QString::fromUtf8("自動的に同期する(&S)"), this);
     m_pAutoSync->setChecked(draft.values.autoSync);
@@ -61,6 +60,32 @@ CSettingsSyncPage::CSettingsSyncPage(CSyncSettingsDraft& draft, QWidget* parent)
     note->setWordWrap(true);
     grid->addWidget(note, kNoteRow, 0, 1, 2);
     grid->setRowStretch(kNoteRow + 1, 1);
+}
+
+QLineEdit* CSettingsSyncPage::FolderEdit() const {
+    return m_pFolder->lineEdit();
+}
+
+void CSettingsSyncPage::AddFolderBox(const QStringList& folders) {
+    m_pFolder = new QComboBox(this);
+    m_pFolder->setEditable(true);
+    m_pFolder->setInsertPolicy(QComboBox::NoInsert);
+    // A long path does not widen the page; the list shows it whole.
+    m_pFolder->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pFolder->setMinimumContentsLength(8);
+    m_pFolder->addItems(folders);
+    m_pFolder->setEditText(QString::fromStdString(m_draft.values.folder));
+    m_pFolder->lineEdit()->setPlaceholderText(QString::fromUtf8("空欄: ゴミ箱以外のすべてのTODO"));
+    m_pFolder->setToolTip(
+        QString::fromUtf8("一番上からのフォルダ名を「 / 」でつなぎます(例: 仕事 / 案件A)"));
+    auto* caption = new QLabel(QString::fromUtf8("同期するフォルダ(&F):"), this);
+    caption->setBuddy(m_pFolder);
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->addWidget(caption, kFolderRow, 0);
+    grid->addWidget(m_pFolder, kFolderRow, 1);
+    connect(m_pFolder, &QComboBox::editTextChanged, this, [this](const QString& now) {
+        m_draft.values.folder = now.trimmed().toStdString();
+    });
 }
 
 QLineEdit* CSettingsSyncPage::AddLine(int row, const char* label, const QString& text,

@@ -18,6 +18,7 @@
 #include "FrameTestSupport.h"
 #include "ProgramTestSupport.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
 #include <QProgressBar>
@@ -197,6 +198,24 @@ TEST_F(SyncCommandTest, WithoutAPasswordTheCommandOpensTheSyncPageAtItAndSyncsOn
     EXPECT_EQ(CSecretStore().Read(calendar, CRadicaleServer::kUser).password, CRadicaleServer::kPassword);
     ui.RunPendingWork();
     EXPECT_EQ(LastStatus(), kSent);
+}
+
+TEST_F(SyncCommandTest, TheSettingsOfferTheDocumentsFoldersToPickFrom) {
+    Start({{CItemBase::kFolder, "仕事", -1}, {CItemBase::kFolder, "案件A", 2}, {CItemBase::kTodo, "見積", 3}});
+    QStringList offered;
+    WhenModalShows<CSettingsDlg>([&](CSettingsDlg& dialog) {
+        dialog.OpenPage(CSettingsDlg::kSyncPage);
+        auto* page = qobject_cast<CSettingsSyncPage*>(dialog.CurrentPage());
+        ASSERT_NE(page, nullptr);
+        for (int index = 0; index < page->FolderBox()->count(); ++index)
+            offered << page->FolderBox()->itemText(index);
+        EXPECT_TRUE(page->FolderEdit()->text().isEmpty()) << "nothing picked until the user does";
+        page->FolderBox()->setCurrentIndex(1);
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(frame->Router().ExecuteIfEnabled(ID_SETTINGS));
+    EXPECT_EQ(offered, (QStringList{QString::fromUtf8("仕事"), QString::fromUtf8("仕事 / 案件A")}));
+    EXPECT_EQ(CIniCalendarSync().Read().folder, "仕事 / 案件A");
 }
 
 TEST_F(SyncCommandTest, AStoreThatDoesNotAnswerIsToldAndNothingStarts) {
