@@ -109,12 +109,8 @@ void CCalendarSyncRunner::Start(const std::string& url, const std::string& user,
     settings.url = url;
     settings.user = user;
     settings.folder = CIniCalendarSync::SplitFolder(folder);
-    const std::shared_ptr<bool> alive = m_pAlive;
-    m_document.StartCalendarSync(settings, std::move(password),
-                                 [this, alive](const CSyncReport& report) {
-                                     if (*alive)
-                                         Q_EMIT Finished(QString::fromStdString(SyncStatusText(report)));
-                                 });
+    // The document tells the status bar how it went.
+    m_document.StartCalendarSync(settings, std::move(password), {});
 }
 
 void CCalendarSyncRunner::Reschedule() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <QTimer>
 
 #include <chrono>
@@ -10,7 +9,6 @@
 #include <string>
 
 class CMirelDoc;
-struct CSyncReport;
 
 // Starts the document's calendar sync for the user: the command "同期(&Y)"
 // and the automatic sync. Both read the account from the settings
@@ -58,11 +56,6 @@ public:
 
     [[nodiscard]] QTimer& IntervalTimer() { return m_interval; }
     [[nodiscard]] QTimer& StartTimer() { return m_start; }
-
-Q_SIGNALS:
-    // A sync this runner started ended; `statusText` is what the status bar
-    // shows for it.
-    void Finished(const QString& statusText);
 
 private:
     void Start(const std::string& url, const std::string& user, const std::string& folder,
