@@ -6,6 +6,8 @@
 #include "CalendarSync.h"
 #include "IUIServices.h"
 
+#include <QApplication>
+
 #include <algorithm>
 
 namespace {
@@ -64,7 +66,7 @@ void CCalendarSyncRunner::Run() {
         if (values.url.empty())
             return;
     }
-    CSecretResult secret = CSecretStore(m_secretPatience).Read(values.url, values.user);
+    CSecretResult secret = CSecretStore(m_commandPatience).Read(values.url, values.user);
     if (!*alive)
         return;
     if (secret.status == CSecretResult::Status::notFound) {
@@ -73,7 +75,7 @@ void CCalendarSyncRunner::Run() {
         values = CIniCalendarSync().Read();
         if (values.url.empty())
             return;
-        secret = CSecretStore(m_secretPatience).Read(values.url, values.user);
+        secret = CSecretStore(m_commandPatience).Read(values.url, values.user);
         if (!*alive)
             return;
     }
@@ -91,9 +93,13 @@ void CCalendarSyncRunner::RunAutomatically() {
     const Values values = CIniCalendarSync().Read();
     if (!values.autoSync || values.url.empty())
         return;
+    if (QApplication::activeModalWidget()) {
+        m_start.start(kDialogDelay);
+        return;
+    }
     const std::shared_ptr<bool> alive = m_pAlive;
     const CPreparing preparing(m_bPreparing, alive);
-    CSecretResult secret = CSecretStore(m_secretPatience).Read(values.url, values.user);
+    CSecretResult secret = CSecretStore(m_automaticPatience).Read(values.url, values.user);
     if (!*alive)
         return;
     if (!secret.Ok()) {

@@ -23,7 +23,7 @@ class CMirelDoc;
 // the settings name, and once shortly after the start, only while the
 // automatic sync is switched on and an address is set, never while a sync
 // (or the command's preparation) is under way, and what it lacks it says in
-// the status bar.
+// the status bar; one due while a dialog is open waits for it.
 class CCalendarSyncRunner final : public QObject {
     Q_OBJECT
 
@@ -34,19 +34,31 @@ public:
     using SettingsOpener = std::function<bool(Missing missing)>;
 
     static constexpr std::chrono::milliseconds kDefaultStartDelay = std::chrono::seconds(15);
+    // An automatic sync due while a dialog is open comes this much later.
+    static constexpr std::chrono::milliseconds kDialogDelay = std::chrono::minutes(1);
+    // The command waits longer for the secret store than the automatic sync:
+    // the desktop may be asking the user to unlock it.
+    static constexpr std::chrono::milliseconds kCommandPatience = std::chrono::minutes(2);
+    static constexpr std::chrono::milliseconds kAutomaticPatience = std::chrono::seconds(10);
 
     explicit CCalendarSyncRunner(CMirelDoc& document, QObject* parent = nullptr);
     ~CCalendarSyncRunner() override;
 
     void SetSettingsOpener(SettingsOpener opener) { m_opener = std::move(opener); }
-    // How long a read of the secret store may take (ten seconds unless set).
-    void SetSecretPatience(std::chrono::milliseconds patience) { m_secretPatience = patience; }
+    // How long a read of the secret store may take, for the command and the
+    // automatic sync alike (kCommandPatience and kAutomaticPatience unless set).
+    void SetSecretPatience(std::chrono::milliseconds patience) {
+        m_commandPatience = patience;
+        m_automaticPatience = patience;
+    }
 
     // Neither a sync nor the command's preparation is under way.
     [[nodiscard]] bool CanRun() const;
     // The command.
     void Run();
-    // One automatic sync, when the rules allow it.
+    // One automatic sync, when the rules allow it; while a dialog is open it
+    // comes kDialogDelay later instead, so that no sync starts under a
+    // dialog that may hold an item.
     void RunAutomatically();
     // Reads the settings again: the interval timer runs while the automatic
     // sync is on and an address is set, at the interval they name.
@@ -63,7 +75,8 @@ private:
 
     CMirelDoc& m_document;
     SettingsOpener m_opener;
-    std::chrono::milliseconds m_secretPatience = std::chrono::seconds(10);
+    std::chrono::milliseconds m_commandPatience = kCommandPatience;
+    std::chrono::milliseconds m_automaticPatience = kAutomaticPatience;
     QTimer m_interval;
     QTimer m_start;
     bool m_bPreparing = false;

@@ -59,7 +59,8 @@ public:
     // The folders the sync page offers (its names from the top joined by
     // " / "), before the page is first shown.
     void SetSyncFolders(QStringList folders) { m_syncFolders = std::move(folders); }
-    // How long OK waits for the secret store (ten seconds unless set).
+    // How long OK waits for the secret store (two minutes unless set: the
+    // desktop may be asking the user to unlock it).
     void SetSecretPatience(std::chrono::milliseconds patience) { m_secretPatience = patience; }
 
     void reject() override;
@@ -96,5 +97,5 @@ private:
     bool m_bSyncStored = false;
     bool m_bStoring = false;
     QStringList m_syncFolders;
-    std::chrono::milliseconds m_secretPatience = std::chrono::seconds(10);
+    std::chrono::milliseconds m_secretPatience = std::chrono::minutes(2);
 };

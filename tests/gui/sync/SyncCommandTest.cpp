@@ -19,6 +19,8 @@
 #include "ProgramTestSupport.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <algorithm>
 #include <QProgressBar>
@@ -290,6 +292,27 @@ TEST_F(SyncCommandTest, TheTimerStartsNoSyncBesideARunningOneAndStrikesOnItsOwn)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Document().IsCalendarSyncRunning(); }));
     ui.RunPendingWork();
     EXPECT_EQ(LastStatus().rfind("同期終了", 0), 0u) << LastStatus();
+}
+
+TEST_F(SyncCommandTest, AnAutomaticSyncDueUnderADialogWaitsForIt) {
+    Configure(calendar, true, true, 30);
+    Start();
+    Runner().Reschedule();
+    QDialog dialog(frame);
+    bool due = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        Runner().RunAutomatically();
+        due = true;
+        dialog.reject();
+    });
+    dialog.exec();
+    ASSERT_TRUE(due);
+    EXPECT_FALSE(Document().IsCalendarSyncRunning()) << "nothing started under the dialog";
+    EXPECT_TRUE(Runner().StartTimer().isActive());
+    EXPECT_EQ(Runner().StartTimer().intervalAsDuration(), CCalendarSyncRunner::kDialogDelay);
+    Runner().RunAutomatically();
+    EXPECT_TRUE(Document().IsCalendarSyncRunning()) << "without the dialog it goes";
+    ui.RunPendingWork();
 }
 
 TEST_F(SyncCommandTest, TheFirstAutomaticSyncComesShortlyAfterTheStartWhenSwitchedOn) {
