@@ -47,6 +47,7 @@ constexpr CMenuLine kMainMenu[] = {
             Item("OPMLエクスポート(&O)...", ID_OPML_EXPORT),
             Item("iCalendar形式でエクスポート(&C)...", ID_ICAL_EXPORT),
         End(),
+        Item("同期(&Y)\tCtrl+Shift+Y", ID_CALENDAR_SYNC),
         Separator(),
         Item("印刷(&P)...\tCtrl+P", ID_FILE_PRINT),
         Item("印刷ﾌﾟﾚﾋﾞｭｰ(&V)", ID_FILE_PRINT_PREVIEW),
@@ -348,6 +349,7 @@ constexpr CAccelerator kMainAccelerators[] = {
     {KeyModifier::Ctrl, Key::X, ID_EDIT_CUT},
     {KeyModifier::Ctrl, Key::Y, ID_EDIT_REDO_STEP},
     {KeyModifier::Ctrl | KeyModifier::Alt, Key::Y, ID_CHART_MODE_YEAR},
+    {KeyModifier::Ctrl | KeyModifier::Shift, Key::Y, ID_CALENDAR_SYNC},
     {KeyModifier::Ctrl, Key::Z, ID_EDIT_UNDO},
 };
 

@@ -195,3 +195,6 @@ inline constexpr UINT ID_EDIT_REDO_STEP = 32897;
 
 // TODO items read from an iCalendar file.
 inline constexpr UINT ID_ICAL_IMPORT = 32898;
+
+// The TODO items kept in step with a CalDAV calendar.
+inline constexpr UINT ID_CALENDAR_SYNC = 32899;

@@ -87,6 +87,7 @@ TEST(MenuResourcesTest, MainMenuHasEveryEntryInOrderWithItsKeys) {
     {"ファイル(&F) > エクスポート(&E)", "command", "選択アイテムをエクスポート(&E)...", 32867, ""},
     {"ファイル(&F) > エクスポート(&E)", "command", "OPMLエクスポート(&O)...", 32891, ""},
     {"ファイル(&F) > エクスポート(&E)", "command", "iCalendar形式でエクスポート(&C)...", 32893, ""},
+    {"ファイル(&F)", "command", "同期(&Y)\tCtrl+Shift+Y", 32899, "Ctrl+Shift+Y"},
     {"ファイル(&F)", "separator", "", 0, ""},
     {"ファイル(&F)", "command", "印刷(&P)...\tCtrl+P", 57607, "Ctrl+P"},
     {"ファイル(&F)", "command", "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", 57609, ""},
@@ -331,6 +332,7 @@ TEST(MenuResourcesTest, MainAcceleratorsAreInStoredOrder) {
     {"Ctrl+X", 57635, "切り取り(&X)"},
     {"Ctrl+Y", 32897, "やり直し(&R)\tCtrl+Y"},
     {"Ctrl+Alt+Y", 32821, "年単位(&Y)\tCtrl+Alt+Y"},
+    {"Ctrl+Shift+Y", 32899, "同期(&Y)\tCtrl+Shift+Y"},
     {"Ctrl+Z", 57643, "元に戻す(&U)"},
     };
     // clang-format on

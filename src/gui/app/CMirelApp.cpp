@@ -2,6 +2,7 @@
 
 #include "CAboutDlg.h"
 #include "CAddUrlDlg.h"
+#include "CCalendarSyncRunner.h"
 #include "CDesktopNotifications.h"
 #include "CIniDocument.h"
 #include "CInstanceChannel.h"
@@ -20,6 +21,7 @@
 #include "CItemMemoEditView.h"
 #include "CReaderView.h"
 #include "CSettingsDlg.h"
+#include "SyncFolders.h"
 #include "CMirelViewWidget.h"
 #include "CPrinterSetup.h"
 #include "CQtItemDialogs.h"
@@ -236,6 +238,11 @@ bool CMirelApp::InitInstanceFor(const CStartRequest& request) {
     m_pMainFrame->SetViewFactory([this](UINT viewCommand) { return MakeMainView(viewCommand); });
     m_pMainFrame->SetSubWindowFactory([this](int kind) { return MakeSubWindow(kind); });
     m_pMainFrame->SetSettingsDialog([this](QWidget& parent) { RunSettingsDialog(parent); });
+    m_pMainFrame->CalendarSync().SetSettingsOpener([this](CCalendarSyncRunner::Missing missing) {
+        return RunSettingsDialog(*m_pMainFrame, missing == CCalendarSyncRunner::Missing::password
+                                                    ? CSyncSettingsDraft::Field::password
+                                                    : CSyncSettingsDraft::Field::url);
+    });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
     if (request.show)
         m_pMainFrame->show();
@@ -249,6 +256,7 @@ bool CMirelApp::InitInstanceFor(const CStartRequest& request) {
         m_pRecovery->OfferLeftBehind();
         m_pMainFrame->Router().ExecuteIfEnabled(ID_REMINDER);
         AddRequestedFeeds(request);
+        m_pMainFrame->CalendarSync().StartAutomatic();
         m_bStarted = true;
         for (const CStartRequest& waiting : std::exchange(m_waitingRequests, {}))
             CarryOut(waiting);
@@ -407,11 +415,27 @@ CMainFrame::CViewParts CMirelApp::MakeSubWindow(int kind) {
     return parts;
 }
 
-void CMirelApp::RunSettingsDialog(QWidget& parent) {
+bool CMirelApp::RunSettingsDialog(QWidget& parent, std::optional<CSyncSettingsDraft::Field> syncField) {
     CSettingsDlg dialog(&parent);
     QObject::connect(&dialog, &CSettingsDlg::ChartColorsChanged, &dialog,
                      [this] { OnChartColorsChanged(); });
+    if (m_pDocument && m_pDocument->GetItems()) {
+        // The folders as the tree shows them now.
+        m_pDocument->UpdateAllViews(nullptr, HINT_STORE_ROWS);
+        QStringList folders;
+        for (const std::string& path :
+             SyncFolderPaths(*m_pDocument->GetItems(), CIniCalendarSync::kFolderSeparator))
+            folders << QString::fromStdString(path);
+        dialog.SetSyncFolders(folders);
+    }
+    if (syncField)
+        dialog.FocusSyncField(*syncField);
     dialog.exec();
+    if (!dialog.SyncSettingsStored())
+        return false;
+    if (m_pMainFrame)
+        m_pMainFrame->CalendarSync().Reschedule();
+    return true;
 }
 
 void CMirelApp::OnChartColorsChanged() {

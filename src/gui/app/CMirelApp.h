@@ -7,12 +7,14 @@
 #include "CCmdTarget.h"
 #include "CMainFrame.h"
 #include "CQtUIServices.h"
+#include "CSyncSettingsDraft.h"
 #include "StartRequest.h"
 
 #include <QStringList>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,8 +80,11 @@ public:
     void OnFilePrintSetup();
     [[nodiscard]] CPrinterSetup& PrinterSetup() const { return *m_pPrinterSetup; }
     // The settings dialog, modal over `parent`; colours picked on its chart
-    // page reach the chart at once when it is the main view.
-    void RunSettingsDialog(QWidget& parent);
+    // page reach the chart at once when it is the main view. With
+    // `syncField` it opens at the sync page, the focus in that field. True
+    // when OK stored the sync settings; the automatic sync follows them.
+    bool RunSettingsDialog(QWidget& parent,
+                           std::optional<CSyncSettingsDraft::Field> syncField = std::nullopt);
 
     // How often unsaved changes are copied against a crash (a minute unless
     // set otherwise).

@@ -2,6 +2,7 @@
 
 #include "CAcceleratorTable.h"
 #include "CAddressBar.h"
+#include "CCalendarSyncRunner.h"
 #include "CChartScale.h"
 #include "CDatePickerPair.h"
 #include "CIniSection.h"
@@ -153,6 +154,7 @@ CMainFrame::CMainFrame(CMirelDoc& document, QWidget* parent)
 
     SetMainView(nullptr, nullptr);
     m_pSubWindows = std::make_unique<CSubWindowManager>(*this);
+    m_pCalendarSync = std::make_unique<CCalendarSyncRunner>(m_document);
     CreateTrayIcon();
     // A command ends a run of memo typing, so that typing and what the
     // command does are separate steps to undo; the editor's own editing
@@ -308,15 +310,38 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::OnDownloadsRunning(std::function<void()> cancel) {
-    m_cancelDownloads = std::move(cancel);
-    const bool running = static_cast<bool>(m_cancelDownloads);
+    // The document tells of its sync with the sync already (or no longer)
+    // under way; a report that does not change that is the downloads'. So a
+    // feed refresh ending during a sync leaves the sync's cancel, and a sync
+    // ending during a refresh leaves the refresh's.
+    const bool syncRunning = m_document.IsCalendarSyncRunning();
+    if (cancel && syncRunning && !m_bSyncShown)
+        m_bSyncShown = true;
+    else if (!cancel && m_bSyncShown && !syncRunning)
+        m_bSyncShown = false;
+    else
+        m_cancelDownloads = std::move(cancel);
+    ShowCancel();
+}
+
+void CMainFrame::ShowCancel() {
+    const bool running = m_cancelDownloads || m_bSyncShown;
     m_pStatusBar->SetCancelVisible(running);
     m_pCancelShortcut->setEnabled(running);
+    // The sync tells no progress: the bar is busy while it runs.
+    QProgressBar& bar = m_pStatusBar->Progress();
+    if (m_bSyncShown)
+        bar.setRange(0, 0);
+    else if (bar.maximum() == 0)
+        bar.setRange(0, 1);
 }
 
 void CMainFrame::CancelDownloads() {
-    // The cancel may end the downloads at once, which clears it.
-    if (const std::function<void()> cancel = m_cancelDownloads)
+    // Both may end at once, which clears them.
+    const std::function<void()> cancel = m_cancelDownloads;
+    if (m_bSyncShown)
+        m_document.CancelCalendarSync();
+    if (cancel)
         cancel();
 }
 
@@ -690,6 +715,9 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* update) {
          }},
         {ID_SETTINGS_RESET, ID_SETTINGS_RESET,
          [](CMainFrame& frame, UINT) { frame.OnSettingsReset(); }},
+        {ID_CALENDAR_SYNC, ID_CALENDAR_SYNC,
+         [](CMainFrame& frame, UINT) { frame.m_pCalendarSync->Run(); },
+         [](CMainFrame& frame, CCmdUI& state) { state.Enable(frame.m_pCalendarSync->CanRun()); }},
         {ID_EDIT_FIND, ID_EDIT_FIND, [](CMainFrame& frame, UINT) { frame.ShowFindBar(); }},
         {ID_FIND_NEXT, ID_FIND_PREVIOUS,
          [](CMainFrame& frame, UINT id) {

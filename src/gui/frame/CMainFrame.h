@@ -18,6 +18,7 @@
 
 class CAcceleratorTable;
 class CAddressBar;
+class CCalendarSyncRunner;
 class CDatePickerPair;
 class CMirelDoc;
 class CMouseGesture;
@@ -148,6 +149,8 @@ public:
     [[nodiscard]] CFindBar& FindBar() const { return *m_pFindBar; }
     [[nodiscard]] CDatePickerPair& DateBar() const { return *m_pDateBar; }
     [[nodiscard]] CAddressBar& AddressBar() const { return *m_pAddressBar; }
+    // The calendar sync's command and automatic runs.
+    [[nodiscard]] CCalendarSyncRunner& CalendarSync() const { return *m_pCalendarSync; }
     // Asks the route for the tool bar buttons' state; runs on its own every
     // few tenths of a second and whenever the route changes.
     void UpdateToolBarStates();
@@ -180,8 +183,11 @@ private:
     void RestorePlacement();
     void UpdateRoute();
     void OnDownloadProgress(int done, int total);
-    // Downloads the user may cancel started (`cancel` set) or all ended.
+    // Downloads the user may cancel started (`cancel` set) or all ended,
+    // or the document's calendar sync started or ended: both report on the
+    // same channel, told apart by whether the document's sync runs.
     void OnDownloadsRunning(std::function<void()> cancel);
+    void ShowCancel();
     void CancelDownloads();
     void OnOpenUrl();
     void OnSettingsReset();
@@ -204,6 +210,9 @@ private:
     CProgressStatusBar* m_pStatusBar = nullptr;
     // What cancels the downloads running; empty while none run.
     std::function<void()> m_cancelDownloads;
+    // The document's calendar sync told it started and has not told its end.
+    bool m_bSyncShown = false;
+    std::unique_ptr<CCalendarSyncRunner> m_pCalendarSync;
     QShortcut* m_pCancelShortcut = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QToolBar* m_pFindBand = nullptr;

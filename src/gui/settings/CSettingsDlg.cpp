@@ -4,9 +4,12 @@
 #include "CSettingsGeneralPage.h"
 #include "CSettingsMemoPage.h"
 #include "CSettingsPathPage.h"
+#include "CSettingsSyncPage.h"
 #include "CSettingsWindowPage.h"
+#include "IUIServices.h"
 #include "TabbedPages.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -16,7 +19,7 @@
 
 namespace {
 const char* const kTabTitles[CSettingsDlg::kPageCount] = {"一般", "ウィンドウ", "チャート", "パス",
-                                                          "メモビュー"};
+                                                          "メモビュー", "同期"};
 
 // The size the dialog opens at when its pages ask for less: room around the
 // chart colours and a few rows of the path list.
@@ -49,7 +52,7 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent) {
     m_pOk->setDefault(true);
     m_pCancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
     m_pCancel->setObjectName(QStringLiteral("cancelButton"));
-    connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_pOk, &QPushButton::clicked, this, &CSettingsDlg::OnOk);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     ReservePageArea();
@@ -64,7 +67,7 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QDialog(parent) {
 
 CSettingsDlg::~CSettingsDlg() = default;
 
-QWidget* CSettingsDlg::CreatePage(int index, QWidget* parent) {
+QWidget* CSettingsDlg::CreatePage(int index, QWidget* parent, CSyncSettingsDraft* draft) {
     switch (index) {
     case kGeneralPage:
         return new CSettingsGeneralPage(parent);
@@ -79,6 +82,8 @@ QWidget* CSettingsDlg::CreatePage(int index, QWidget* parent) {
         return new CSettingsPathPage(parent);
     case kMemoPage:
         return new CSettingsMemoPage(parent);
+    case kSyncPage:
+        return draft ? new CSettingsSyncPage(*draft, m_syncFolders, parent) : nullptr;
     default:
         return nullptr;
     }
@@ -90,13 +95,16 @@ void CSettingsDlg::ReservePageArea() {
     // as the pages do when shown.
     QSize smallest;
     QSize preferred;
+    CSyncSettingsDraft measuring;
     for (int index = 0; index < kPageCount; ++index) {
-        QWidget* measured = CreatePage(index, this);
+        QWidget* measured = CreatePage(index, this, &measuring);
         measured->hide();
         smallest = smallest.expandedTo(measured->minimumSizeHint());
         preferred = preferred.expandedTo(measured->sizeHint());
         delete measured;
     }
+    // Every tab shows at the smallest size too, without scroll arrows.
+    smallest.setWidth(std::max(smallest.width(), m_pTabs->tabBar()->sizeHint().width()));
     for (int tab = 0; tab < m_pTabs->count(); ++tab)
         m_pTabs->widget(tab)->setMinimumSize(smallest);
     // What the tab control adds around a page: the tabs and its frame.
@@ -120,7 +128,7 @@ void CSettingsDlg::ShowPage(int index) {
     if (index < 0 || index >= m_pTabs->count())
         return;
     QWidget* area = m_pTabs->widget(index);
-    m_pPage = CreatePage(index, area);
+    m_pPage = CreatePage(index, area, index == kSyncPage ? &SyncDraft() : nullptr);
     if (!m_pPage)
         return;
     area->layout()->addWidget(m_pPage);
@@ -131,6 +139,74 @@ void CSettingsDlg::ShowPage(int index) {
     }
     ChainPageFields(m_pTabs->tabBar(), m_pPage, {m_pOk, m_pCancel});
     m_pPage->show();
+}
+
+void CSettingsDlg::OpenPage(int index) {
+    ShowPage(index);
+}
+
+CSyncSettingsDraft& CSettingsDlg::SyncDraft() {
+    if (!m_pSyncDraft)
+        m_pSyncDraft = std::make_unique<CSyncSettingsDraft>();
+    return *m_pSyncDraft;
+}
+
+void CSettingsDlg::FocusSyncField(CSyncSettingsDraft::Field field) {
+    if (m_nPage != kSyncPage)
+        ShowPage(kSyncPage);
+    auto* page = qobject_cast<CSettingsSyncPage*>(m_pPage.data());
+    if (!page)
+        return;
+    QLineEdit* edit = nullptr;
+    switch (field) {
+    case CSyncSettingsDraft::Field::url:
+        edit = page->UrlEdit();
+        break;
+    case CSyncSettingsDraft::Field::user:
+        edit = page->UserEdit();
+        break;
+    case CSyncSettingsDraft::Field::password:
+        edit = page->PasswordEdit();
+        break;
+    case CSyncSettingsDraft::Field::folder:
+        edit = page->FolderEdit();
+        break;
+    case CSyncSettingsDraft::Field::none:
+        return;
+    }
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+}
+
+void CSettingsDlg::OnOk() {
+    if (m_pSyncDraft) {
+        // The secret store is waited for in an event loop: the buttons
+        // must not close or store again meanwhile.
+        m_bStoring = true;
+        m_pOk->setEnabled(false);
+        m_pCancel->setEnabled(false);
+        const std::optional<CSyncSettingsDraft::CRefusal> refusal =
+            m_pSyncDraft->Store(m_secretPatience);
+        m_pOk->setEnabled(true);
+        m_pCancel->setEnabled(true);
+        m_bStoring = false;
+        if (refusal) {
+            UIServices().MessageBox(refusal->message, MessageBoxButtons::Ok,
+                                    MessageBoxIcon::Exclamation);
+            FocusSyncField(refusal->field);
+            if (refusal->field == CSyncSettingsDraft::Field::none)
+                ShowPage(kSyncPage);
+            return;
+        }
+        m_bSyncStored = true;
+    }
+    accept();
+}
+
+void CSettingsDlg::reject() {
+    // Esc while OK waits for the secret store: OK decides how this ends.
+    if (!m_bStoring)
+        QDialog::reject();
 }
 
 void CSettingsDlg::resizeEvent(QResizeEvent* event) {

@@ -3,19 +3,10 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusServiceWatcher>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <sys/prctl.h>
-
-#include <csignal>
-
-#ifndef TOLVAR_DBUS_DAEMON
-#error "The build must define TOLVAR_DBUS_DAEMON."
-#endif
 #ifndef TOLVAR_DBUSMOCK_PYTHON
 #error "The build must define TOLVAR_DBUSMOCK_PYTHON."
 #endif
@@ -26,27 +17,14 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kMockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 // Generous: a loaded machine running the sanitizer build starts Python slowly.
-constexpr int kStartPatience = 30000;
+constexpr int kStartPatience = CPrivateSessionBus::kStartPatience;
 constexpr int kCallPatience = 30000;
-
-// The child goes when the test goes, however the test ends.
-void DieWithParent(QProcess& process) {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
 } // namespace
 
 CNotificationBus::CNotificationBus(Kind kind)
-    : m_strConnectionName(QStringLiteral("notification-test-%1")
-                              .arg(reinterpret_cast<quintptr>(this), 0, 16)) {
-    if (kind == Kind::kNoBus) {
-        const std::string nowhere = "unix:path=" + m_dir.File("no-bus");
-        m_address.emplace("DBUS_SESSION_BUS_ADDRESS", nowhere.c_str());
-        m_bReady = true;
+    : m_bus(kind == Kind::kNoBus ? CPrivateSessionBus::Kind::kNoBus : CPrivateSessionBus::Kind::kBus) {
+    if (!m_bus.IsReady())
         return;
-    }
-    if (!StartDaemon())
-        return;
-    m_address.emplace("DBUS_SESSION_BUS_ADDRESS", m_strAddress.toUtf8().constData());
     if (kind == Kind::kServer && !StartServer({}))
         return;
     if (kind == Kind::kServerWithActions && !StartServer(QStringLiteral("body actions")))
@@ -55,68 +33,26 @@ CNotificationBus::CNotificationBus(Kind kind)
 }
 
 CNotificationBus::~CNotificationBus() {
-    if (!m_strAddress.isEmpty())
-        QDBusConnection::disconnectFromBus(m_strConnectionName);
-    Stop(m_server);
-    Stop(m_daemon);
-}
-
-void CNotificationBus::Stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(kStartPatience)) {
-        process.kill();
-        process.waitForFinished(kStartPatience);
-    }
-}
-
-bool CNotificationBus::StartDaemon() {
-    DieWithParent(m_daemon);
-    m_daemon.start(QStringLiteral(TOLVAR_DBUS_DAEMON),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted(kStartPatience)) {
-        ADD_FAILURE() << "dbus-daemon did not start: " << m_daemon.errorString().toStdString();
-        return false;
-    }
-    while (!m_daemon.canReadLine()) {
-        if (!m_daemon.waitForReadyRead(kStartPatience)) {
-            ADD_FAILURE() << "dbus-daemon told no address";
-            return false;
-        }
-    }
-    m_strAddress = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    const QDBusConnection connection = QDBusConnection::connectToBus(m_strAddress, m_strConnectionName);
-    if (!connection.isConnected()) {
-        ADD_FAILURE() << "the test's bus at " << m_strAddress.toStdString() << " cannot be reached";
-        return false;
-    }
-    return true;
+    CPrivateSessionBus::Stop(m_server);
 }
 
 bool CNotificationBus::StartServer(const QString& capabilities) {
-    const QDBusConnection connection(m_strConnectionName);
-    QDBusServiceWatcher watcher(kService, connection, QDBusServiceWatcher::WatchForRegistration);
-    QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
-
     QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"),
                           QStringLiteral("--template"), QStringLiteral("notification_daemon")};
     if (!capabilities.isEmpty())
         arguments << QStringLiteral("--parameters")
                   << QStringLiteral("{\"capabilities\": \"%1\"}").arg(capabilities);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_strAddress);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.Address());
     m_server.setProcessEnvironment(environment);
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    DieWithParent(m_server);
+    CPrivateSessionBus::DieWithParent(m_server);
     m_server.start(QStringLiteral(TOLVAR_DBUSMOCK_PYTHON), arguments);
     if (!m_server.waitForStarted(kStartPatience)) {
         ADD_FAILURE() << "python-dbusmock did not start: " << m_server.errorString().toStdString();
         return false;
     }
-    if (!connection.interface()->isServiceRegistered(kService).value() &&
-        !registered.wait(kStartPatience)) {
+    if (!m_bus.WaitForService(kService, kStartPatience)) {
         ADD_FAILURE() << "the notification server did not come up on the test's bus";
         return false;
     }
@@ -127,7 +63,7 @@ QList<QVariantList> CNotificationBus::MethodCalls(const QString& method) {
     QDBusMessage message =
         QDBusMessage::createMethodCall(kService, kPath, kMockInterface, QStringLiteral("GetMethodCalls"));
     message << method;
-    const QDBusMessage reply = QDBusConnection(m_strConnectionName).call(message, QDBus::Block, kCallPatience);
+    const QDBusMessage reply = m_bus.Connection().call(message, QDBus::Block, kCallPatience);
     QList<QVariantList> calls;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         ADD_FAILURE() << "the server's call log cannot be read: " << reply.errorMessage().toStdString();
@@ -190,6 +126,6 @@ void CNotificationBus::EmitActionInvoked(uint id, const QString& action) {
         QDBusMessage::createMethodCall(kService, kPath, kMockInterface, QStringLiteral("EmitSignal"));
     message << kInterface << QStringLiteral("ActionInvoked") << QStringLiteral("us")
             << QVariantList{QVariant::fromValue(id), action};
-    const QDBusMessage reply = QDBusConnection(m_strConnectionName).call(message, QDBus::Block, kCallPatience);
+    const QDBusMessage reply = m_bus.Connection().call(message, QDBus::Block, kCallPatience);
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
 }

@@ -2,7 +2,7 @@
 
 // A session bus of the test's own, optionally with python-dbusmock's
 // notification server on it, for the program's desktop notifications.
-#include "CTempDir.h"
+#include "CPrivateSessionBus.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -59,16 +59,10 @@ public:
     void EmitActionInvoked(uint id, const QString& action);
 
 private:
-    [[nodiscard]] bool StartDaemon();
     [[nodiscard]] bool StartServer(const QString& capabilities);
     [[nodiscard]] QList<QVariantList> MethodCalls(const QString& method);
-    static void Stop(QProcess& process);
 
-    CTempDir m_dir;
-    QProcess m_daemon;
+    CPrivateSessionBus m_bus;
     QProcess m_server;
-    QString m_strAddress;
-    QString m_strConnectionName;
-    std::optional<CScopedEnv> m_address;
     bool m_bReady = false;
 };

@@ -138,6 +138,7 @@ TEST_F(CMainFrameTest, MenuEntriesShowWhetherTheRouteHandlesThem) {
         {ID_FILE_OPEN, true, 0},         {ID_FILE_SAVE, true, 0},
         {ID_OPML_IMPORT, true, 0},       {ID_OPML_EXPORT, true, 0},
         {ID_ICAL_EXPORT, true, 0},       {ID_ICAL_IMPORT, true, 0},
+        {ID_CALENDAR_SYNC, true, 0},
         {ID_VIEW_TOOLBAR, true, 1},      {ID_VIEW_STATUS_BAR, true, 1},
     };
     QMenuBar& bar = *Frame().menuBar();

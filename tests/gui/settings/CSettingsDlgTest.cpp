@@ -16,6 +16,7 @@
 #include "CSettingsGeneralPage.h"
 #include "CSettingsMemoPage.h"
 #include "CSettingsPathPage.h"
+#include "CSettingsSyncPage.h"
 #include "CSettingsWindowPage.h"
 #include "CTempDir.h"
 #include "DialogTestSupport.h"
@@ -81,6 +82,7 @@ TEST_F(SettingsDlgTest, TabsInOrderEachMakingItsPageOverTheTabsArea) {
         {"チャート", [](QWidget* page) { return qobject_cast<CSettingsChartPage*>(page); }},
         {"パス", [](QWidget* page) { return qobject_cast<CSettingsPathPage*>(page); }},
         {"メモビュー", [](QWidget* page) { return qobject_cast<CSettingsMemoPage*>(page); }},
+        {"同期", [](QWidget* page) { return qobject_cast<CSettingsSyncPage*>(page); }},
     };
     auto dialog = Open();
     // Half-width katakana, as the dialog template has it.
@@ -109,6 +111,7 @@ TEST_F(SettingsDlgTest, TabsInOrderEachMakingItsPageOverTheTabsArea) {
         EXPECT_EQ(dialog->findChildren<CSettingsPathPage*>().size() +
                       dialog->findChildren<CSettingsChartPage*>().size() +
                       dialog->findChildren<CSettingsMemoPage*>().size() +
+                      dialog->findChildren<CSettingsSyncPage*>().size() +
                       dialog->findChildren<CSettingsSwitchPage*>().size(),
                   1u)
             << "one page at a time";
@@ -294,9 +297,9 @@ TEST_F(SettingsDlgTest, CtrlTabOnTheTabsCyclesThemAndKeepsTheFocusThere) {
     };
     const Row rows[] = {
         {"next", CSettingsDlg::kWindowPage, false, CSettingsDlg::kChartPage},
-        {"from the last to the first", CSettingsDlg::kMemoPage, false, CSettingsDlg::kGeneralPage},
+        {"from the last to the first", CSettingsDlg::kSyncPage, false, CSettingsDlg::kGeneralPage},
         {"previous", CSettingsDlg::kChartPage, true, CSettingsDlg::kWindowPage},
-        {"from the first to the last", CSettingsDlg::kGeneralPage, true, CSettingsDlg::kMemoPage},
+        {"from the first to the last", CSettingsDlg::kGeneralPage, true, CSettingsDlg::kSyncPage},
     };
     auto dialog = Open();
     QTabBar* tabs = dialog->Tabs()->tabBar();

@@ -53,7 +53,8 @@ void CheckTextsFit(QWidget& window, const QString& name) {
     }
 }
 
-const char* const kPageNames[] = {"general", "window", "chart", "paths", "memo"};
+const char* const kPageNames[CSettingsDlg::kPageCount] = {"general", "window", "chart",
+                                                        "paths",   "memo",   "sync"};
 } // namespace
 
 TEST(SettingsDialogScreenshots, EveryPageFitsItsTextsAtTheDefaultAndTheSmallestSize) {
