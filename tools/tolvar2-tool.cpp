@@ -8,6 +8,7 @@
 #include "CDataArray.h"
 #include "CItemFactory.h"
 #include "CalendarExport.h"
+#include "CIniCalendarSync.h"
 #include "CMirelDoc.h"
 #include "Cp932.h"
 #include "CScopedIniPath.h"
@@ -281,7 +282,7 @@ int SyncCommand(CTool& tool, const std::vector<std::string>& arguments) {
             settings.user = arguments[++i];
             haveUser = true;
         } else if (arguments[i] == "--folder" && i + 1 < arguments.size()) {
-            settings.folder = SplitFolderPath(arguments[++i]);
+            settings.folder = CIniCalendarSync::SplitFolder(arguments[++i]);
         } else if (arguments[i] == "--password-stdin") {
             fromStdin = true;
         } else {

@@ -94,34 +94,6 @@ void AppendLine(std::string& out, const std::string& line) {
     out += "\r\n";
 }
 
-const char* StatusOf(int state) {
-    switch (state) {
-    case CTodoStatus::kWorking:
-        return "IN-PROCESS";
-    case CTodoStatus::kDone:
-        return "COMPLETED";
-    case CTodoStatus::kSuspended:
-        return "CANCELLED";
-    default:
-        return "NEEDS-ACTION";
-    }
-}
-
-// iCalendar counts 1 as the highest and 9 as the lowest; 0 is undefined.
-int PriorityOf(int priority) {
-    switch (priority) {
-    case CPriorityTable::kUrgent:
-        return 1;
-    case CPriorityTable::kHigh:
-        return 3;
-    case CPriorityTable::kNormal:
-        return 5;
-    case CPriorityTable::kLow:
-        return 7;
-    default:
-        return 0;
-    }
-}
 // Every TODO item's UID, counted before the trash is looked at, so that
 // deleting an item changes no other item's UID.
 std::map<const CItemBase*, std::string> UidsOf(const CDataArray& items) {
@@ -138,6 +110,34 @@ std::map<const CItemBase*, std::string> UidsOf(const CDataArray& items) {
 }
 } // namespace
 
+const char* CalendarStatusOf(int state) {
+    switch (state) {
+    case CTodoStatus::kWorking:
+        return "IN-PROCESS";
+    case CTodoStatus::kDone:
+        return "COMPLETED";
+    case CTodoStatus::kSuspended:
+        return "CANCELLED";
+    default:
+        return "NEEDS-ACTION";
+    }
+}
+
+// iCalendar counts 1 as the highest and 9 as the lowest; 0 is undefined.
+int CalendarPriorityOf(int priority) {
+    switch (priority) {
+    case CPriorityTable::kUrgent:
+        return 1;
+    case CPriorityTable::kHigh:
+        return 3;
+    case CPriorityTable::kNormal:
+        return 5;
+    case CPriorityTable::kLow:
+        return 7;
+    default:
+        return 0;
+    }
+}
 std::string WriteICalendar(const CDataArray& items) {
     std::string out;
     AppendLine(out, "BEGIN:VCALENDAR");
@@ -176,8 +176,8 @@ std::string WriteICalendar(const CDataArray& items) {
         if (end > 0 && end >= start)
             AppendLine(out, "DUE:" + UtcStamp(end));
         AppendLine(out, Format("PERCENT-COMPLETE:%d", std::clamp(todo.GetProgress(), 0, 100)));
-        AppendLine(out, std::string("STATUS:") + StatusOf(todo.GetTodoState()));
-        AppendLine(out, Format("PRIORITY:%d", PriorityOf(todo.GetPriority())));
+        AppendLine(out, std::string("STATUS:") + CalendarStatusOf(todo.GetTodoState()));
+        AppendLine(out, Format("PRIORITY:%d", CalendarPriorityOf(todo.GetPriority())));
         const std::string memo = item->GetMemo();
         if (!memo.empty())
             AppendLine(out, "DESCRIPTION:" + EscapeText(memo));

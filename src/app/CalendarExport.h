@@ -22,6 +22,11 @@ class CItemBase;
 // through folders) names the nearest one's UID in RELATED-TO;RELTYPE=PARENT.
 [[nodiscard]] std::string WriteICalendar(const CDataArray& items);
 
+// A TODO state as iCalendar's STATUS ("NEEDS-ACTION" for a task not started).
+[[nodiscard]] const char* CalendarStatusOf(int state);
+// A priority as iCalendar's PRIORITY: 1 the highest, 9 the lowest, 0 none.
+[[nodiscard]] int CalendarPriorityOf(int priority);
+
 struct COverdueItem {
     CTime due = 0;
     // The names from the top of the tree down to the item.

@@ -7,7 +7,9 @@
 #include "CPriorityTable.h"
 #include "CTodoStatus.h"
 #include "CalDavClient.h"
+#include "CalendarExport.h"
 #include "CalendarImport.h"
+#include "CIniCalendarSync.h"
 #include "FileBytes.h"
 #include "ImportPosition.h"
 
@@ -34,59 +36,37 @@ using CTask = CCalendarTask;
 // The fields a sync keeps in step, each merged on its own.
 enum Field { kName, kMemo, kStart, kEnd, kState, kPriority, kPercent, kCategories, kParent, kFields };
 
-bool FieldEqual(const CTask& a, const CTask& b, int field) {
+// Calls `visit` with the member of the field.
+template <class Visit>
+decltype(auto) WithField(int field, Visit&& visit) {
     switch (field) {
     case kName:
-        return a.name == b.name;
+        return visit(&CTask::name);
     case kMemo:
-        return a.memo == b.memo;
+        return visit(&CTask::memo);
     case kStart:
-        return a.start == b.start;
+        return visit(&CTask::start);
     case kEnd:
-        return a.end == b.end;
+        return visit(&CTask::end);
     case kState:
-        return a.state == b.state;
+        return visit(&CTask::state);
     case kPriority:
-        return a.priority == b.priority;
+        return visit(&CTask::priority);
     case kPercent:
-        return a.percent == b.percent;
+        return visit(&CTask::percent);
     case kCategories:
-        return a.categories == b.categories;
+        return visit(&CTask::categories);
     default:
-        return a.parentUid == b.parentUid;
+        return visit(&CTask::parentUid);
     }
 }
 
+bool FieldEqual(const CTask& a, const CTask& b, int field) {
+    return WithField(field, [&](auto member) { return a.*member == b.*member; });
+}
+
 void CopyField(CTask& to, const CTask& from, int field) {
-    switch (field) {
-    case kName:
-        to.name = from.name;
-        break;
-    case kMemo:
-        to.memo = from.memo;
-        break;
-    case kStart:
-        to.start = from.start;
-        break;
-    case kEnd:
-        to.end = from.end;
-        break;
-    case kState:
-        to.state = from.state;
-        break;
-    case kPriority:
-        to.priority = from.priority;
-        break;
-    case kPercent:
-        to.percent = from.percent;
-        break;
-    case kCategories:
-        to.categories = from.categories;
-        break;
-    default:
-        to.parentUid = from.parentUid;
-        break;
-    }
+    WithField(field, [&](auto member) { to.*member = from.*member; });
 }
 
 bool SameFields(const CTask& a, const CTask& b) {
@@ -170,34 +150,6 @@ void RemoveAll(icalcomponent* todo, icalproperty_kind kind) {
     while (icalproperty* property = icalcomponent_get_first_property(todo, kind)) {
         icalcomponent_remove_property(todo, property);
         icalproperty_free(property);
-    }
-}
-
-icalproperty_status StatusOf(int state) {
-    switch (state) {
-    case CTodoStatus::kWorking:
-        return ICAL_STATUS_INPROCESS;
-    case CTodoStatus::kDone:
-        return ICAL_STATUS_COMPLETED;
-    case CTodoStatus::kSuspended:
-        return ICAL_STATUS_CANCELLED;
-    default:
-        return ICAL_STATUS_NEEDSACTION;
-    }
-}
-
-int IcalPriorityOf(int priority) {
-    switch (priority) {
-    case CPriorityTable::kUrgent:
-        return 1;
-    case CPriorityTable::kHigh:
-        return 3;
-    case CPriorityTable::kNormal:
-        return 5;
-    case CPriorityTable::kLow:
-        return 7;
-    default:
-        return 0;
     }
 }
 
@@ -302,7 +254,8 @@ std::string ComposeTaskObject(const std::string& base, const CCalendarTask& fiel
     }
     if (differs(kState)) {
         RemoveAll(todo, ICAL_STATUS_PROPERTY);
-        icalcomponent_add_property(todo, icalproperty_new_status(StatusOf(fields.state)));
+        icalcomponent_add_property(
+            todo, icalproperty_new_status(icalproperty_string_to_status(CalendarStatusOf(fields.state))));
         // A task done elsewhere says when; one that is not done no longer has.
         RemoveAll(todo, ICAL_COMPLETED_PROPERTY);
         if (fields.state == CTodoStatus::kDone)
@@ -310,7 +263,7 @@ std::string ComposeTaskObject(const std::string& base, const CCalendarTask& fiel
     }
     if (differs(kPriority)) {
         RemoveAll(todo, ICAL_PRIORITY_PROPERTY);
-        icalcomponent_add_property(todo, icalproperty_new_priority(IcalPriorityOf(fields.priority)));
+        icalcomponent_add_property(todo, icalproperty_new_priority(CalendarPriorityOf(fields.priority)));
     }
     if (differs(kPercent)) {
         RemoveAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
@@ -823,10 +776,8 @@ void CCalendarSync::Exchange(const std::string& password, const std::atomic<bool
     CImpl& impl = *m_pImpl;
     impl.report = CSyncReport();
     if (impl.folderMissing) {
-        std::string path;
-        for (const std::string& name : impl.settings.folder)
-            path += (path.empty() ? "" : " / ") + name;
-        impl.report.failure = "同期できません: 同期するフォルダ「" + path + "」がありません。";
+        impl.report.failure = "同期できません: 同期するフォルダ「" + JoinFolderPath(impl.settings.folder) +
+                              "」がありません。";
         impl.report.failureKind = CSyncReport::Failure::noFolder;
         return;
     }
@@ -1720,25 +1671,9 @@ CSyncState CCalendarSync::TakeState() {
     return std::move(m_pImpl->state);
 }
 
-std::vector<std::string> SplitFolderPath(const std::string& path) {
-    std::vector<std::string> names;
-    if (path.empty())
-        return names;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t separator = path.find(" / ", start);
-        names.push_back(path.substr(start, separator == std::string::npos ? std::string::npos
-                                                                          : separator - start));
-        if (separator == std::string::npos)
-            break;
-        start = separator + 3;
-    }
-    return names;
-}
-
 std::string JoinFolderPath(const std::vector<std::string>& names) {
     std::string path;
     for (const std::string& name : names)
-        path += (path.empty() ? "" : " / ") + name;
+        path += (path.empty() ? "" : CIniCalendarSync::kFolderSeparator) + name;
     return path;
 }

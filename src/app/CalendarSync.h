@@ -125,9 +125,8 @@ private:
 // ~/.local/state/tolvar2/sync/).
 [[nodiscard]] std::string SyncStatePath(const std::string& documentPath, const std::string& url);
 
-// The synced folder's names from a path written as the names from the top
-// joined by " / " (how the settings and the companion name it), and back.
-[[nodiscard]] std::vector<std::string> SplitFolderPath(const std::string& path);
+// The synced folder's names joined by " / ", as the settings keep them
+// (CIniCalendarSync::SplitFolder reads them back).
 [[nodiscard]] std::string JoinFolderPath(const std::vector<std::string>& names);
 
 // The numbers of synced tasks deleted for good from the document at
