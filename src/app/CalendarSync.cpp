@@ -940,6 +940,14 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
     std::vector<CWrite> writes;
     std::set<std::size_t> handled; // entries the server's changes dealt with
     std::vector<std::size_t> dropped;
+    const auto Change = [this](CLocalChange::Kind kind, int number, const CTask& fields,
+                               const CTask& seen, int beside = 0) {
+        changes.push_back({kind, number, nullptr, {}, fields, seen, beside});
+    };
+    // The item is to be given the number; it is told apart by its name then.
+    const auto Numbered = [this](int number, const CItemBase* item, const std::string& name) {
+        changes.push_back({CLocalChange::Kind::number, number, item, name, {}, {}, 0});
+    };
 
     // Tasks that arrive together are taken in the order of their names, so
     // that they stand in the tree the same way on every device.
@@ -982,23 +990,14 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
                 twin->matched = true;
                 entry.number = twin->number > 0 ? twin->number : newNumber();
                 if (twin->number != entry.number) {
-                    CLocalChange change;
-                    change.kind = CLocalChange::Kind::number;
-                    change.number = entry.number;
-                    change.item = twin->item;
-                    change.itemName = twin->fields.name;
-                    changes.push_back(std::move(change));
+                    Numbered(entry.number, twin->item, twin->fields.name);
                 }
                 twin->number = entry.number;
                 localByNumber[entry.number] = static_cast<std::size_t>(twin - locals.begin());
                 localUid[static_cast<std::size_t>(twin - locals.begin())] = entry.uid;
             } else {
                 entry.number = newNumber();
-                CLocalChange change;
-                change.kind = CLocalChange::Kind::create;
-                change.number = entry.number;
-                change.fields = theirs;
-                changes.push_back(std::move(change));
+                Change(CLocalChange::Kind::create, entry.number, theirs, {});
                 Line(CSyncChange::Kind::received, theirs.name);
             }
             st.entries.push_back(std::move(entry));
@@ -1018,11 +1017,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
         if (local == localByNumber.end()) {
             // Not in the document at all: never deleted here on purpose (that
             // goes through the trash), so the server's task comes back.
-            CLocalChange change;
-            change.kind = CLocalChange::Kind::create;
-            change.number = entry.number;
-            change.fields = theirs;
-            changes.push_back(std::move(change));
+            Change(CLocalChange::Kind::create, entry.number, theirs, {});
             Line(CSyncChange::Kind::received, theirs.name);
             continue;
         }
@@ -1035,23 +1030,13 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
                 handled.erase(e);
                 continue;
             }
-            CLocalChange change;
-            change.kind = CLocalChange::Kind::restore;
-            change.number = entry.number;
-            change.fields = theirs;
-            change.seen = ours.fields;
-            changes.push_back(std::move(change));
+            Change(CLocalChange::Kind::restore, entry.number, theirs, ours.fields);
             Line(CSyncChange::Kind::received, theirs.name);
             continue;
         }
         if (SameFields(ours.fields, base)) {
             if (!SameFields(ours.fields, theirs)) {
-                CLocalChange change;
-                change.kind = CLocalChange::Kind::update;
-                change.number = entry.number;
-                change.fields = theirs;
-                change.seen = ours.fields;
-                changes.push_back(std::move(change));
+                Change(CLocalChange::Kind::update, entry.number, theirs, ours.fields);
                 Line(CSyncChange::Kind::received, theirs.name);
             }
             continue;
@@ -1071,12 +1056,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
             }
         }
         if (tookTheirs) {
-            CLocalChange change;
-            change.kind = CLocalChange::Kind::update;
-            change.number = entry.number;
-            change.fields = merged;
-            change.seen = ours.fields;
-            changes.push_back(std::move(change));
+            Change(CLocalChange::Kind::update, entry.number, merged, ours.fields);
         }
         if (conflict) {
             // Both versions stay: the server's as a task of its own beside ours.
@@ -1089,12 +1069,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
             copyFields.name = theirs.name + " (競合)";
             copyFields.uid = copy.uid;
             copy.base = copyFields;
-            CLocalChange change;
-            change.kind = CLocalChange::Kind::create;
-            change.number = copy.number;
-            change.fields = copyFields;
-            change.beside = entry.number;
-            changes.push_back(std::move(change));
+            Change(CLocalChange::Kind::create, copy.number, copyFields, {}, entry.number);
             Line(CSyncChange::Kind::conflict, ours.fields.name);
             const std::string name = copyFields.name;
             st.entries.push_back(std::move(copy));
@@ -1131,11 +1106,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
             continue;
         }
         if (local != localByNumber.end() && !locals[local->second].out) {
-            CLocalChange change;
-            change.kind = CLocalChange::Kind::trash;
-            change.number = entry.number;
-            change.seen = locals[local->second].fields;
-            changes.push_back(std::move(change));
+            Change(CLocalChange::Kind::trash, entry.number, {}, locals[local->second].fields);
             Line(CSyncChange::Kind::removed, entry.base.name);
         }
         dropped.push_back(e);
@@ -1153,11 +1124,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
             continue;
         }
         if (local == localByNumber.end()) {
-            CLocalChange change;
-            change.kind = CLocalChange::Kind::create;
-            change.number = entry.number;
-            change.fields = entry.base;
-            changes.push_back(std::move(change));
+            Change(CLocalChange::Kind::create, entry.number, entry.base, {});
             Line(CSyncChange::Kind::received, entry.base.name);
             continue;
         }
@@ -1180,12 +1147,7 @@ void CCalendarSync::CImpl::Run(CCalDavClient& client) {
         entry.uid = NewUid();
         entry.href = calendar.url + entry.uid + ".ics";
         if (local.number != entry.number) {
-            CLocalChange change;
-            change.kind = CLocalChange::Kind::number;
-            change.number = entry.number;
-            change.item = local.item;
-            change.itemName = local.fields.name;
-            changes.push_back(std::move(change));
+            Numbered(entry.number, local.item, local.fields.name);
         }
         local.number = entry.number;
         localUid[i] = entry.uid;
