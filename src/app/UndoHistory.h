@@ -32,6 +32,9 @@ public:
 
     // Starts afresh from `state`: nothing to undo or redo.
     void Reset(std::string state);
+    // Holds no state at all, as when made, until the next Reset.
+    void Clear();
+    [[nodiscard]] bool HoldsState() const { return m_bHoldsState; }
     // `state` follows the current one as a new step (redo is gone); false
     // when it is the current state already, unless `evenIfSame`: then the
     // step is kept, changing no byte (the document went somewhere and came
@@ -144,6 +147,7 @@ private:
     void Trim();
 
     std::size_t m_budget;
+    bool m_bHoldsState = false;
     // The state Reset was given, while any of its blocks are kept.
     std::weak_ptr<const std::string> m_start;
     CBlocks m_current; // blocks of kBlockSize, the last one shorter
