@@ -656,8 +656,13 @@ void ReturnFreedMemory() {
 
 void CMirelDoc::HoldUndoCompression(bool hold) {
     m_bUndoCompressionHeld = hold;
-    if (!hold)
-        CompressUndoSteps();
+    if (hold)
+        return;
+    CompressUndoSteps();
+    // Reading a large document freed many blocks between the objects it
+    // keeps (buffers that grew, a first build of the rows): their pages go
+    // back now that nothing competes with the first paint.
+    ReturnFreedMemory();
 }
 
 void CMirelDoc::CompressUndoSteps() {

@@ -222,7 +222,8 @@ public:
     // While held, the history's states are kept as they are instead of
     // being compressed in the background: the program holds it until its
     // window is first painted, so that a change kept whole before then does
-    // not delay it. Releasing starts what was held.
+    // not delay it. Releasing starts what was held, and gives back the pages
+    // that reading the document left free.
     void HoldUndoCompression(bool hold);
     // The journal: a change the item view makes to the rows and to a few
     // items is kept as what it changed (the records touched, the rows moved
