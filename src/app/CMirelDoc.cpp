@@ -477,9 +477,8 @@ void CMirelDoc::ClearRedoSteps() {
 }
 
 bool CMirelDoc::OriginAhead() const {
-    return std::any_of(m_redoSteps.begin(), m_redoSteps.end(), [](const CUndoStep& step) {
-        return step.kind == CUndoStep::Kind::origin;
-    });
+    return std::any_of(m_redoSteps.begin(), m_redoSteps.end(),
+                       [](const CUndoStep& step) { return step.kind == CUndoStep::Kind::origin; });
 }
 
 std::vector<CItemBase*> CMirelDoc::CollectionOrder() const {
