@@ -56,9 +56,10 @@ public:
         std::shared_ptr<const std::string> bytes;
         std::size_t offset = 0;
         std::size_t size = 0;
-        // Bytes of the state the history started from, which stay while
-        // the document is only looked at: worth twice the time for a fifth
-        // less memory. An edit's blocks are compressed as fast as can be.
+        // Bytes of the state the history started from, which stay for as
+        // long as the steps after it are small: worth twice the time for a
+        // fifth less memory. An edit's blocks are compressed as fast as can
+        // be.
         bool thorough = false;
     };
     // What was made since the last call and is worth compressing; each job
