@@ -342,7 +342,7 @@ void CMirelDoc::RecordUndoStep() {
     }
     if (!m_pUndo->Record(std::move(state)))
         return;
-    ClearRedoSteps();
+    ClearRedoSteps(true);
     // A whole state right on top of another needs no list of its items:
     // no journal step lies between them.
     if (!m_undoSteps.empty() && m_undoSteps.back().kind == CUndoStep::Kind::whole)
@@ -357,9 +357,7 @@ void CMirelDoc::RecordUndoStep() {
 }
 
 bool CMirelDoc::AtWholeState() const {
-    // At the origin undone to, the state is the document's, but the next
-    // step drops it with the redo.
-    return m_pUndo && m_pUndo->HoldsState() && m_nJournalAhead == 0 && !OriginAhead();
+    return m_pUndo && m_pUndo->HoldsState() && m_nJournalAhead == 0;
 }
 
 // ---------------------------------------------------------------- journal
@@ -460,9 +458,16 @@ void CMirelDoc::RecordJournalStep() {
     TrimUndo();
 }
 
-void CMirelDoc::ClearRedoSteps() {
-    // Back at or below the first whole state, every whole state lies
-    // ahead, and none can be reached again.
+void CMirelDoc::ClearRedoSteps(bool keepOrigin) {
+    // Back at the first whole state, a whole step goes on from it: the
+    // origin goes back below that step. A journal step would leave the
+    // origin on top of the undo steps, where no undo of the user's is.
+    if (keepOrigin && !m_redoSteps.empty() && m_redoSteps.back().kind == CUndoStep::Kind::origin) {
+        m_undoSteps.push_back(std::move(m_redoSteps.back()));
+        m_redoSteps.pop_back();
+    }
+    // Otherwise, back at or below the first whole state, every whole state
+    // lies ahead, and none can be reached again.
     const bool statesGo = OriginAhead();
     // Items added by steps now undone for good go with their entries; no
     // row, view or collection holds them.

@@ -315,8 +315,7 @@ private:
     };
     [[nodiscard]] IJournalRows* JournalRows() const;
     [[nodiscard]] bool CanJournal() const;
-    // The history's current whole state is the document as it is, and
-    // stays with the next step.
+    // The history's current whole state is the document as it is.
     [[nodiscard]] bool AtWholeState() const;
     // The origin is among the steps to redo: the document is at the first
     // whole state or below it.
@@ -332,7 +331,9 @@ private:
     // items too.
     void RenameJournalItems(std::vector<CItemBase*>& order, std::deque<CUndoStep>& steps,
                             std::size_t skip, bool belowState);
-    void ClearRedoSteps();
+    // Forgets what could be redone. `keepOrigin`: a whole step is about to
+    // go on from the document at the first whole state, which stays.
+    void ClearRedoSteps(bool keepOrigin = false);
     void TrimUndo();
     // The step keeps `items` as the list of its whole state (none: empty).
     static void KeepItems(CUndoStep& step, std::vector<CItemBase*> items);
