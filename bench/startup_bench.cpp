@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
                     empty.residentKilobytes / 1024.0, full.residentKilobytes / 1024.0,
                     perItem(full.residentKilobytes, empty.residentKilobytes));
         std::printf("  resident memory settled: empty %.1f MB, full %.1f MB: %.0f bytes per item "
-                    "(goal <= 300)\n",
+                    "(goal <= 250)\n",
                     empty.settledKilobytes / 1024.0, full.settledKilobytes / 1024.0,
                     perItem(full.settledKilobytes, empty.settledKilobytes));
     }

@@ -76,6 +76,19 @@ private:
     std::vector<Book> m_books;
 };
 
+// A flag of the document's that is on for as long as the holder lives,
+// whatever ends it (a file that does not read throws).
+class CFlagOn final {
+public:
+    explicit CFlagOn(bool& flag) : m_flag(flag) { m_flag = true; }
+    CFlagOn(const CFlagOn&) = delete;
+    CFlagOn& operator=(const CFlagOn&) = delete;
+    ~CFlagOn() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+
 // Reads one object of `runtimeClass` that must be present.
 template <typename T>
 std::unique_ptr<T> ReadRequired(CArchive& archive, const CRuntimeClass* runtimeClass) {
@@ -163,7 +176,6 @@ void CMirelDoc::Serialize(CArchive& archive) {
     // A save remembers its path only once the file is written (OnSaveDocument).
     CIniDocument().SetString(kLastUsedPath, archive.GetFilePath());
     LoadCollections(archive);
-    m_bTrashAddedOnLoad = !m_pTrash;
     if (!m_pTrash)
         CreateItem(CItemBase::kTrash);
 }
@@ -175,6 +187,7 @@ void CMirelDoc::LoadCollections(CArchive& archive) {
     auto items = ReadRequired<CDataArray>(archive, RUNTIME_CLASS(CDataArray));
     auto filters = ReadRequired<CFilterArray>(archive, RUNTIME_CLASS(CFilterArray));
     m_nReserved = reserved;
+    m_nStateBytes = archive.GetBuffer().size();
     ReplaceCollections(std::move(items), std::move(filters), false);
     FindTrash();
 }
@@ -194,25 +207,22 @@ bool CMirelDoc::OnOpenDocument(const std::string& path) {
         OnNewDocument();
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
-    std::optional<std::string> loadedBytes;
     const bool loaded = RunFileOperation(FileDirection::load, [&] {
         CArchive archive(ReadFileBytes(path));
         archive.SetFilePath(path);
+        // Reading is no change of the user's: the history starts afresh
+        // once it is done.
+        const CFlagOn reading(m_bReading);
         SetModifiedFlag(true);
         Serialize(archive);
         SetModifiedFlag(false);
-        // The file's bytes read back give this very document, so they are
-        // the history's first state without writing it all again; unless
-        // the document had to get a trash the file lacks.
-        if (m_pUndo && !m_bTrashAddedOnLoad)
-            loadedBytes = archive.TakeBuffer();
     });
     if (!loaded) {
         OnNewDocument();
         return false;
     }
     SetPathName(path);
-    ResetUndo(std::move(loadedBytes));
+    ResetUndo();
     UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
     return true;
 }
@@ -229,24 +239,22 @@ void CMirelDoc::EnableUndo(bool enabled) {
     ResetUndo();
 }
 
-void CMirelDoc::ResetUndo(std::optional<std::string> state) {
+void CMirelDoc::ResetUndo() {
     m_bUndoPending = false;
     m_bTypingRun = false;
     m_pTypingItem = nullptr;
     m_undoSteps.clear();
-    ClearRedoSteps();
+    m_redoSteps.clear();
     m_pending.clear();
     m_bWholeChange = false;
     m_pendingMark.reset();
     m_pendingMarkItems.clear();
     m_nJournalAhead = 0;
-    m_bOldestStateAsRead = true;
-    if (!m_pUndo)
-        return;
-    // The collections just read are the document: the views' rows are not
-    // built yet and must not be written back.
-    m_pUndo->Reset(state ? std::move(*state) : CaptureState(false));
-    CompressUndoSteps();
+    // A document that is only read, or changed only by the journal's
+    // commands, needs no copy of itself: the first change kept whole takes
+    // the state it starts from (BeginWholeChange).
+    if (m_pUndo)
+        m_pUndo->Clear();
 }
 
 bool CMirelDoc::CanUndo() const {
@@ -258,7 +266,7 @@ bool CMirelDoc::CanRedo() const {
 }
 
 void CMirelDoc::OnChanged() {
-    if (!m_pUndo || m_bRestoring)
+    if (!m_pUndo || m_bRestoring || m_bReading)
         return;
     m_bUndoPending = true;
     if (m_bTypingChange) {
@@ -299,28 +307,44 @@ void CMirelDoc::RecordUndoStep() {
         return;
     }
     m_pending.clear();
-    if (!whole && m_nJournalAhead > 0) {
-        // Changed without a word while the whole states are behind the
-        // journal: the state before the change is nowhere. The history
+    if (!AtWholeState() && !(whole && m_pendingMark)) {
+        // Changed without a word while no whole state is the document as
+        // it was: the state before the change is nowhere. The history
         // starts again from here rather than leading anywhere but back.
         ++m_nUnfollowedChanges;
-        ResetUndo(CaptureState(true));
-        m_bOldestStateAsRead = false;
+        ResetUndo();
         return;
     }
+    std::string state = CaptureState(true);
     if (m_pendingMark) {
-        // The mark between the journal's steps and the whole states.
-        m_pUndo->Record(std::move(*m_pendingMark), true);
-        m_pendingMark.reset();
-        CUndoStep mark;
-        mark.kind = CUndoStep::Kind::boundary;
-        KeepItems(mark, std::exchange(m_pendingMarkItems, {}));
-        m_undoSteps.push_back(std::move(mark));
+        std::string mark = std::exchange(m_pendingMark, std::nullopt).value();
+        std::vector<CItemBase*> markItems = std::exchange(m_pendingMarkItems, {});
+        // Nothing changed after all: what could be redone stays.
+        if (mark == state)
+            return;
+        // Back at or past the first whole state, the new step leaves no way
+        // to the states kept above it (ClearRedoSteps): the mark starts the
+        // whole history afresh, as the first whole state does.
         ClearRedoSteps();
+        CUndoStep step;
+        if (m_pUndo->HoldsState()) {
+            // The mark between the journal's steps and the whole states.
+            m_pUndo->Record(std::move(mark), true);
+            step.kind = CUndoStep::Kind::boundary;
+        } else {
+            m_pUndo->Reset(std::move(mark));
+            step.kind = CUndoStep::Kind::origin;
+        }
+        // The list renames the journal's steps below the mark; below a
+        // first change there are none.
+        if (!m_undoSteps.empty())
+            KeepItems(step, std::move(markItems));
+        m_undoSteps.push_back(std::move(step));
         m_nJournalAhead = 0;
     }
-    if (!m_pUndo->Record(CaptureState(true)))
+    if (!m_pUndo->Record(std::move(state)))
         return;
+    ClearRedoSteps(true);
     // A whole state right on top of another needs no list of its items:
     // no journal step lies between them.
     if (!m_undoSteps.empty() && m_undoSteps.back().kind == CUndoStep::Kind::whole)
@@ -329,10 +353,13 @@ void CMirelDoc::RecordUndoStep() {
     step.kind = CUndoStep::Kind::whole;
     KeepItems(step, CollectionOrder());
     m_undoSteps.push_back(std::move(step));
-    ClearRedoSteps();
     m_nJournalAhead = 0;
     TrimUndo();
     CompressUndoSteps();
+}
+
+bool CMirelDoc::AtWholeState() const {
+    return m_pUndo && m_pUndo->HoldsState() && m_nJournalAhead == 0;
 }
 
 // ---------------------------------------------------------------- journal
@@ -395,8 +422,9 @@ void CMirelDoc::BeginWholeChange() {
         RecordUndoStep();
     m_pending.clear();
     m_bWholeChange = true;
-    // The whole state the change starts from, reached by the journal.
-    if (m_nJournalAhead > 0) {
+    // The whole state the change starts from, unless the history's current
+    // one is the document as it is.
+    if (!AtWholeState()) {
         m_pendingMark = CaptureState(true);
         m_pendingMarkItems = CollectionOrder();
     }
@@ -426,19 +454,38 @@ void CMirelDoc::RecordJournalStep() {
     m_pending.clear();
     if (step.entries.empty())
         return;
-    m_undoSteps.push_back(std::move(step));
     ClearRedoSteps();
-    m_pUndo->DropRedo();
+    m_undoSteps.push_back(std::move(step));
     ++m_nJournalAhead;
     TrimUndo();
 }
 
-void CMirelDoc::ClearRedoSteps() {
+void CMirelDoc::ClearRedoSteps(bool keepOrigin) {
+    // Back at the first whole state, a whole step goes on from it: the
+    // origin goes back below that step. A journal step would leave the
+    // origin on top of the undo steps, where no undo of the user's is.
+    if (keepOrigin && !m_redoSteps.empty() && m_redoSteps.back().kind == CUndoStep::Kind::origin) {
+        m_undoSteps.push_back(std::move(m_redoSteps.back()));
+        m_redoSteps.pop_back();
+    }
+    // Otherwise, back at or below the first whole state, every whole state
+    // lies ahead, and none can be reached again.
+    const bool statesGo = OriginAhead();
     // Items added by steps now undone for good go with their entries; no
     // row, view or collection holds them.
     m_redoSteps.clear();
-    if (m_pUndo)
-        m_pUndo->DropRedo();
+    if (!m_pUndo)
+        return;
+    m_pUndo->DropRedo();
+    if (statesGo) {
+        m_pUndo->Clear();
+        m_nJournalAhead = 0;
+    }
+}
+
+bool CMirelDoc::OriginAhead() const {
+    return std::any_of(m_redoSteps.begin(), m_redoSteps.end(),
+                       [](const CUndoStep& step) { return step.kind == CUndoStep::Kind::origin; });
 }
 
 std::vector<CItemBase*> CMirelDoc::CollectionOrder() const {
@@ -485,11 +532,7 @@ void CMirelDoc::ApplyJournalStep(CUndoStep& step, bool undo) {
     IJournalRows* rows = JournalRows();
     if (!rows || !m_pItems || step.entries.empty())
         return;
-    struct CRestoring {
-        explicit CRestoring(bool& flag) : flag(flag) { flag = true; }
-        ~CRestoring() { flag = false; }
-        bool& flag;
-    } restoring(m_bRestoring);
+    const CFlagOn restoring(m_bRestoring);
     // Rows the user has since narrowed (a filter, hidden items) are opened
     // out while the step is taken back, so that its rows are all there.
     const bool narrowed = !rows->RowsHoldEveryItem();
@@ -529,10 +572,11 @@ void CMirelDoc::TrimUndo() {
     };
     // The latest step always stays, however large.
     while (m_undoSteps.size() > 1 && counted() > CUndoHistory::kDefaultBudget) {
-        if (m_undoSteps.front().kind != CUndoStep::Kind::journal) {
+        // The first whole state is no step of the history's: the one above
+        // it holds the way back to it.
+        const CUndoStep::Kind kind = m_undoSteps.front().kind;
+        if (kind == CUndoStep::Kind::whole || kind == CUndoStep::Kind::boundary)
             m_pUndo->DropOldest();
-            m_bOldestStateAsRead = false;
-        }
         steps -= m_undoSteps.front().bytes;
         m_undoSteps.pop_front();
     }
@@ -556,7 +600,8 @@ std::size_t CMirelDoc::CountSteps(const std::deque<CUndoStep>& steps, bool journ
     return static_cast<std::size_t>(
         std::count_if(steps.begin(), steps.end(), [journalOnly](const CUndoStep& step) {
             return journalOnly ? step.kind == CUndoStep::Kind::journal
-                               : step.kind != CUndoStep::Kind::boundary;
+                               : step.kind == CUndoStep::Kind::journal ||
+                                     step.kind == CUndoStep::Kind::whole;
         }));
 }
 
@@ -617,8 +662,13 @@ void ReturnFreedMemory() {
 
 void CMirelDoc::HoldUndoCompression(bool hold) {
     m_bUndoCompressionHeld = hold;
-    if (!hold)
-        CompressUndoSteps();
+    if (hold)
+        return;
+    CompressUndoSteps();
+    // Reading a large document freed many blocks between the objects it
+    // keeps (buffers that grew, a first build of the rows): their pages go
+    // back now that nothing competes with the first paint.
+    ReturnFreedMemory();
 }
 
 void CMirelDoc::CompressUndoSteps() {
@@ -685,17 +735,13 @@ bool CMirelDoc::Redo() {
 bool CMirelDoc::UndoWholeStep() {
     CUndoStep step = std::move(m_undoSteps.back());
     m_undoSteps.pop_back();
-    if (step.kind == CUndoStep::Kind::boundary) {
+    if (step.kind != CUndoStep::Kind::whole) {
         // Not a step of the user's: crossed on the way to the journal.
-        (void)m_pUndo->Undo();
+        CrossMark(step, true);
         m_redoSteps.push_back(std::move(step));
-        m_nJournalAhead = static_cast<int>(JournalStepsOnTop());
         return Undo();
     }
-    m_bRestoringAsRead = m_bOldestStateAsRead && m_pUndo->UndoSteps() == 1;
-    const bool restored = RestoreStep(m_pUndo->Undo());
-    m_bRestoringAsRead = false;
-    if (!restored) {
+    if (!RestoreStep(m_pUndo->Undo())) {
         m_undoSteps.push_back(std::move(step));
         return false;
     }
@@ -711,20 +757,28 @@ bool CMirelDoc::UndoWholeStep() {
     // Back at the mark: the journal's steps below it name the items just
     // read, and the mark is crossed, so that the next undo is theirs.
     RenameJournalItems(below.items, m_undoSteps, 1, true);
-    (void)m_pUndo->Undo();
-    m_redoSteps.push_back(std::move(below));
+    CUndoStep mark = std::move(below);
     m_undoSteps.pop_back();
-    m_nJournalAhead = static_cast<int>(JournalStepsOnTop());
+    CrossMark(mark, true);
+    m_redoSteps.push_back(std::move(mark));
     return true;
+}
+
+void CMirelDoc::CrossMark(const CUndoStep& mark, bool down) {
+    // Below the first whole state the history stays at it, and the journal
+    // leads away from it downwards.
+    if (mark.kind == CUndoStep::Kind::boundary)
+        (void)(down ? m_pUndo->Undo() : m_pUndo->Redo());
+    const bool journalOnTop = down && mark.kind == CUndoStep::Kind::boundary;
+    m_nJournalAhead = journalOnTop ? static_cast<int>(JournalStepsOnTop()) : 0;
 }
 
 bool CMirelDoc::RedoWholeStep() {
     CUndoStep step = std::move(m_redoSteps.back());
     m_redoSteps.pop_back();
-    if (step.kind == CUndoStep::Kind::boundary) {
-        (void)m_pUndo->Redo();
+    if (step.kind != CUndoStep::Kind::whole) {
+        CrossMark(step, false);
         m_undoSteps.push_back(std::move(step));
-        m_nJournalAhead = 0;
         return Redo();
     }
     if (!RestoreStep(m_pUndo->Redo())) {
@@ -754,9 +808,9 @@ std::string CMirelDoc::GetSnapshot() {
         return CaptureState(true);
     if (m_bUndoPending)
         RecordUndoStep();
-    // The history holds the state after the last whole step; the journal
-    // may have gone on from there.
-    if (m_nJournalAhead > 0)
+    // The history holds the state after the last whole step, if any; the
+    // journal may have gone on from there.
+    if (!AtWholeState())
         return CaptureState(true);
     return m_pUndo->Current();
 }
@@ -778,6 +832,8 @@ bool CMirelDoc::OpenSnapshot(const std::string& bytes, const std::string& path) 
     }
     ResetUndo();
     UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    // Unsaved, but no change of the user's: nothing to take back.
+    const CFlagOn reading(m_bReading);
     SetModifiedFlag(true);
     return true;
 }
@@ -790,6 +846,7 @@ std::string CMirelDoc::CaptureState(bool storeRows) {
     CArchive archive;
     ReserveFor(archive);
     Serialize(archive);
+    m_nStateBytes = archive.GetBuffer().size();
     return archive.TakeBuffer();
 }
 
@@ -797,19 +854,12 @@ void CMirelDoc::ReserveFor(CArchive& archive) const {
     // The last state is the best guess of the size; a little over it leaves
     // room for growth. Items and their schedules are written unshared, so
     // the table of objects written needs no room for them.
-    if (m_pUndo) {
-        const std::size_t last = m_pUndo->CurrentSize();
-        archive.Reserve(last + last / 16);
-    }
+    archive.Reserve(m_nStateBytes + m_nStateBytes / 16);
 }
 
 void CMirelDoc::RestoreState(const std::string& state) {
     // The restored state is the history's current one: it records nothing.
-    struct CRestoring {
-        explicit CRestoring(bool& flag) : flag(flag) { flag = true; }
-        ~CRestoring() { flag = false; }
-        bool& flag;
-    } restoring(m_bRestoring);
+    const CFlagOn restoring(m_bRestoring);
     // The selected item comes back as a new object, found again by what it
     // was registered as, so the selection stays where the user had it.
     const std::optional<CItemIdentity> selected = IdentityOf(m_pCurrentItem);
@@ -888,6 +938,7 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
         archive.SetSink([&writer](std::string_view bytes) { writer.Write(bytes); }, 1u << 20);
         Serialize(archive);
         archive.FlushToSink();
+        m_nStateBytes = archive.GetBuffer().size();
         writer.Commit();
     });
     if (!saved) {

@@ -205,9 +205,8 @@ public:
     // event that made it is over, or, for typing, once the run ends).
     [[nodiscard]] bool IsUndoStepPending() const { return m_bUndoPending; }
     // An undo or redo is bringing back a state as its rows were: every row
-    // where the collection has it. The state a document was read in is
-    // shown as the reading showed it (the trash last).
-    [[nodiscard]] bool RestoresRowsInListOrder() const { return m_bRestoring && !m_bRestoringAsRead; }
+    // where the collection has it.
+    [[nodiscard]] bool RestoresRowsInListOrder() const { return m_bRestoring; }
 
     // Text typed into an item's memo: the memo becomes `memo` and the
     // document is modified at once. A run of typing into one item is one
@@ -226,15 +225,18 @@ public:
     [[nodiscard]] const CUndoHistory* GetUndoHistory() const { return m_pUndo.get(); }
     // While held, the history's states are kept as they are instead of
     // being compressed in the background: the program holds it until its
-    // window is first painted, so that compressing the document just opened
-    // does not delay it. Releasing starts what was held.
+    // window is first painted, so that a change kept whole before then does
+    // not delay it. Releasing starts what was held, and gives back the pages
+    // that reading the document left free.
     void HoldUndoCompression(bool hold);
     // The journal: a change the item view makes to the rows and to a few
     // items is kept as what it changed (the records touched, the rows moved
     // and added) instead of as the whole document, and taken back on the
     // live items and rows. A command tells the document before it changes
-    // anything; whatever changes without telling is kept as a whole state,
-    // as every change was before.
+    // anything. The history keeps no copy of the document until a change
+    // kept whole needs the state it starts from, so whatever changes
+    // without telling can be kept (as a whole state) only right after such
+    // a change; otherwise it costs the history.
     //
     // Whether the next change can be journaled: there is a history, the
     // rows show every stored item, and no whole change is under way. When
@@ -252,10 +254,12 @@ public:
     // were open before).
     void JournalAdd(CItemBase& item, const CRowPlace& place, CRowExpansions before);
     // What follows changes the document in ways the journal does not
-    // follow: it is recorded as a whole state, the state before it taken now.
+    // follow: it is recorded as a whole state, the state before it taken now
+    // unless the history's current state is the document as it is. The
+    // first such change takes the history's first whole state.
     void BeginWholeChange();
-    // Changes made without telling while the journal was ahead of the
-    // whole states: each cost the history (there is no way back over them).
+    // Changes made without telling while no whole state was the document as
+    // it was: each cost the history (there is no way back over them).
     [[nodiscard]] int UnfollowedChanges() const { return m_nUnfollowedChanges; }
     // Steps kept as journal entries rather than as whole states.
     [[nodiscard]] std::size_t JournalSteps() const;
@@ -289,9 +293,8 @@ private:
     bool RestoreStep(const std::optional<std::string>& state);
     // Reads the collections of a document from `archive`; throws when it is damaged.
     void LoadCollections(CArchive& archive);
-    // Starts the history from `state` (the document's bytes), or from the
-    // document as it is.
-    void ResetUndo(std::optional<std::string> state = std::nullopt);
+    // Starts the history afresh, holding no state of the document yet.
+    void ResetUndo();
     // Hands the history's large steps to the background to be compressed.
     void CompressUndoSteps();
     // Replaces both collections, keeping the trash when `keepTrash` is set.
@@ -301,12 +304,14 @@ private:
     void DropCalendarSync();
 
     // One step of the user's, or the mark where the whole states take over
-    // from the journal. `items` is the collection in the order of the whole
-    // state the step reached, for steps next to journal steps: when that
-    // state is read again into new items, the journal's items are renamed
-    // by position.
+    // from the journal: a boundary above an older whole state, or the
+    // origin, the first whole state, below which only the journal leads
+    // back. `items` is the collection in the order of the whole state the
+    // step reached, for steps next to journal steps: when that state is
+    // read again into new items, the journal's items are renamed by
+    // position.
     struct CUndoStep {
-        enum class Kind { journal, whole, boundary };
+        enum class Kind { journal, whole, boundary, origin };
         Kind kind = Kind::journal;
         std::vector<std::unique_ptr<CJournalEntry>> entries;
         std::vector<CItemBase*> items;
@@ -314,6 +319,11 @@ private:
     };
     [[nodiscard]] IJournalRows* JournalRows() const;
     [[nodiscard]] bool CanJournal() const;
+    // The history's current whole state is the document as it is.
+    [[nodiscard]] bool AtWholeState() const;
+    // The origin is among the steps to redo: the document is at the first
+    // whole state or below it.
+    [[nodiscard]] bool OriginAhead() const;
     void RecordJournalStep();
     void ApplyJournalStep(CUndoStep& step, bool undo);
     [[nodiscard]] std::vector<CItemBase*> CollectionOrder() const;
@@ -325,7 +335,9 @@ private:
     // items too.
     void RenameJournalItems(std::vector<CItemBase*>& order, std::deque<CUndoStep>& steps,
                             std::size_t skip, bool belowState);
-    void ClearRedoSteps();
+    // Forgets what could be redone. `keepOrigin`: a whole step is about to
+    // go on from the document at the first whole state, which stays.
+    void ClearRedoSteps(bool keepOrigin = false);
     void TrimUndo();
     // The step keeps `items` as the list of its whole state (none: empty).
     static void KeepItems(CUndoStep& step, std::vector<CItemBase*> items);
@@ -338,14 +350,15 @@ private:
     [[nodiscard]] std::size_t StepBytes() const;
     bool UndoWholeStep();
     bool RedoWholeStep();
+    // Goes past a mark, down (an undo) or up: the history's current state
+    // and the journal's steps ahead of it follow.
+    void CrossMark(const CUndoStep& mark, bool down);
 
     CItemHTML m_itemPage;
     std::string m_strModulePath;
     std::string m_strModuleDir;
     CItemBase* m_pCurrentItem = nullptr;
     CItemBase* m_pTrash = nullptr;
-    // The last file read had no trash; the document made one.
-    bool m_bTrashAddedOnLoad = false;
     std::unique_ptr<CDataArray> m_pItems;
     std::unique_ptr<CFilterArray> m_pFilters;
     // Items already shown in a reminder, with the due time they had then.
@@ -357,6 +370,9 @@ private:
     CFilterBase m_filter;
     CFilterBase* m_pFilter = &m_filter;
     int m_nReserved = 0;
+    // The size of the document's bytes when last read or written: the room
+    // the next write starts with.
+    std::size_t m_nStateBytes = 0;
     std::unique_ptr<CUndoHistory> m_pUndo;
     std::unique_ptr<CFeedRefresher> m_pFeedRefresher;
     bool m_bUndoPending = false;
@@ -370,6 +386,8 @@ private:
     const CItemBase* m_pTypingItem = nullptr;
     bool m_bUndoCompressionHeld = false;
     bool m_bRestoring = false;
+    // A file or a snapshot is being read into the document.
+    bool m_bReading = false;
     std::deque<CUndoStep> m_undoSteps; // oldest first
     std::deque<CUndoStep> m_redoSteps; // the next to redo last
     // Entries of the change under way, in the order they were made.
@@ -381,12 +399,9 @@ private:
     std::optional<std::string> m_pendingMark;
     std::vector<CItemBase*> m_pendingMarkItems;
     // Journal steps between the whole history's current state and the
-    // document as it is.
+    // document as it is: ahead of it, or below it (negative) once undone
+    // past the origin.
     int m_nJournalAhead = 0;
-    // The history's oldest state is the document as it was read or made
-    // (not written back from rows), and it is being restored.
-    bool m_bOldestStateAsRead = false;
-    bool m_bRestoringAsRead = false;
     int m_nUnfollowedChanges = 0;
     // The sync under way, and what the last one saw (of the calendar at
     // m_strSyncUrl, for the file at m_strSyncPath), not yet kept with the

@@ -89,6 +89,13 @@ void CUndoHistory::Reset(std::string state) {
     const auto start = std::make_shared<const std::string>(std::move(state));
     m_start = start;
     MakeCurrent(start, 0, 0);
+    m_bHoldsState = true;
+}
+
+void CUndoHistory::Clear() {
+    Reset(std::string());
+    m_start.reset();
+    m_bHoldsState = false;
 }
 
 bool CUndoHistory::Record(std::string state, bool evenIfSame) {

@@ -32,6 +32,9 @@ public:
 
     // Starts afresh from `state`: nothing to undo or redo.
     void Reset(std::string state);
+    // Holds no state at all, as when made, until the next Reset.
+    void Clear();
+    [[nodiscard]] bool HoldsState() const { return m_bHoldsState; }
     // `state` follows the current one as a new step (redo is gone); false
     // when it is the current state already, unless `evenIfSame`: then the
     // step is kept, changing no byte (the document went somewhere and came
@@ -53,9 +56,10 @@ public:
         std::shared_ptr<const std::string> bytes;
         std::size_t offset = 0;
         std::size_t size = 0;
-        // Bytes of the state the history started from, which stay while
-        // the document is only looked at: worth twice the time for a fifth
-        // less memory. An edit's blocks are compressed as fast as can be.
+        // Bytes of the state the history started from, which stay for as
+        // long as the steps after it are small: worth twice the time for a
+        // fifth less memory. An edit's blocks are compressed as fast as can
+        // be.
         bool thorough = false;
     };
     // What was made since the last call and is worth compressing; each job
@@ -144,6 +148,7 @@ private:
     void Trim();
 
     std::size_t m_budget;
+    bool m_bHoldsState = false;
     // The state Reset was given, while any of its blocks are kept.
     std::weak_ptr<const std::string> m_start;
     CBlocks m_current; // blocks of kBlockSize, the last one shorter

@@ -14,8 +14,8 @@
 
 namespace {
 // The children of a row: a vector's operations on one pointer instead of
-// three, since most rows of a large document have none. The counts live in
-// front of the row pointers, in the same heap block.
+// three. The counts live in front of the row pointers, in the same heap
+// block.
 class CRowList {
 public:
     CRowList() = default;
@@ -88,14 +88,14 @@ private:
 
 // A large document has a row per item: a row keeps what navigation needs
 // and leaves its label to the tree's table of labels, which holds only the
-// labels set or read so far (the rows on screen, mostly).
+// labels set or read so far (the rows on screen, mostly), and its children
+// to the tree's lists of children, which only the rows that have any need.
 struct CTreeRow {
-    // A large document has a row per item: 32 bytes each.
+    // A large document has a row per item: 24 bytes each.
     static void* operator new(std::size_t size) { return AllocateSmallBlock(size); }
     static void operator delete(void* block, std::size_t size) { FreeSmallBlock(block, size); }
 
     CTreeRow* parent = nullptr;
-    CRowList children;
     CObject* data = nullptr;
     std::uint32_t position = 0;
     // Indexes into a list of a few pictures (see CTreeCtrl::kImageLimit).
@@ -108,8 +108,50 @@ struct CTreeRow {
     // That label is the one the label maker made, and may be made again.
     bool labelMade : 1 = false;
     bool expanded : 1 = false;
+    // The tree's lists of children hold one for this row.
+    bool hasChildren : 1 = false;
 };
-static_assert(sizeof(CTreeRow) <= 32, "a row per item: keep it small");
+static_assert(sizeof(CTreeRow) <= 24, "a row per item: keep it small");
+
+// A list exists for as long as its row has children. Walks step from
+// sibling to sibling, so the list found last is kept at hand: a walk looks
+// a list up about twice per parent, not once per row.
+struct CTreeCtrl::CChildLists {
+    // The row's children; null when it has none.
+    CRowList* Of(const CTreeRow* row) {
+        if (!row->hasChildren)
+            return nullptr;
+        if (row != lastOwner) {
+            last = &lists.find(row)->second;
+            lastOwner = row;
+        }
+        return last;
+    }
+    // The row's list, made empty when it has none, for a child to go in.
+    CRowList& For(CTreeRow* row) {
+        if (CRowList* list = Of(row))
+            return *list;
+        row->hasChildren = true;
+        lastOwner = row;
+        last = &lists[row];
+        return *last;
+    }
+    // The row has no children any more (or goes): its list goes.
+    void Drop(CTreeRow* row) {
+        if (!row->hasChildren)
+            return;
+        row->hasChildren = false;
+        if (lastOwner == row) {
+            lastOwner = nullptr;
+            last = nullptr;
+        }
+        lists.erase(row);
+    }
+
+    std::unordered_map<const CTreeRow*, CRowList> lists;
+    const CTreeRow* lastOwner = nullptr;
+    CRowList* last = nullptr;
+};
 
 namespace {
 const std::string kEmpty;
@@ -119,14 +161,17 @@ std::uint8_t StoredImage(int image) {
 }
 } // namespace
 
-CTreeCtrl::CTreeCtrl() : m_root(std::make_unique<CTreeRow>()) {}
+CTreeCtrl::CTreeCtrl()
+    : m_root(std::make_unique<CTreeRow>()), m_pChildren(std::make_unique<CChildLists>()) {}
 
 CTreeCtrl::~CTreeCtrl() {
     // Rows go without notifications: observers may already be gone, but the
     // delete hook still runs so that on-screen items are not leaked.
-    for (CTreeRow* child : m_root->children)
-        DestroySubtree(child);
-    m_root->children.clear();
+    if (CRowList* top = m_pChildren->Of(m_root.get())) {
+        for (CTreeRow* child : *top)
+            DestroySubtree(child);
+    }
+    m_pChildren->Drop(m_root.get());
 }
 
 CTreeRow* CTreeCtrl::Node(HTREEITEM row) const {
@@ -141,8 +186,11 @@ template <typename Call> void CTreeCtrl::Notify(Call&& call) {
 }
 
 void CTreeCtrl::Renumber(CTreeRow* parent, size_t from) {
-    for (size_t i = from; i < parent->children.size(); ++i)
-        parent->children[i]->position = static_cast<std::uint32_t>(i);
+    CRowList* children = m_pChildren->Of(parent);
+    if (!children)
+        return;
+    for (size_t i = from; i < children->size(); ++i)
+        (*children)[i]->position = static_cast<std::uint32_t>(i);
 }
 
 HTREEITEM CTreeCtrl::InsertItemWithLabelLater(CObject* data, int image, int selectedImage,
@@ -162,7 +210,8 @@ HTREEITEM CTreeCtrl::InsertNode(const std::string& label, CObject* data, bool la
     if (after == TVI_FIRST) {
         position = 0;
     } else if (after == TVI_LAST || after == nullptr) {
-        position = parentNode->children.size();
+        const CRowList* siblings = m_pChildren->Of(parentNode);
+        position = siblings ? siblings->size() : 0;
     } else {
         if (after->parent != parentNode)
             return nullptr;
@@ -181,8 +230,8 @@ HTREEITEM CTreeCtrl::InsertNode(const std::string& label, CObject* data, bool la
     const int first = static_cast<int>(position);
     NoteShapeChange();
     Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeInserted(parent, first, first); });
-    parentNode->children.insert(
-        parentNode->children.begin() + static_cast<std::ptrdiff_t>(position), node);
+    CRowList& siblings = m_pChildren->For(parentNode);
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(position), node);
     Renumber(parentNode, position);
     ++m_count;
     Notify([&](ITreeObserver& o) { o.OnRowsInserted(parent, first, first); });
@@ -194,8 +243,9 @@ void CTreeCtrl::DestroySubtree(CTreeRow* node) {
     std::vector<std::pair<CTreeRow*, size_t>> stack{{node, 0}};
     while (!stack.empty()) {
         auto& [current, next] = stack.back();
-        if (next < current->children.size()) {
-            CTreeRow* child = current->children[next++];
+        if (const CRowList* children = m_pChildren->Of(current);
+            children && next < children->size()) {
+            CTreeRow* child = (*children)[next++];
             stack.emplace_back(child, 0);
             continue;
         }
@@ -209,6 +259,7 @@ void CTreeCtrl::DestroySubtree(CTreeRow* node) {
             m_deleteHook(done, done->data);
         if (done->hasLabel)
             ForgetLabel(done);
+        m_pChildren->Drop(done);
         --m_count;
         delete done;
     }
@@ -225,10 +276,11 @@ bool CTreeCtrl::DeleteItem(HTREEITEM row) {
     bool selectionInside = m_selected && IsAncestorOrSelf(row, m_selected);
     HTREEITEM successor = nullptr;
     if (selectionInside) {
-        if (position + 1 < parentNode->children.size())
-            successor = parentNode->children[position + 1];
+        const CRowList& siblings = *m_pChildren->Of(parentNode);
+        if (position + 1 < siblings.size())
+            successor = siblings[position + 1];
         else if (position > 0)
-            successor = parentNode->children[position - 1];
+            successor = siblings[position - 1];
         else
             successor = parent;
     }
@@ -236,9 +288,12 @@ bool CTreeCtrl::DeleteItem(HTREEITEM row) {
     const int index = static_cast<int>(position);
     NoteShapeChange();
     Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeRemoved(parent, index, index); });
-    parentNode->children.erase(parentNode->children.begin() +
-                               static_cast<std::ptrdiff_t>(position));
-    Renumber(parentNode, position);
+    CRowList& siblings = *m_pChildren->Of(parentNode);
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(position));
+    if (siblings.empty())
+        m_pChildren->Drop(parentNode);
+    else
+        Renumber(parentNode, position);
     DestroySubtree(row);
     Notify([&](ITreeObserver& o) { o.OnRowsRemoved(parent, index, index); });
 
@@ -254,16 +309,18 @@ bool CTreeCtrl::DeleteItem(HTREEITEM row) {
 
 void CTreeCtrl::DeleteChildren(HTREEITEM row) {
     CTreeRow* node = Node(row);
-    if (node->children.empty())
+    CRowList* list = m_pChildren->Of(node);
+    if (!list)
         return;
     bool selectionInside = m_selected && m_selected != row && IsAncestorOrSelf(row, m_selected);
     HTREEITEM previousDrop = m_dropHighlight;
 
-    const int last = static_cast<int>(node->children.size()) - 1;
+    const int last = static_cast<int>(list->size()) - 1;
     NoteShapeChange();
     Notify([&](ITreeObserver& o) { o.OnRowsAboutToBeRemoved(row, 0, last); });
     CRowList children;
-    children.swap(node->children);
+    children.swap(*m_pChildren->Of(node));
+    m_pChildren->Drop(node);
     for (CTreeRow* child : children)
         DestroySubtree(child);
     Notify([&](ITreeObserver& o) { o.OnRowsRemoved(row, 0, last); });
@@ -287,33 +344,34 @@ HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM row) const {
 }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM row) const {
-    const CTreeRow* node = Node(row);
-    return node->children.empty() ? nullptr : node->children.front();
+    const CRowList* children = m_pChildren->Of(Node(row));
+    return children ? children->front() : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetLastChildItem(HTREEITEM row) const {
-    const CTreeRow* node = Node(row);
-    return node->children.empty() ? nullptr : node->children.back();
+    const CRowList* children = m_pChildren->Of(Node(row));
+    return children ? children->back() : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM row) const {
     if (!row)
         return nullptr;
-    const auto& siblings = row->parent->children;
+    // A row is always among its parent's children.
+    const CRowList& siblings = *m_pChildren->Of(row->parent);
     return row->position + 1 < siblings.size() ? siblings[row->position + 1] : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM row) const {
     if (!row || row->position == 0)
         return nullptr;
-    return row->parent->children[row->position - 1];
+    return (*m_pChildren->Of(row->parent))[row->position - 1];
 }
 
 HTREEITEM CTreeCtrl::GetNextItemInOrder(HTREEITEM row) const {
     if (!row)
         return GetRootItem();
-    if (!row->children.empty())
-        return row->children.front();
+    if (const CRowList* children = m_pChildren->Of(row))
+        return children->front();
     for (HTREEITEM current = row; current; current = GetParentItem(current)) {
         if (HTREEITEM next = GetNextSiblingItem(current))
             return next;
@@ -324,8 +382,8 @@ HTREEITEM CTreeCtrl::GetNextItemInOrder(HTREEITEM row) const {
 HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM row) const {
     if (!row)
         return nullptr;
-    if (row->expanded && !row->children.empty())
-        return row->children.front();
+    if (const CRowList* children = row->expanded ? m_pChildren->Of(row) : nullptr)
+        return children->front();
     for (HTREEITEM current = row; current; current = GetParentItem(current)) {
         if (HTREEITEM next = GetNextSiblingItem(current))
             return next;
@@ -334,18 +392,19 @@ HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM row) const {
 }
 
 bool CTreeCtrl::ItemHasChildren(HTREEITEM row) const {
-    return !Node(row)->children.empty();
+    return Node(row)->hasChildren;
 }
 
 int CTreeCtrl::GetChildCount(HTREEITEM row) const {
-    return static_cast<int>(Node(row)->children.size());
+    const CRowList* children = m_pChildren->Of(Node(row));
+    return children ? static_cast<int>(children->size()) : 0;
 }
 
 HTREEITEM CTreeCtrl::GetChildAt(HTREEITEM row, int position) const {
-    const CTreeRow* node = Node(row);
-    if (position < 0 || static_cast<size_t>(position) >= node->children.size())
+    const CRowList* children = m_pChildren->Of(Node(row));
+    if (!children || position < 0 || static_cast<size_t>(position) >= children->size())
         return nullptr;
-    return node->children[static_cast<size_t>(position)];
+    return (*children)[static_cast<size_t>(position)];
 }
 
 int CTreeCtrl::GetPosition(HTREEITEM row) const {
@@ -486,8 +545,9 @@ void CTreeCtrl::SelectDropTarget(HTREEITEM row) {
 void CTreeCtrl::SortChildren(HTREEITEM row, const std::function<bool(HTREEITEM, HTREEITEM)>& less) {
     CTreeRow* node = Node(row);
     BeginUpdate();
-    std::stable_sort(node->children.begin(), node->children.end(),
-                     [&](CTreeRow* a, CTreeRow* b) { return less(a, b); });
+    if (CRowList* children = m_pChildren->Of(node))
+        std::stable_sort(children->begin(), children->end(),
+                         [&](CTreeRow* a, CTreeRow* b) { return less(a, b); });
     NoteShapeChange();
     Renumber(node, 0);
     EndUpdate();

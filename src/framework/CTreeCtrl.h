@@ -142,6 +142,9 @@ public:
     void RemoveObserver(ITreeObserver* observer);
 
 private:
+    // The children of the rows that have any (CTreeCtrl.cpp).
+    struct CChildLists;
+
     HTREEITEM InsertNode(const std::string& label, CObject* data, bool labelLater, int image,
                          int selectedImage, HTREEITEM parent, HTREEITEM after);
     CTreeRow* Node(HTREEITEM row) const;
@@ -154,6 +157,7 @@ private:
     template <typename Call> void Notify(Call&& call);
 
     std::unique_ptr<CTreeRow> m_root;
+    std::unique_ptr<CChildLists> m_pChildren;
     size_t m_count = 0;
     HTREEITEM m_selected = nullptr;
     HTREEITEM m_dropHighlight = nullptr;

@@ -470,6 +470,8 @@ void CMirelChartView::ChangeProgress(CItemTodo& todo, int steps) {
     // In 64 bits: many notches of ten at once must not overflow.
     const long long wanted = static_cast<long long>(done) + steps;
     done = static_cast<int>(std::clamp<long long>(wanted, 0, total));
+    if (CMirelDoc* document = GetDocument())
+        document->NoteItemChanging(todo);
     todo.SetWork(done, total);
     tree.SelectDropTarget(todo.GetTreeItem());
     if (done != before || total != totalBefore)

@@ -149,6 +149,34 @@ TEST(UndoHistoryTest, ACompressionThatFinishesLateOrForBytesGoneChangesNothing) 
     EXPECT_FALSE(history.CanUndo());
 }
 
+// A cleared history holds nothing, not even an empty state, and no late
+// compression brings its bytes back; an empty document's state is a state.
+TEST(UndoHistoryTest, AClearedHistoryHoldsNoStateUntilTheNextReset) {
+    const auto [first, second] = StateAndFirstRecordMovedLast();
+    CUndoHistory history;
+    EXPECT_FALSE(history.HoldsState()) << "none as made";
+    history.Reset(first);
+    ASSERT_TRUE(history.Record(second));
+    ASSERT_TRUE(history.Undo().has_value());
+    const std::vector<CUndoHistory::CCompressionJob> jobs = history.CompressionJobs();
+    ASSERT_FALSE(jobs.empty());
+
+    history.Clear();
+    for (const CUndoHistory::CCompressionJob& job : jobs)
+        history.FinishCompression(job, CUndoHistory::Compress(job));
+    EXPECT_FALSE(history.HoldsState());
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_FALSE(history.CanRedo());
+    EXPECT_EQ(history.MemoryBytes(), 0u);
+    EXPECT_EQ(history.CurrentSize(), 0u);
+    EXPECT_TRUE(history.CompressionJobs().empty());
+
+    history.Reset(std::string());
+    EXPECT_TRUE(history.HoldsState());
+    ASSERT_TRUE(history.Record(second));
+    EXPECT_EQ(history.Undo(), std::string());
+}
+
 TEST(UndoHistoryTest, TheStateStartedFromIsCompressedThoroughlyAnEditsBlocksQuickly) {
     const auto [first, second] = StateAndFirstRecordMovedLast();
     CUndoHistory history;

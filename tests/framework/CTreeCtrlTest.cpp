@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -328,4 +331,119 @@ TEST(CTreeCtrlTest, MadeLabelsBeyondWhatIsKeptAreForgottenAndMadeAgain) {
     EXPECT_EQ(tree.GetItemText(rows[7]), "row 7 again");
     EXPECT_EQ(madeCount, 12);
     EXPECT_EQ(tree.GetLabelCount(), 4u);
+}
+
+// Rows gain children and lose them again in every way the tree allows
+// (inserted first, last or after a sibling, deleted one by one, all at once,
+// with their parent, sorted), and every answer of navigation stays that of
+// a plain model of the same tree: the lists of children kept apart from the
+// rows follow their rows.
+TEST(CTreeCtrlTest, NavigationFollowsAModelThroughRowsGainingAndLosingChildren) {
+    struct CNode {
+        HTREEITEM row = nullptr; // null: the top level
+        CNode* parent = nullptr;
+        std::vector<std::unique_ptr<CNode>> children;
+    };
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto below = [&](std::size_t count) {
+            return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+        };
+        CTreeCtrl tree;
+        CNode top;
+        int counter = 0;
+        // Every node of the model in tree order, the top level first.
+        const auto nodes = [&] {
+            std::vector<CNode*> all;
+            std::function<void(CNode&)> add = [&](CNode& node) {
+                all.push_back(&node);
+                for (auto& child : node.children)
+                    add(*child);
+            };
+            add(top);
+            return all;
+        };
+        const auto positionOf = [](const CNode& node) {
+            const auto& siblings = node.parent->children;
+            return static_cast<std::size_t>(
+                std::find_if(siblings.begin(), siblings.end(),
+                             [&](const auto& sibling) { return sibling.get() == &node; }) -
+                siblings.begin());
+        };
+        for (int round = 0; round < 300; ++round) {
+            const std::vector<CNode*> all = nodes();
+            CNode& node = *all[below(all.size())];
+            const std::size_t choice = below(10);
+            std::string step;
+            if (choice < 5) {
+                // A child first, last, or after a child of the node.
+                auto child = std::make_unique<CNode>();
+                child->parent = &node;
+                const std::string label = "r" + std::to_string(++counter);
+                std::size_t at = node.children.size();
+                HTREEITEM after = TVI_LAST;
+                if (choice == 0) {
+                    at = 0;
+                    after = TVI_FIRST;
+                } else if (choice == 1 && !node.children.empty()) {
+                    at = below(node.children.size());
+                    after = node.children[at++]->row;
+                }
+                child->row = tree.InsertItem(label, node.row, after);
+                ASSERT_NE(child->row, nullptr);
+                node.children.insert(node.children.begin() + static_cast<std::ptrdiff_t>(at),
+                                     std::move(child));
+                step = "insert";
+            } else if (choice < 8 && node.row) {
+                tree.DeleteItem(node.row);
+                node.parent->children.erase(node.parent->children.begin() +
+                                            static_cast<std::ptrdiff_t>(positionOf(node)));
+                step = "delete";
+            } else if (choice == 8) {
+                tree.DeleteChildren(node.row);
+                node.children.clear();
+                step = "delete children";
+            } else {
+                // Last label first; labels are unique, so the order is known.
+                const auto later = [&](HTREEITEM a, HTREEITEM b) {
+                    return tree.GetItemText(a) > tree.GetItemText(b);
+                };
+                tree.SortChildren(node.row, later);
+                std::sort(node.children.begin(), node.children.end(),
+                          [&](const auto& a, const auto& b) { return later(a->row, b->row); });
+                step = "sort";
+            }
+            SCOPED_TRACE(step + " at round " + std::to_string(round));
+
+            const std::vector<CNode*> now = nodes();
+            ASSERT_EQ(tree.GetCount(), now.size() - 1);
+            HTREEITEM walked = tree.GetRootItem();
+            for (CNode* each : now) {
+                const auto& children = each->children;
+                if (each->row) {
+                    ASSERT_EQ(walked, each->row) << "the walk in tree order";
+                    walked = tree.GetNextItemInOrder(walked);
+                    const std::size_t at = positionOf(*each);
+                    const auto& siblings = each->parent->children;
+                    EXPECT_EQ(tree.GetParentItem(each->row), each->parent->row);
+                    EXPECT_EQ(tree.GetPosition(each->row), static_cast<int>(at));
+                    EXPECT_EQ(tree.GetNextSiblingItem(each->row),
+                              at + 1 < siblings.size() ? siblings[at + 1]->row : nullptr);
+                    EXPECT_EQ(tree.GetPrevSiblingItem(each->row),
+                              at > 0 ? siblings[at - 1]->row : nullptr);
+                }
+                EXPECT_EQ(tree.ItemHasChildren(each->row), !children.empty());
+                ASSERT_EQ(tree.GetChildCount(each->row), static_cast<int>(children.size()));
+                EXPECT_EQ(tree.GetChildItem(each->row),
+                          children.empty() ? nullptr : children.front()->row);
+                EXPECT_EQ(tree.GetLastChildItem(each->row),
+                          children.empty() ? nullptr : children.back()->row);
+                for (std::size_t i = 0; i < children.size(); ++i)
+                    EXPECT_EQ(tree.GetChildAt(each->row, static_cast<int>(i)), children[i]->row);
+                EXPECT_EQ(tree.GetChildAt(each->row, static_cast<int>(children.size())), nullptr);
+            }
+            EXPECT_EQ(walked, nullptr);
+        }
+    }
 }

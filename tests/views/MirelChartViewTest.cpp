@@ -754,4 +754,24 @@ TEST_F(ChartViewTest, AScheduleSetOnTheChartIsOneUndoStep) {
     EXPECT_FALSE(doc.CanUndo()) << "the whole edit was one step";
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(schedule(), std::make_pair(Day(11, 26), Day(12, 3)));
+
+    // Progress the wheel sets is a step of its own, taken back alone.
+    todo = nullptr;
+    for (int i = 0; i < doc.GetItems()->GetCount() && !todo; ++i)
+        todo = dynamic_cast<CItemTodo*>(doc.GetItems()->GetItem(i));
+    ASSERT_NE(todo, nullptr);
+    Show();
+    view->Input(WM_LBUTTONDOWN, 0, PointInColumn(todo, 3));
+    view->Wheel(MK_SHIFT, 3 * 120);
+    ui.RunPendingWork();
+    int done = 0;
+    int total = 0;
+    todo->GetWork(done, total);
+    ASSERT_EQ(done, 3);
+    ASSERT_TRUE(doc.Undo());
+    todo->GetWork(done, total);
+    EXPECT_EQ(std::make_pair(done, total), std::make_pair(0, 0));
+    EXPECT_EQ(schedule(), std::make_pair(Day(11, 26), Day(12, 3)));
+    EXPECT_TRUE(doc.CanUndo()) << "the span's step is still there";
+    EXPECT_EQ(doc.UnfollowedChanges(), 0);
 }

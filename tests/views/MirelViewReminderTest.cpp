@@ -336,6 +336,9 @@ TEST_F(ReminderTest, AnItemThatLeavesWhileShownIsNeverConfusedWithANewOne) {
          false, true},
         {"undone",
          [this](CItemTodo* shown) {
+             // Changed behind the views' back, so announced as a change
+             // kept whole: its undo reads every item anew.
+             doc.BeginWholeChange();
              shown->SetName("renamed");
              doc.RecordUndoStep();
              ASSERT_TRUE(doc.Undo());
@@ -369,7 +372,10 @@ TEST_F(ReminderTest, AnItemThatLeavesWhileShownIsNeverConfusedWithANewOne) {
             book = Add(CItemBase::kBook, "Book", -1);
             CItemTodo* shown = AddDue("shown");
             // A trash already there: making one rebuilds the whole document.
-            Add(CItemBase::kTrash, "", -1);
+            // A new document keeps the trash it had; a second one would
+            // leave which of them is the trash to chance.
+            if (!doc.GetTrash())
+                Add(CItemBase::kTrash, "", -1);
             Show();
             doc.EnableUndo(true);
             ASSERT_TRUE(Run(ID_REMINDER));
@@ -454,7 +460,9 @@ TEST_F(ReminderTest, TheReminderLogForgetsAGoneItemAndKeepsOneAnUndoBringsBack) 
     Popup()->SendMessage(WM_CLOSE);
 
     // An undo makes every item anew; b was shown at its due time already.
+    // The task is added behind the views' back, as a change kept whole.
     doc.EnableUndo(true);
+    doc.BeginWholeChange();
     AddTodo("other", book->GetIndex());
     Rebuild();
     doc.RecordUndoStep();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 
 // Undo and redo as the program runs them: each edit is recorded once the
@@ -199,38 +200,74 @@ TEST_F(MirelViewUndoTest, EmptyingTheTrashIsUndoneAndANewEditDropsTheRedo) {
     EXPECT_FALSE(doc.CanRedo());
 }
 
-TEST_F(MirelViewUndoTest, AnOpenedFileIsTheFirstStateWhetherOrNotItHadATrash) {
-    for (const bool withTrash : {true, false}) {
-        SCOPED_TRACE(withTrash ? "with its trash" : "given a trash when opened");
+TEST_F(MirelViewUndoTest, AnOpenedFileOrSnapshotIsTheFirstStateWhetherOrNotItHadATrash) {
+    const struct {
+        const char* name;
+        bool withTrash;
+        bool snapshot; // the bytes a crash left, opened as the file's
+    } cases[] = {
+        {"with its trash", true, false},
+        {"given a trash when opened", false, false},
+        {"a snapshot with its trash", true, true},
+        {"a snapshot given a trash", false, true},
+    };
+    for (const auto& [name, withTrash, snapshot] : cases) {
+        SCOPED_TRACE(name);
         const std::string file = dir.File("opened.tdt");
         {
             CMirelDoc writer;
             writer.OnNewDocument();
             std::vector<CItemRow> rows = {{CItemBase::kFolder, "A", "", -1},
-                                          {CItemBase::kTodo, "Task", "", 0}};
+                                          {CItemBase::kTodo, "Task", "", 0},
+                                          {CItemBase::kPlain, "Alpha", "", 0}};
             if (withTrash)
                 rows.push_back({CItemBase::kTrash, "", "", -1});
             AddItemRows(writer, rows);
             ASSERT_TRUE(writer.OnSaveDocument(file));
         }
         doc.EnableUndo(true);
-        ASSERT_TRUE(doc.OnOpenDocument(file));
+        if (snapshot)
+            ASSERT_TRUE(doc.OpenSnapshot(ReadWholeFile(file), file));
+        else
+            ASSERT_TRUE(doc.OnOpenDocument(file));
         ui.RunPendingWork();
+        EXPECT_FALSE(doc.CanUndo());
         const std::string opened = Saved();
 
-        Edit([&] {
-            Select(Named("Task"));
-            Run(ID_STATE_DONE);
-        });
-        Edit([&] {
-            Select(Named("Task"));
-            Run(ID_ITEM_DELETE);
-        });
-        ASSERT_TRUE(doc.Undo());
-        ASSERT_TRUE(doc.Undo());
+        // Journal steps around a change kept whole, which takes the first
+        // whole state from the document as opened and edited.
+        const std::function<void()> edits[] = {
+            [&] {
+                Select(Named("Task"));
+                Run(ID_STATE_DONE);
+            },
+            [&] {
+                Select(Named("A"));
+                Run(ID_SORT_ASCENDING);
+            },
+            [&] {
+                Select(Named("Task"));
+                Run(ID_ITEM_DELETE);
+            },
+        };
+        std::vector<std::string> states{opened};
+        for (const auto& edit : edits) {
+            Edit(edit);
+            states.push_back(Saved());
+            ASSERT_NE(states.back(), states[states.size() - 2]);
+        }
+        EXPECT_EQ(doc.JournalSteps(), 2u);
+        for (std::size_t at = states.size() - 1; at-- > 0;) {
+            ASSERT_TRUE(doc.Undo());
+            EXPECT_EQ(Saved(), states[at]) << at;
+        }
         EXPECT_FALSE(doc.CanUndo());
-        EXPECT_EQ(Saved(), opened);
         EXPECT_NE(doc.GetTrash(), nullptr);
+        for (std::size_t at = 1; at < states.size(); ++at) {
+            ASSERT_TRUE(doc.Redo());
+            EXPECT_EQ(Saved(), states[at]) << at;
+        }
+        EXPECT_EQ(doc.UnfollowedChanges(), 0);
     }
 }
 
@@ -296,12 +333,12 @@ TEST_F(MirelViewUndoTest, AHundredStepsOnALargeDocumentStayWithinTheBound) {
             Run(ID_STATE_DONE);
         });
     }
-    const CUndoHistory& history = *doc.GetUndoHistory();
     EXPECT_EQ(doc.JournalSteps(), 100u);
     ui.RunPendingWork();
-    // The current state compressed plus the hundred steps, each a few
-    // hundred bytes.
-    EXPECT_LT(doc.UndoMemoryBytes(), history.CurrentSize() / 2 + 100 * 4096);
+    // The hundred steps, each a few hundred bytes; the document itself is
+    // kept nowhere, as no change needed it whole.
+    EXPECT_FALSE(doc.GetUndoHistory()->HoldsState());
+    EXPECT_LT(doc.UndoMemoryBytes(), 100 * 4096u);
 
     for (int step = 0; step < 100; ++step)
         ASSERT_TRUE(doc.Undo()) << step;
@@ -548,6 +585,89 @@ TEST_F(MirelViewUndoTest, RandomInterleavingsOfEveryCommandComeBackToTheSavedByt
     }
 }
 
+// A document only read, or changed only by the journal's commands, has no
+// copy of itself in the history: the first change kept whole takes the state
+// it starts from, and below that state the journal leads back. Each script
+// (m: a move, n: a folder added, A and D: A's rows sorted up and down, u:
+// undo, r: redo) is checked as the random interleavings are, and says whether
+// a whole state is kept at its end.
+TEST_F(MirelViewUndoTest, TheFirstWholeStateIsTakenOnlyWhenAChangeKeptWholeNeedsIt) {
+    int counter = 0;
+    const std::map<char, std::function<void()>> commands{
+        {'m',
+         [this] {
+             Select(Named("a1"));
+             Run(ID_MOVE_NEXT);
+         }},
+        {'n',
+         [&] {
+             view->AddItem(CItemBase::kFolder, Format("N%d", ++counter), "",
+                           Named("B")->GetTreeItem());
+         }},
+        {'A',
+         [this] {
+             Select(Named("A"));
+             Run(ID_SORT_ASCENDING);
+         }},
+        {'D',
+         [this] {
+             Select(Named("A"));
+             Run(ID_SORT_DESCENDING);
+         }},
+    };
+    const struct {
+        const char* name;
+        const char* script;
+        bool wholeStateKept;
+    } cases[] = {
+        {"journal steps only", "mnmu", false},
+        {"a change kept whole first", "A", true},
+        {"journal steps around a change kept whole", "nAn", true},
+        {"a change kept whole right on another", "nADm", true},
+        {"below the first whole state, a journal step", "nAuun", false},
+        {"below the first whole state, a journal step, then a change kept whole", "nAuunA", true},
+        {"below the first whole state, a change kept whole", "nAuuA", true},
+        {"back at the first whole state, a change kept whole", "nAuA", true},
+        {"back at the first whole state, a journal step", "AuAun", false},
+        {"redone past the first whole state", "nAuurrn", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDocument();
+        ASSERT_FALSE(doc.GetUndoHistory()->HoldsState()) << "nothing kept of the new document";
+        std::vector<std::string> states{Saved()};
+        std::size_t at = 0;
+        for (const char* op = c.script; *op; ++op) {
+            SCOPED_TRACE(std::string(1, *op));
+            if (*op == 'u') {
+                ASSERT_TRUE(doc.Undo());
+                ASSERT_EQ(Saved(), states[--at]);
+            } else if (*op == 'r') {
+                ASSERT_TRUE(doc.Redo());
+                ASSERT_EQ(Saved(), states[++at]);
+            } else {
+                const std::size_t steps = doc.UndoStepCount();
+                Edit(commands.at(*op));
+                ASSERT_EQ(doc.UndoStepCount(), steps + 1) << "every command here changes something";
+                states.resize(++at);
+                states.push_back(Saved());
+            }
+        }
+        EXPECT_EQ(doc.GetUndoHistory()->HoldsState(), c.wholeStateKept);
+        while (at > 0) {
+            ASSERT_TRUE(doc.Undo());
+            ASSERT_EQ(Saved(), states[--at]);
+        }
+        EXPECT_FALSE(doc.CanUndo());
+        while (at + 1 < states.size()) {
+            ASSERT_TRUE(doc.Redo());
+            ASSERT_EQ(Saved(), states[++at]);
+        }
+        EXPECT_FALSE(doc.CanRedo());
+        EXPECT_EQ(doc.UnfollowedChanges(), 0);
+    }
+}
+
 // Steps the journal kept are taken back on every stored item even when the
 // user has since narrowed the rows: the filter on, hidden entries.
 TEST_F(MirelViewUndoTest, JournalStepsAreTakenBackExactlyWhileTheFilterHidesRows) {
@@ -587,7 +707,6 @@ TEST_F(MirelViewUndoTest, JournalStepsAreTakenBackExactlyWhileTheFilterHidesRows
 // went.
 TEST_F(MirelViewUndoTest, RowsMovedBelowAListedEntryAreUndoneAfterTheListingWent) {
     MakeDocument();
-    const std::string original = Saved();
     CItemBase* dir = Named("B");
     auto listed = [](const std::string& name) {
         auto file = std::make_unique<CItemFile>();
@@ -601,6 +720,9 @@ TEST_F(MirelViewUndoTest, RowsMovedBelowAListedEntryAreUndoneAfterTheListingWent
     while (listedRow && ItemOfRow(Tree(), listedRow)->GetName() != "listed")
         listedRow = Tree().GetNextSiblingItem(listedRow);
     ASSERT_NE(listedRow, nullptr);
+    // The listing opened the directory's row, which is no step: the steps
+    // are taken back to the document as they found it.
+    const std::string original = Saved();
     Edit([&] {
         view->SendMessage(UM_TREE_BEGINDRAG, reinterpret_cast<WPARAM>(Named("a1")->GetTreeItem()), 0);
         view->SendMessage(UM_TREE_DROP, reinterpret_cast<WPARAM>(listedRow), 0);

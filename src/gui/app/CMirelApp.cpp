@@ -190,8 +190,8 @@ bool CMirelApp::InitInstanceFor(const CStartRequest& request) {
 
     m_pDocument = std::make_unique<CMirelDoc>();
     m_pDocument->EnableUndo(true);
-    // Compressing the opened document for the history would compete with
-    // the first paint; it waits for it.
+    // The history's compression and giving back the pages reading the
+    // document left free would compete with the first paint; they wait for it.
     m_pDocument->HoldUndoCompression(true);
     m_pMainFrame = std::make_unique<CMainFrame>(*m_pDocument);
     m_pMainFrame->SetApplicationTarget(this);

@@ -3,6 +3,7 @@
 #include "CAboutDlg.h"
 #include "CAddressBar.h"
 #include "CArchiveException.h"
+#include "CDataArray.h"
 #include "CDatePickerPair.h"
 #include "CItemFactory.h"
 #include "CMainFrame.h"
@@ -118,37 +119,62 @@ TEST_F(CMirelAppTest, OpensTheFileNamedOnTheCommandLine) {
     }
 }
 
-TEST_F(CMirelAppTest, CompressesTheOpenedDocumentForUndoOnlyOnceTheWindowIsPainted) {
-    // Large enough for the history to compress its blocks.
+TEST_F(CMirelAppTest, KeepsNoCopyOfTheOpenedDocumentUntilAChangeKeptWholeNeedsIt) {
+    // Large enough for the history to compress its blocks; the folder's
+    // tasks in name order, which the first sort (from the last name down)
+    // turns round.
     std::string path;
     {
         CMirelDoc document;
         document.OnNewDocument();
+        CItemBase* folder = document.CreateItem(CItemBase::kFolder);
+        folder->SetName("folder");
         for (int i = 0; i < 2000; ++i) {
             CItemBase* item = document.CreateItem(CItemBase::kTodo);
-            item->SetName("task " + std::to_string(i));
+            item->SetName(Format("task %04d", i));
             item->SetMemo("minutes of the meeting, to be shared with everyone involved");
+            item->SetParentIndex(folder->GetIndex());
         }
         path = dir.File("large.tdt");
         ASSERT_TRUE(document.OnSaveDocument(path));
     }
     ui.SetBackgroundDeferred(true);
     ASSERT_TRUE(app.InitInstance({QString::fromStdString(path)}));
-    const CUndoHistory* history = app.GetDocument()->GetUndoHistory();
+    CMirelDoc& document = *app.GetDocument();
+    const CUndoHistory* history = document.GetUndoHistory();
     ASSERT_NE(history, nullptr);
-    const std::size_t whole = history->CurrentMemoryBytes();
-    EXPECT_GT(whole, 200000u);
-    ui.RunPendingWork();
-    EXPECT_EQ(history->CurrentMemoryBytes(), whole) << "nothing compressed before the first paint";
-
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
-    // The paint, then what waits for it; far less than the two seconds a
-    // window never painted waits.
-    for (int i = 0; i < 5 && ui.PendingWork() == 0; ++i)
+    for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    ASSERT_EQ(ui.PendingWork(), 1u);
     ui.RunPendingWork();
-    EXPECT_LT(history->CurrentMemoryBytes(), whole / 4);
+    EXPECT_FALSE(history->HoldsState());
+    EXPECT_EQ(document.UndoMemoryBytes(), 0u) << "the document is only looked at";
+    const std::string opened = dir.File("opened.tdt");
+    ASSERT_TRUE(document.OnSaveDocument(opened));
+
+    auto* view = qobject_cast<CMirelViewWidget*>(Frame().GetMainView());
+    ASSERT_NE(view, nullptr);
+    CItemBase* folder = nullptr;
+    for (int i = 0; i < document.GetItems()->GetCount() && !folder; ++i) {
+        if (document.GetItems()->GetItem(i)->GetName() == "folder")
+            folder = document.GetItems()->GetItem(i);
+    }
+    ASSERT_NE(folder, nullptr);
+    view->View().SelectItemRow(folder);
+    ASSERT_TRUE(Frame().Router().ExecuteIfEnabled(ID_SORT));
+    ui.RunPendingWork(); // the step, then its compression
+    ui.RunPendingWork();
+    ASSERT_TRUE(history->HoldsState()) << "the sort took the state it started from";
+    EXPECT_LT(history->CurrentMemoryBytes(), history->CurrentSize() / 4);
+    const std::string sorted = dir.File("sorted.tdt");
+    ASSERT_TRUE(document.OnSaveDocument(sorted));
+    ASSERT_NE(ReadWholeFile(sorted), ReadWholeFile(opened));
+
+    ASSERT_TRUE(document.Undo());
+    const std::string undone = dir.File("undone.tdt");
+    ASSERT_TRUE(document.OnSaveDocument(undone));
+    EXPECT_EQ(ReadWholeFile(undone), ReadWholeFile(opened));
+    EXPECT_FALSE(document.CanUndo());
 }
 
 TEST_F(CMirelAppTest, EndsAfterTheMessageWhenTheFileCannotBeOpened) {
