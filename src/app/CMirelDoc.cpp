@@ -188,8 +188,6 @@ bool CMirelDoc::OpenInBackground(const std::string& path, std::function<void()> 
         OnNewDocument();
     ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), false);
     UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
-    // As a read on this thread: remembered once the file is asked for.
-    CIniDocument().SetString(kLastUsedPath, path);
     const bool started = RunFileOperation(FileDirection::load, [&] {
         m_pRead = std::make_unique<CBackgroundRead>(path, std::move(wake), pieces);
     });
@@ -198,6 +196,11 @@ bool CMirelDoc::OpenInBackground(const std::string& path, std::function<void()> 
         UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
         return false;
     }
+    // As a read on this thread: remembered once the file could be opened.
+    CIniDocument().SetString(kLastUsedPath, path);
+    // The window names the file it shows from the first rows on; the path
+    // is the document's once the whole file is in.
+    SetTitle(TextAfterLast(path, '/'));
     m_strReadPath = path;
     m_readDone = std::move(done);
     return true;

@@ -4,6 +4,7 @@
 
 #include "MirelViewTestFixture.h"
 
+#include "CIniDocument.h"
 #include "CItemFactory.h"
 #include "CReadGate.h"
 #include "CommandIds.h"
@@ -201,12 +202,18 @@ TEST_F(MirelViewReadTest, DamageFoundLateLeavesANewEmptyDocumentAndSaysWhatARead
     }
 }
 
-TEST_F(MirelViewReadTest, AFileThatCannotBeOpenedIsRefusedAtOnce) {
+TEST_F(MirelViewReadTest, AFileThatCannotBeOpenedIsRefusedAtOnceAndNotRemembered) {
+    const std::string opened = WriteList(m_files.File("opened.tdt"), ManyItems(2));
+    ASSERT_TRUE(doc.OnOpenDocument(opened));
     EXPECT_FALSE(StartRead(m_files.File("missing.tdt"), {}));
     EXPECT_FALSE(doc.IsLoading());
     EXPECT_FALSE(m_done.has_value());
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find("missing.tdt"), std::string::npos);
+    EXPECT_EQ(doc.GetTitle(), "無題");
+    std::string last;
+    CIniDocument().GetString("Last Used Path", last);
+    EXPECT_EQ(last, opened) << "as a read at once leaves it";
 }
 
 TEST_F(MirelViewReadTest, ASaveDuringTheReadWaitsForTheWholeDocument) {
