@@ -250,38 +250,37 @@ void CMirelDoc::EndRead(CBackgroundRead::CTaken taken) {
     m_pRead.reset();
     const std::string path = std::exchange(m_strReadPath, {});
     std::function<void(bool)> done = std::exchange(m_readDone, {});
-    bool opened = !taken.failure;
-    // What the user typed meanwhile (into a memo) is a change like any other.
-    const bool changedMeanwhile = IsModified();
     if (taken.failure) {
-        // Shown as a read on this thread shows it.
+        // Told as a read on this thread tells it, and left as it leaves it.
         (void)RunFileOperation(FileDirection::load,
                                [&] { std::rethrow_exception(taken.failure); });
-    } else {
-        CBackgroundRead::CRest& rest = *taken.rest;
-        m_nReserved = rest.reserved;
-        m_pItems->SetReserved(rest.collectionReserved);
-        m_pFilters = std::move(rest.filters);
-        FindTrash();
-        m_bTrashAddedOnLoad = !m_pTrash;
-        if (!m_pTrash)
-            CreateItem(CItemBase::kTrash);
-        SetModifiedFlag(changedMeanwhile);
-        SetPathName(path);
-        // As OnOpenDocument: the bytes read are the history's first state.
-        std::optional<std::string> loadedBytes;
-        if (m_pUndo && !m_bTrashAddedOnLoad && !changedMeanwhile)
-            loadedBytes = std::move(rest.bytes);
-        ResetUndo(std::move(loadedBytes));
-        // The views place what is left and end their rows.
-        UpdateAllViews(nullptr, HINT_ROWS_READ);
-    }
-    if (!opened) {
         OnNewDocument();
         UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+        if (done)
+            done(false);
+        return;
     }
+    // What the user typed meanwhile (into a memo) is a change like any other.
+    const bool changedMeanwhile = IsModified();
+    CBackgroundRead::CRest& rest = *taken.rest;
+    m_nReserved = rest.reserved;
+    m_pItems->SetReserved(rest.collectionReserved);
+    m_pFilters = std::move(rest.filters);
+    FindTrash();
+    m_bTrashAddedOnLoad = !m_pTrash;
+    if (!m_pTrash)
+        CreateItem(CItemBase::kTrash);
+    SetModifiedFlag(changedMeanwhile);
+    SetPathName(path);
+    // As OnOpenDocument: the bytes read are the history's first state.
+    std::optional<std::string> loadedBytes;
+    if (m_pUndo && !m_bTrashAddedOnLoad && !changedMeanwhile)
+        loadedBytes = std::move(rest.bytes);
+    ResetUndo(std::move(loadedBytes));
+    // The views place what is left and end their rows.
+    UpdateAllViews(nullptr, HINT_ROWS_READ);
     if (done)
-        done(opened);
+        done(true);
 }
 
 void CMirelDoc::DropRead() {
