@@ -4,9 +4,11 @@
 // expanded), against a bare Qt main window in the same run. Each start is a
 // new process, so loading libraries, fonts and the settings count as they do
 // for a user. Prints the median of several starts, the ratio of the large
-// document to the empty one, and the resident memory per item: at the first
-// paint, and once the program has settled (what it does in the background
-// after opening is done).
+// document to the empty one, the time until the whole document is in the
+// program (a large one is read in the background after the window shows its
+// first rows), and the resident memory per item: at the first paint, and
+// once the program has settled (what it does in the background after
+// opening is done).
 //
 //   startup_bench [ROUNDS]     (on a display, or with QT_QPA_PLATFORM=offscreen)
 //   startup_bench --write FILE                  writes the large document

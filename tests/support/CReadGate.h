@@ -2,7 +2,9 @@
 
 // Holds a document's reading thread once it has handed over its first
 // piece, so that a test can act while the rest is still to come; Release
-// (or the gate's end) lets it go on.
+// (or the gate's end) lets it go on. The read must end (taken to its end,
+// cancelled, or its document gone) before the gate does: the thread calls
+// it at every piece.
 
 #include <condition_variable>
 #include <functional>
