@@ -236,7 +236,8 @@ bool CMirelDoc::FinishLoading() {
     if (!m_pRead)
         return true;
     bool opened = false;
-    std::function<void(bool)> done = std::exchange(m_readDone, [&opened](bool whole) { opened = whole; });
+    std::function<void(bool)> done =
+        std::exchange(m_readDone, [&opened](bool whole) { opened = whole; });
     while (m_pRead) {
         m_pRead->Wait();
         TakeReadItems();
@@ -252,8 +253,7 @@ void CMirelDoc::EndRead(CBackgroundRead::CTaken taken) {
     std::function<void(bool)> done = std::exchange(m_readDone, {});
     if (taken.failure) {
         // Told as a read on this thread tells it, and left as it leaves it.
-        (void)RunFileOperation(FileDirection::load,
-                               [&] { std::rethrow_exception(taken.failure); });
+        (void)RunFileOperation(FileDirection::load, [&] { std::rethrow_exception(taken.failure); });
         OnNewDocument();
         UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
         if (done)

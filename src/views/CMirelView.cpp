@@ -521,7 +521,8 @@ void CMirelView::RebuildRows(CItemBase* start) {
     m_pReadBuilder.reset();
     if (m_pDocument->IsLoading()) {
         // What has come of the file so far; the rest follows as it comes.
-        m_pReadBuilder = std::make_unique<CRowBuilder>(*this, *m_pDocument->GetItems(), m_liftedItems);
+        m_pReadBuilder =
+            std::make_unique<CRowBuilder>(*this, *m_pDocument->GetItems(), m_liftedItems);
         m_pReadBuilder->BuildRead(false);
         return;
     }

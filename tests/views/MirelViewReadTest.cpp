@@ -51,7 +51,8 @@ std::vector<CEntry> ManyItems(int folders) {
         entries.push_back({CItemBase::kFolder, "folder " + std::to_string(f), parent});
         previousFolder = static_cast<int>(entries.size()) - 1;
         for (int i = 0; i < 10; ++i)
-            entries.push_back({CItemBase::kTodo, "task " + std::to_string(f) + "." + std::to_string(i),
+            entries.push_back({CItemBase::kTodo,
+                               "task " + std::to_string(f) + "." + std::to_string(i),
                                previousFolder});
     }
     entries.push_back({CItemBase::kTrash, "", -1});
@@ -71,8 +72,8 @@ protected:
     bool StartRead(const std::string& path, CBackgroundRead::CPieceSizes pieces,
                    std::function<void()> wake = {}) {
         m_done.reset();
-        return doc.OpenInBackground(path, std::move(wake), [this](bool opened) { m_done = opened; },
-                                    pieces);
+        return doc.OpenInBackground(
+            path, std::move(wake), [this](bool opened) { m_done = opened; }, pieces);
     }
     // Takes every piece as it comes until the read is over.
     void TakeToTheEnd() {
@@ -116,7 +117,9 @@ TEST_F(MirelViewReadTest, ItemsReadInPiecesGetTheRowsAndTheSavedBytesOfAReadAtOn
           {CItemBase::kFolder, "after the trash", -1},
           {CItemBase::kTodo, "inside", 3}}},
         {"no trash in the file",
-         {{CItemBase::kFolder, "A", -1}, {CItemBase::kTodo, "a1", 0}, {CItemBase::kTodo, "top", -1}}},
+         {{CItemBase::kFolder, "A", -1},
+          {CItemBase::kTodo, "a1", 0},
+          {CItemBase::kTodo, "top", -1}}},
         {"hidden items lift their children",
          {{CItemBase::kFolder, "F", -1},
           {CItemBase::kFolder, "H", 0, 1},

@@ -273,8 +273,8 @@ bool CMirelApp::OpenAtStart(const std::string& path) {
     // Called on the reading thread; the frame outlives the read (the
     // destructor stops it first).
     auto wake = [frame, document] {
-        QMetaObject::invokeMethod(frame, [document] { document->TakeReadItems(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            frame, [document] { document->TakeReadItems(); }, Qt::QueuedConnection);
     };
     return m_pDocument->OpenInBackground(path, std::move(wake), [this](bool) {
         ShowTitle();
