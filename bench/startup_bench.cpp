@@ -4,9 +4,11 @@
 // expanded), against a bare Qt main window in the same run. Each start is a
 // new process, so loading libraries, fonts and the settings count as they do
 // for a user. Prints the median of several starts, the ratio of the large
-// document to the empty one, and the resident memory per item: at the first
-// paint, and once the program has settled (what it does in the background
-// after opening is done).
+// document to the empty one, the time until the whole document is in the
+// program (a large one is read in the background after the window shows its
+// first rows), and the resident memory per item: at the first paint, and
+// once the program has settled (what it does in the background after
+// opening is done).
 //
 //   startup_bench [ROUNDS]     (on a display, or with QT_QPA_PLATFORM=offscreen)
 //   startup_bench --write FILE                  writes the large document
@@ -15,6 +17,8 @@
 #include "BenchDir.h"
 #include "BenchLargeDocument.h"
 #include "CColumnTreeWidget.h"
+#include "CDragTreeView.h"
+#include "CVisibleRows.h"
 #include "CItemFactory.h"
 #include "CItemTodo.h"
 #include "CMainFrame.h"
@@ -59,11 +63,17 @@ long ResidentKilobytes() {
     return 0;
 }
 
-// Prints "<resident kB>" once the tree's rows have been painted, and again
-// once the program has settled, then ends at once: tearing down is not part
-// of a start.
+// Prints "<resident kB>" once the tree's rows have been painted, a line
+// once the document is whole, and "<resident kB>" again once the program has
+// settled, then ends at once: tearing down is not part of a start. A paint
+// counts when it shows the document's rows: a document still being read
+// must already fill the tree's window with them (a paint of an empty or
+// half-filled tree while the rows come is not a usable window).
 class CFirstPaint final : public QObject {
 public:
+    // The program whose document is shown; none for the bare window.
+    void SetProgram(const CMirelApp* app) { m_pApp = app; }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_bSeen) {
             auto* viewport = qobject_cast<QWidget*>(watched);
@@ -72,17 +82,14 @@ public:
             // The program's rows, or the bare window's tree view.
             if (area && area->viewport() == viewport &&
                 (qobject_cast<CColumnTreeWidget*>(area->parentWidget()) ||
-                 qobject_cast<QTreeView*>(area))) {
+                 qobject_cast<QTreeView*>(area)) &&
+                ShowsDocument(*area)) {
                 m_bSeen = true;
                 // After this paint has reached the window.
-                QTimer::singleShot(0, [] {
+                QTimer::singleShot(0, [this] {
                     std::printf("%ld\n", ResidentKilobytes());
                     std::fflush(stdout);
-                    QTimer::singleShot(kSettleMilliseconds, [] {
-                        std::printf("%ld\n", ResidentKilobytes());
-                        std::fflush(stdout);
-                        std::_Exit(0);
-                    });
+                    AwaitWholeDocument();
                 });
             }
         }
@@ -90,6 +97,32 @@ public:
     }
 
 private:
+    [[nodiscard]] bool Loading() const {
+        return m_pApp && m_pApp->GetDocument() && m_pApp->GetDocument()->IsLoading();
+    }
+
+    [[nodiscard]] bool ShowsDocument(const QAbstractScrollArea& area) const {
+        if (!Loading())
+            return true;
+        const auto* tree = dynamic_cast<const CDragTreeView*>(&area);
+        return tree && tree->Rows().Count() * tree->RowHeight() >= area.viewport()->height();
+    }
+
+    void AwaitWholeDocument() {
+        if (Loading()) {
+            QTimer::singleShot(1, [this] { AwaitWholeDocument(); });
+            return;
+        }
+        std::printf("whole\n");
+        std::fflush(stdout);
+        QTimer::singleShot(kSettleMilliseconds, [] {
+            std::printf("%ld\n", ResidentKilobytes());
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
+
+    const CMirelApp* m_pApp = nullptr;
     bool m_bSeen = false;
 };
 
@@ -108,6 +141,7 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
     }
     CScopedIniPath ini(settings);
     CMirelApp app;
+    firstPaint.SetProgram(&app);
     QStringList arguments;
     if (mode != "empty")
         arguments << QString::fromStdString(mode);
@@ -118,6 +152,8 @@ int RunChild(int argc, char** argv, const std::string& mode, const std::string& 
 
 struct CStart {
     double seconds = 0;
+    // To the whole document in the program's hands.
+    double wholeSeconds = 0;
     long residentKilobytes = 0;
     long settledKilobytes = 0;
 };
@@ -146,10 +182,15 @@ CStart StartOnce(const char* self, const std::string& mode, const std::string& s
     }
     CStart result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    // The second figure, once the child has settled.
-    while (std::count(answer.begin(), answer.end(), '\n') < 2 &&
-           (count = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        answer.append(buffer, static_cast<std::size_t>(count));
+    const auto readLines = [&](long lines) {
+        while (std::count(answer.begin(), answer.end(), '\n') < lines &&
+               (count = ::read(channel[0], buffer, sizeof buffer)) > 0)
+            answer.append(buffer, static_cast<std::size_t>(count));
+    };
+    readLines(2);
+    result.wholeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The last figure, once the child has settled.
+    readLines(3);
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -159,7 +200,9 @@ CStart StartOnce(const char* self, const std::string& mode, const std::string& s
     }
     char* rest = nullptr;
     result.residentKilobytes = std::strtol(answer.c_str(), &rest, 10);
-    result.settledKilobytes = std::strtol(rest, nullptr, 10);
+    const std::size_t settled = answer.find("whole\n");
+    result.settledKilobytes =
+        settled == std::string::npos ? 0 : std::strtol(answer.c_str() + settled + 6, nullptr, 10);
     return result;
 }
 
@@ -213,6 +256,7 @@ int main(int argc, char** argv) {
         std::printf("%d items%s\n", BenchLargeItemCount(), title);
         std::printf("  start to painted window %.3f s   x_empty %.2f (goal <= 2)\n", full.seconds,
                     full.seconds / empty.seconds);
+        std::printf("  start to the whole document in the program %.3f s\n", full.wholeSeconds);
         std::printf("  resident memory at the first paint: empty %.1f MB, full %.1f MB: %.0f bytes "
                     "per item\n",
                     empty.residentKilobytes / 1024.0, full.residentKilobytes / 1024.0,

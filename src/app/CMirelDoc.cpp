@@ -18,6 +18,7 @@
 #include "Messages.h"
 #include "OpmlExchange.h"
 #include "CalendarImport.h"
+#include "StoredCollections.h"
 #include "TextUtil.h"
 
 #include <unistd.h>
@@ -89,14 +90,6 @@ private:
     bool& m_flag;
 };
 
-// Reads one object of `runtimeClass` that must be present.
-template <typename T>
-std::unique_ptr<T> ReadRequired(CArchive& archive, const CRuntimeClass* runtimeClass) {
-    std::unique_ptr<CObject> object = archive.ReadObject(runtimeClass);
-    if (!object)
-        throw CArchiveException(CArchiveException::Cause::badIndex, "missing collection");
-    return std::unique_ptr<T>(static_cast<T*>(object.release()));
-}
 } // namespace
 
 CMirelDoc::CMirelDoc() : m_pFeedRefresher(std::make_unique<CFeedRefresher>(*this)) {
@@ -105,6 +98,7 @@ CMirelDoc::CMirelDoc() : m_pFeedRefresher(std::make_unique<CFeedRefresher>(*this
 
 CMirelDoc::~CMirelDoc() {
     // Nothing may land in items that are going.
+    DropRead();
     m_pFeedRefresher.reset();
     OnItemsLeaving(nullptr);
     ReleaseItemsInViews();
@@ -183,12 +177,10 @@ void CMirelDoc::Serialize(CArchive& archive) {
 void CMirelDoc::LoadCollections(CArchive& archive) {
     // Everything is read before anything is replaced, so a damaged file
     // leaves the document as it was.
-    const int reserved = static_cast<int>(archive.ReadDword());
-    auto items = ReadRequired<CDataArray>(archive, RUNTIME_CLASS(CDataArray));
-    auto filters = ReadRequired<CFilterArray>(archive, RUNTIME_CLASS(CFilterArray));
-    m_nReserved = reserved;
+    CStoredCollections stored = ReadStoredCollections(archive);
+    m_nReserved = stored.reserved;
     m_nStateBytes = archive.GetBuffer().size();
-    ReplaceCollections(std::move(items), std::move(filters), false);
+    ReplaceCollections(std::move(stored.items), std::move(stored.filters), false);
     FindTrash();
 }
 
@@ -196,13 +188,124 @@ bool CMirelDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument())
         return false;
     DropCalendarSync();
+    DropRead();
     ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);
     ResetUndo();
     return true;
 }
 
+bool CMirelDoc::OpenInBackground(const std::string& path, std::function<void()> wake,
+                                 std::function<void(bool)> done,
+                                 CBackgroundRead::CPieceSizes pieces) {
+    DropCalendarSync();
+    DropRead();
+    if (!GetPathName().empty())
+        OnNewDocument();
+    ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), false);
+    UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+    const bool started = RunFileOperation(FileDirection::load, [&] {
+        m_pRead = std::make_unique<CBackgroundRead>(path, std::move(wake), pieces);
+    });
+    if (!started) {
+        OnNewDocument();
+        UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+        return false;
+    }
+    // As a read on this thread: remembered once the file could be opened.
+    CIniDocument().SetString(kLastUsedPath, path);
+    // The window names the file it shows from the first rows on; the path
+    // is the document's once the whole file is in.
+    SetTitle(TextAfterLast(path, '/'));
+    m_strReadPath = path;
+    m_readDone = std::move(done);
+    return true;
+}
+
+void CMirelDoc::TakeReadItems() {
+    if (!m_pRead)
+        return;
+    CBackgroundRead::CTaken taken = m_pRead->Take();
+    if (!taken.items.empty()) {
+        m_pItems->AppendItems(taken.items);
+        UpdateAllViews(nullptr, HINT_ROWS_READ);
+    }
+    if (taken.finished)
+        EndRead(std::move(taken));
+}
+
+void CMirelDoc::TakeFirstReadItems(std::chrono::milliseconds patience) {
+    if (!m_pRead || !m_pRead->WaitFor(patience))
+        return;
+    TakeReadItems();
+}
+
+void CMirelDoc::CancelLoading() {
+    if (!m_pRead)
+        return;
+    DropRead();
+    OnNewDocument();
+    UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+}
+
+bool CMirelDoc::FinishLoading() {
+    if (!m_pRead)
+        return true;
+    bool opened = false;
+    std::function<void(bool)> done =
+        std::exchange(m_readDone, [&opened](bool whole) { opened = whole; });
+    while (m_pRead) {
+        m_pRead->Wait();
+        TakeReadItems();
+    }
+    if (done)
+        done(opened);
+    return opened;
+}
+
+void CMirelDoc::EndRead(CBackgroundRead::CTaken taken) {
+    m_pRead.reset();
+    const std::string path = std::exchange(m_strReadPath, {});
+    std::function<void(bool)> done = std::exchange(m_readDone, {});
+    if (taken.failure) {
+        // Told as a read on this thread tells it, and left as it leaves it.
+        (void)RunFileOperation(FileDirection::load, [&] { std::rethrow_exception(taken.failure); });
+        OnNewDocument();
+        UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
+        if (done)
+            done(false);
+        return;
+    }
+    // What the user typed meanwhile (into a memo) is a change like any other.
+    const bool changedMeanwhile = IsModified();
+    CBackgroundRead::CRest& rest = *taken.rest;
+    m_nReserved = rest.reserved;
+    m_pItems->SetReserved(rest.collectionReserved);
+    m_pFilters = std::move(rest.filters);
+    FindTrash();
+    if (!m_pTrash)
+        CreateItem(CItemBase::kTrash);
+    SetModifiedFlag(changedMeanwhile);
+    SetPathName(path);
+    // As OnOpenDocument: the history starts afresh, keeping no copy of what
+    // was read; the size is the best guess of the next whole state's.
+    m_nStateBytes = rest.bytes.size();
+    rest.bytes = std::string();
+    ResetUndo();
+    // The views place what is left and end their rows.
+    UpdateAllViews(nullptr, HINT_ROWS_READ);
+    if (done)
+        done(true);
+}
+
+void CMirelDoc::DropRead() {
+    m_pRead.reset();
+    m_strReadPath.clear();
+    m_readDone = nullptr;
+}
+
 bool CMirelDoc::OnOpenDocument(const std::string& path) {
     DropCalendarSync();
+    DropRead();
     if (!GetPathName().empty())
         OnNewDocument();
     if (!m_pItems)
@@ -923,6 +1026,11 @@ CItemBase* CMirelDoc::FindByIdentity(const CItemIdentity& identity) const {
 }
 
 bool CMirelDoc::OnSaveDocument(const std::string& path) {
+    // Only the whole document is saved: a save during a read waits for its
+    // end, and writes nothing when the read failed (the document it was
+    // asked for is gone; the file keeps what it had).
+    if (IsLoading() && !FinishLoading())
+        return false;
     UpdateAllViews(nullptr, HINT_STORE_ROWS);
     if (!m_pItems)
         ReplaceCollections(std::make_unique<CDataArray>(), std::make_unique<CFilterArray>(), true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CBackgroundRead.h"
 #include "CDocument.h"
 #include "CFilterBase.h"
 #include "CItemHTML.h"
@@ -10,6 +11,7 @@
 #include "UndoJournal.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -45,6 +47,38 @@ public:
     // Reads the file at `path`. On failure the user is told why, the
     // document is left new and empty, and false comes back.
     bool OnOpenDocument(const std::string& path);
+    // Opens the file at `path` as OnOpenDocument does, reading it on a
+    // thread of its own (CBackgroundRead) so that a large document is shown
+    // from its first rows on: the document is new and empty at once, gets
+    // the file's items as they come, and is loading (IsLoading) until the
+    // whole file is in. `wake` is called on the reading thread whenever
+    // TakeReadItems is to be called on this one. Once the file is in, the
+    // document is what OnOpenDocument makes of it and `done` hears true.
+    // When the read fails, the user is told why, the document is left new
+    // and empty (the views rebuild) and `done` hears false. When the file
+    // cannot even be opened, the same happens before this returns false,
+    // and `done` is not called. `pieces`: how many items come at a time.
+    bool OpenInBackground(const std::string& path, std::function<void()> wake,
+                          std::function<void(bool opened)> done,
+                          CBackgroundRead::CPieceSizes pieces = CBackgroundRead::CPieceSizes());
+    // A file is being read into the document: it is not whole yet, and
+    // nothing may change it, save it or write its rows back.
+    [[nodiscard]] bool IsLoading() const { return m_pRead != nullptr; }
+    // The items read since the last call join the collection, and the views
+    // give them rows (HINT_ROWS_READ); the end of the read, when it has
+    // come, is dealt with as OpenInBackground says.
+    void TakeReadItems();
+    // The same, once the first items have come, waiting for them at most
+    // `patience` (a slow disk or a pipe may take longer; they then come as
+    // the others do).
+    void TakeFirstReadItems(std::chrono::milliseconds patience);
+    // Stops a read under way: the document is left new and empty, and the
+    // read's end is never told.
+    void CancelLoading();
+    // Takes the rest of the file as it is read, and returns once the read is
+    // over: true when the document is whole, false when the read failed (as
+    // OpenInBackground says). True at once when nothing is being read.
+    bool FinishLoading();
     // Writes the tree as displayed to `path`. The previous file is replaced
     // only once the new one is complete; then the books name `path` and it
     // becomes the remembered path. On failure the user is told why, false
@@ -302,6 +336,10 @@ private:
                             bool keepTrash);
     void FindTrash();
     void DropCalendarSync();
+    // The read is over; `taken` holds its end.
+    void EndRead(CBackgroundRead::CTaken taken);
+    // Lets go of a read under way (its items not taken are deleted).
+    void DropRead();
 
     // One step of the user's, or the mark where the whole states take over
     // from the journal: a boundary above an older whole state, or the
@@ -354,6 +392,9 @@ private:
     // and the journal's steps ahead of it follow.
     void CrossMark(const CUndoStep& mark, bool down);
 
+    std::unique_ptr<CBackgroundRead> m_pRead;
+    std::string m_strReadPath;
+    std::function<void(bool)> m_readDone;
     CItemHTML m_itemPage;
     std::string m_strModulePath;
     std::string m_strModuleDir;

@@ -227,6 +227,10 @@ void CDocumentRecovery::Forget() {
 }
 
 void CDocumentRecovery::Tick() {
+    // A document being read is not yet what a copy must hold; the first
+    // tick after the read takes it.
+    if (m_document.IsLoading())
+        return;
     if (!m_document.IsModified()) {
         Forget();
         return;

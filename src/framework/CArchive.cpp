@@ -5,6 +5,7 @@
 #include "CObject.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -120,6 +121,19 @@ void CArchive::WriteTextString(std::string_view text) {
 }
 
 // ---- loading primitives ----
+
+void CArchive::Refill(std::size_t count) {
+    RequireLoading();
+    while (m_refill && count > m_buffer.size() - m_position) {
+        [[maybe_unused]] const char* before = m_buffer.data();
+        const bool more = m_refill(m_buffer);
+        assert(m_buffer.data() == before && "a refill moved the bytes already read");
+        if (!more)
+            break;
+    }
+    if (count > m_buffer.size() - m_position)
+        RefuseTake();
+}
 
 void CArchive::RefuseTake() const {
     RequireLoading();

@@ -68,7 +68,28 @@ public:
         m_position = 0;
         return std::move(m_buffer);
     }
-    // Loading: how far reading has come, and whether every byte was read.
+    // Loading: the bytes come as reading needs them rather than all at once.
+    // When a read runs past the bytes in hand, `refill` appends more to the
+    // buffer it is given and says whether there were any; it must not move
+    // the buffer's storage (views of the bytes read stay valid), so the
+    // buffer is given room for the whole file at first. Its exceptions go
+    // to the reader.
+    void SetRefill(std::function<bool(std::string& bytes)> refill) { m_refill = std::move(refill); }
+    // Loading: a collection being read hands its elements to `sink` a piece
+    // at a time instead of keeping them (CDataArray), the first piece after
+    // `firstPiece` elements, each further one twice as large as the one
+    // before up to `largestPiece`, and the rest once the collection's last
+    // element is read. The sink owns what it is given; `total` is the count
+    // the collection announced.
+    struct CPieceSink {
+        std::function<void(std::vector<std::unique_ptr<CObject>>& piece, DWORD total)> take;
+        std::size_t firstPiece = 1;
+        std::size_t largestPiece = 1;
+    };
+    void SetPieceSink(CPieceSink sink) { m_pieceSink = std::move(sink); }
+    [[nodiscard]] const CPieceSink& GetPieceSink() const { return m_pieceSink; }
+
+    // Loading: how far reading has come, and whether every byte in hand was read.
     [[nodiscard]] std::size_t GetPosition() const { return m_bStoring ? 0 : m_position; }
     [[nodiscard]] bool IsAtEnd() const { return m_position >= m_buffer.size(); }
 
@@ -221,12 +242,14 @@ private:
 
     const char* Take(std::size_t count) {
         if (m_bStoring || count > m_buffer.size() - m_position) [[unlikely]]
-            RefuseTake();
+            Refill(count);
         const char* start = m_buffer.data() + m_position;
         m_position += count;
         return start;
     }
-    // Throws what a Take that cannot be served raises.
+    // Brings in the bytes a Take of `count` needs, or throws what a Take that
+    // cannot be served raises.
+    void Refill(std::size_t count);
     [[noreturn]] void RefuseTake() const;
     std::size_t ReadStringLength();
     void WriteClass(const CRuntimeClass* runtimeClass);
@@ -241,6 +264,8 @@ private:
     std::function<void(std::string_view)> m_sink;
     std::size_t m_nSinkEvery = 0;
     std::size_t m_nSunk = 0; // bytes handed to the sink
+    std::function<bool(std::string&)> m_refill;
+    CPieceSink m_pieceSink;
     std::string m_strFilePath;
     int m_nDepth = 0;
     // Storing: where a text's CP932 form is built before it is written.

@@ -5,6 +5,7 @@
 #include "Cp932.h"
 #include "TextUtil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -196,6 +197,49 @@ std::string ReadFileBytes(const std::string& path) {
     if (int error = file.Close(); error != 0)
         throw Failure(error, path);
     return contents;
+}
+
+CFilePieceReader::CFilePieceReader(std::string path) : m_strPath(std::move(path)) {
+    m_nDescriptor =
+        Refused(FileStep::open, m_strPath) ? -1 : ::open(m_strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_nDescriptor < 0)
+        throw Failure(errno, m_strPath);
+    struct stat info;
+    const int error = ::fstat(m_nDescriptor, &info) != 0 ? errno
+                      : S_ISDIR(info.st_mode)            ? EISDIR
+                                                         : 0;
+    if (error != 0) {
+        ::close(m_nDescriptor);
+        throw Failure(error, m_strPath);
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        m_nExpectedSize = static_cast<std::size_t>(info.st_size);
+}
+
+CFilePieceReader::~CFilePieceReader() {
+    if (m_nDescriptor >= 0)
+        ::close(m_nDescriptor);
+}
+
+bool CFilePieceReader::ReadMore(std::string& bytes, std::size_t most) {
+    if (m_nDescriptor < 0 || most == 0)
+        return false;
+    const std::size_t before = bytes.size();
+    bytes.resize(before + most);
+    ssize_t count;
+    do {
+        count = ::read(m_nDescriptor, bytes.data() + before, most);
+    } while (count < 0 && errno == EINTR);
+    const int readError = count < 0 ? errno : 0;
+    bytes.resize(before + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    if (readError != 0)
+        throw Failure(readError, m_strPath);
+    if (count > 0)
+        return true;
+    const int closeError = ::close(std::exchange(m_nDescriptor, -1)) == 0 ? 0 : errno;
+    if (closeError != 0)
+        throw Failure(closeError, m_strPath);
+    return false;
 }
 
 bool CanCreateFilesIn(const std::string& folder) {

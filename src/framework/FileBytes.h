@@ -20,6 +20,30 @@
 // The whole contents of the file at `path`.
 [[nodiscard]] std::string ReadFileBytes(const std::string& path);
 
+// A file read a piece at a time, for a reader that starts on the first bytes
+// while the rest are still to come. Opening and reading fail as
+// ReadFileBytes fails (CFileException with the path and the cause).
+class CFilePieceReader final {
+public:
+    explicit CFilePieceReader(std::string path);
+    ~CFilePieceReader();
+    CFilePieceReader(const CFilePieceReader&) = delete;
+    CFilePieceReader& operator=(const CFilePieceReader&) = delete;
+
+    // The size the file had when it was opened; 0 when that says nothing
+    // (an empty file, or no regular file).
+    [[nodiscard]] std::size_t ExpectedSize() const { return m_nExpectedSize; }
+    // Appends up to `most` more bytes to `bytes` (which must have room for
+    // them if its storage is to stay where it is). False once the file has
+    // no more; the file is closed then.
+    bool ReadMore(std::string& bytes, std::size_t most);
+
+private:
+    std::string m_strPath;
+    int m_nDescriptor = -1;
+    std::size_t m_nExpectedSize = 0;
+};
+
 // Whether this process may create files in `folder` (empty: the current
 // folder). False also when the folder is missing.
 [[nodiscard]] bool CanCreateFilesIn(const std::string& folder);

@@ -30,3 +30,6 @@ inline constexpr int HINT_STORE_ROWS = 1;    // write the rows' structure back i
 inline constexpr int HINT_ITEM_TEXTS = 2;         // the item's texts changed; its row shows them
 inline constexpr int HINT_FEED_ENTRIES = 3;       // the feed's new entries become its children
 inline constexpr int HINT_FEED_ENTRIES_SHOWN = 4; // as 3; the feed's row is selected and opened
+// Items of the file being read joined the collection (no hint object); once
+// the document is no longer loading, every item has.
+inline constexpr int HINT_ROWS_READ = 5;

@@ -26,18 +26,46 @@ void CDataArray::Serialize(CArchive& archive) {
     }
     m_nReserved = static_cast<int>(archive.ReadDword());
     const CArchive::DWORD count = archive.ReadDword();
+    const CArchive::CPieceSink& sink = archive.GetPieceSink();
+    if (sink.take) {
+        ReadInPieces(archive, count, sink);
+        return;
+    }
     // No reserve from the count: a damaged count must end in "end of file",
     // not in an enormous allocation.
     for (CArchive::DWORD i = 0; i < count; ++i) {
-        std::unique_ptr<CObject> object = archive.ReadObject(RUNTIME_CLASS(CItemBase));
-        if (!object)
-            throw CArchiveException(CArchiveException::Cause::badIndex,
-                                    "null item in the collection");
+        std::unique_ptr<CObject> object = ReadElement(archive);
         auto* item = static_cast<CItemBase*>(object.release());
         item->SetIndex(AppendUncounted(item));
     }
     // One count for the collection read, not two atomic ones per item.
     NoteShapeChange();
+}
+
+std::unique_ptr<CObject> CDataArray::ReadElement(CArchive& archive) {
+    std::unique_ptr<CObject> object = archive.ReadObject(RUNTIME_CLASS(CItemBase));
+    if (!object)
+        throw CArchiveException(CArchiveException::Cause::badIndex, "null item in the collection");
+    return object;
+}
+
+void CDataArray::ReadInPieces(CArchive& archive, CArchive::DWORD count,
+                              const CArchive::CPieceSink& sink) {
+    std::vector<std::unique_ptr<CObject>> piece;
+    std::size_t pieceSize = std::max<std::size_t>(sink.firstPiece, 1);
+    for (CArchive::DWORD i = 0; i < count; ++i) {
+        std::unique_ptr<CObject> object = ReadElement(archive);
+        // Each item knows the place it will have in the collection it ends in.
+        static_cast<CItemBase*>(object.get())->SetIndex(static_cast<int>(i));
+        piece.push_back(std::move(object));
+        if (piece.size() >= pieceSize) {
+            sink.take(piece, count);
+            piece.clear();
+            pieceSize = std::min(pieceSize * 2, std::max(sink.largestPiece, pieceSize));
+        }
+    }
+    if (!piece.empty() || count == 0)
+        sink.take(piece, count);
 }
 
 void CDataArray::OnRemove(int index) {
@@ -50,6 +78,16 @@ int CDataArray::AppendItem(CItemBase* item) {
     int index = Add(item);
     item->SetIndex(index);
     return index;
+}
+
+void CDataArray::AppendItems(std::vector<std::unique_ptr<CItemBase>>& items) {
+    m_arrElements.reserve(m_arrElements.size() + items.size());
+    for (std::unique_ptr<CItemBase>& item : items) {
+        CItemBase* appended = item.release();
+        appended->SetIndex(AppendUncounted(appended));
+    }
+    items.clear();
+    NoteShapeChange();
 }
 
 CItemBase* CDataArray::GetItem(int index) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CArchive.h"
 #include "CLappedArray.h"
 
 #include <memory>
@@ -16,6 +17,9 @@ public:
     CDataArray() = default;
     ~CDataArray() override;
 
+    // Loading with a piece sink on the archive, the items read go to the sink
+    // (each knowing its place in the file's collection) and this collection
+    // stays empty; the sink hears of an empty collection too.
     void Serialize(CArchive& archive) override;
     // Deletes the item at `index`.
     void OnRemove(int index) override;
@@ -23,6 +27,8 @@ public:
     // Appends the item (taking ownership) and stores its index in it.
     int AppendItem(CItemBase* item);
     [[nodiscard]] CItemBase* GetItem(int index) const;
+    // Appends the items in their order (taking ownership), each storing its index.
+    void AppendItems(std::vector<std::unique_ptr<CItemBase>>& items);
     // The item's position in the collection, -1 when it is not in it.
     [[nodiscard]] int IndexOf(const CItemBase* item) const;
     // Creates the item of the type code (a plain item for codes outside 0..9),
@@ -38,4 +44,9 @@ public:
     // at or after `position` moves with them, so the tree keeps its shape.
     // The block's own parent positions are stored as the caller set them.
     void InsertItems(int position, std::vector<std::unique_ptr<CItemBase>> block);
+
+private:
+    static std::unique_ptr<CObject> ReadElement(CArchive& archive);
+    static void ReadInPieces(CArchive& archive, CArchive::DWORD count,
+                             const CArchive::CPieceSink& sink);
 };

@@ -27,6 +27,9 @@ public:
     // Appends and returns the new element's index.
     int Add(CObject* element);
     [[nodiscard]] int GetCount() const { return static_cast<int>(m_arrElements.size()); }
+    // The word stored with the collection, kept as the file had it.
+    [[nodiscard]] int GetReserved() const { return m_nReserved; }
+    void SetReserved(int reserved) { m_nReserved = reserved; }
     // Null for an index outside the array.
     [[nodiscard]] CObject* GetAt(int index) const;
     // Empties the array without deleting the elements.

@@ -156,6 +156,10 @@ void CMirelView::OnDateBarChanged(CTime) {}
 void CMirelView::OnUpdate(IDocumentView*, int hint, CObject* hintObject) {
     if (!IsCreated() || !m_pDocument || !m_pDocument->GetItems())
         return;
+    if (hint == HINT_ROWS_READ) {
+        BuildReadRows();
+        return;
+    }
     if (hint == HINT_REBUILD_ROWS) {
         if (!hintObject) {
             RebuildRows(nullptr);
@@ -196,6 +200,7 @@ CMirelView* CMirelView::ItemViewOf(const CMirelDoc& document) {
 }
 
 void CMirelView::OnReleaseItems() {
+    m_pReadBuilder.reset();
     // The popup shows items that are about to go.
     m_reminders.Close();
     m_finder.Forget();
@@ -513,12 +518,34 @@ void CMirelView::SelectItemRow(CItemBase* item) {
 // ---------------------------------------------------------------- rebuild and write-back
 
 void CMirelView::RebuildRows(CItemBase* start) {
+    m_pReadBuilder.reset();
+    if (m_pDocument->IsLoading()) {
+        // What has come of the file so far; the rest follows as it comes.
+        m_pReadBuilder =
+            std::make_unique<CRowBuilder>(*this, *m_pDocument->GetItems(), m_liftedItems);
+        m_pReadBuilder->BuildRead(false);
+        return;
+    }
     // A state the history brings back is shown as it was kept.
     CRowBuilder(*this, *m_pDocument->GetItems(), m_liftedItems)
         .Build(start, m_pDocument->RestoresRowsInListOrder());
 }
 
+void CMirelView::BuildReadRows() {
+    if (!m_pReadBuilder) {
+        RebuildRows(nullptr);
+        return;
+    }
+    const bool whole = !m_pDocument->IsLoading();
+    m_pReadBuilder->BuildRead(whole);
+    if (whole)
+        m_pReadBuilder.reset();
+}
+
 void CMirelView::WriteBackRows() {
+    // The rows of a document being read are not yet all of it.
+    if (m_pDocument->IsLoading())
+        return;
     CDataArray* items = m_pDocument->GetItems();
     // Writing again would change nothing while neither the rows nor the list
     // nor any item's place changed since the last write-back: an edit in
@@ -537,12 +564,28 @@ void CMirelView::EndTyping() {
         m_pDocument->EndTyping();
 }
 
+bool CMirelView::ChangesDocument(UINT message) {
+    switch (message) {
+    case WM_COMMAND:
+    case WM_TIMER:
+    case UM_TREE_BEGINDRAG:
+    case UM_TREE_DROP:
+    case UM_CLEAR_CHILD_ROWS:
+    case UM_ADD_CHILD_ROW:
+        return true;
+    default:
+        return false;
+    }
+}
+
 LRESULT CMirelView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (IsUserInput(message)) {
         EndTyping();
         if (m_pDocument)
             m_pDocument->OnUserInput();
     }
+    if (m_pDocument && m_pDocument->IsLoading() && ChangesDocument(message))
+        return 0;
     switch (message) {
     case WM_COMMAND:
         // The header asks for a sort with the clicked column in lParam; the
@@ -653,7 +696,9 @@ void CMirelView::OnLButtonDown(UINT, CPoint point) {
             GetHost()->GetLabelRect(row, label) && label.PtInRect(point.x, point.y) &&
             GetHeaderItemRect(0, nameColumn))
             onName = point.x >= nameColumn.left && point.x < nameColumn.right;
-        item->SetNoLabelEdit(onName ? 0 : 1);
+        // A document being read is not changed, its names included.
+        const bool loading = m_pDocument && m_pDocument->IsLoading();
+        item->SetNoLabelEdit(onName && !loading ? 0 : 1);
     }
     SelectRow(row);
 }
@@ -899,7 +944,7 @@ bool CMirelView::IsUserInput(UINT message) {
 
 void CMirelView::OnDropText(int, const std::string& text) {
     EndTyping();
-    if (text.empty())
+    if (text.empty() || (m_pDocument && m_pDocument->IsLoading()))
         return;
     HTREEITEM parent = GetTreeCtrl().GetSelectedItem();
     const bool journal = PrepareJournalBelow(parent);

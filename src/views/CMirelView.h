@@ -22,6 +22,7 @@
 class CChildRowOffer;
 class CDataArray;
 class CItemBase;
+class CRowBuilder;
 class CItemRss;
 class CMirelDoc;
 class CReminderDlg;
@@ -320,6 +321,11 @@ private:
     void AddAtPlace(int type, int place);
 
     void RebuildRows(CItemBase* start);
+    // Rows for the items of a document being read that came since the last
+    // call; the rows are complete once the document is no longer loading.
+    void BuildReadRows();
+    // Whether the message may change the document (refused while it is read).
+    [[nodiscard]] static bool ChangesDocument(UINT message);
     void WriteBackRows();
     void OnTreeSelChanged(CItemBase* item);
     void OnTreeDrop(HTREEITEM target);
@@ -342,6 +348,8 @@ private:
     // Items a rebuild placed under an ancestor because their own parent got no
     // row; the write-back returns them to that parent (CRowBuilder, CRowWriter).
     std::unordered_set<CItemBase*> m_liftedItems;
+    // The build of the rows of a document being read, for its whole length.
+    std::unique_ptr<CRowBuilder> m_pReadBuilder;
     // Rows of stored items: when there are as many as stored items and none
     // was lifted, the rows are the stored tree.
     int m_nStoredRows = 0;

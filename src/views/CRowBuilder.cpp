@@ -39,6 +39,36 @@ void CRowBuilder::Build(CItemBase* start, bool inListOrder) {
         m_view.SelectRow(m_hSelectRow);
 }
 
+void CRowBuilder::BuildRead(bool whole) {
+    m_tree.BeginUpdate();
+    if (!m_bReading) {
+        m_bReading = true;
+        m_pTrash = nullptr;
+        DeleteRowsToRebuild();
+    }
+    m_nCount = m_items.GetCount();
+    for (; m_nNextRead < m_nCount; ++m_nNextRead) {
+        CItemBase* item = m_items.GetItem(m_nNextRead);
+        if (!item)
+            continue;
+        // Where its parent will stand is not known before the whole list is.
+        if (!whole && item->GetParentIndex() > m_nNextRead)
+            break;
+        if (!m_pTrash && item->GetType() == CItemBase::kTrash)
+            m_pTrash = item;
+        PlaceItem(m_nNextRead, item);
+    }
+    if (whole && m_pTrash && !m_bTrashPlaced)
+        KeepStoredOpenState(m_pTrash, m_view.InsertItemRow(m_pTrash, nullptr, TVI_LAST));
+    m_tree.EndUpdate();
+    if (!whole)
+        return;
+    if (m_view.GetHost())
+        m_view.GetHost()->SetTreeFocus();
+    if (m_hSelectRow)
+        m_view.SelectRow(m_hSelectRow);
+}
+
 bool CRowBuilder::LocatePartialBuild(CItemBase* start) {
     HTREEITEM startRow = start->GetTreeItem();
     const int position = m_items.IndexOf(start);
@@ -110,7 +140,7 @@ void CRowBuilder::PlaceItem(int index, CItemBase* item) {
     if (!row)
         return;
     // A row-less ancestor's answer no longer holds for the item that now has a row.
-    if (!m_liftState.empty())
+    if (static_cast<size_t>(index) < m_liftState.size())
         m_liftState[static_cast<size_t>(index)] = kLiftUnknown;
     if (lifted)
         m_liftedItems.insert(item);
@@ -140,9 +170,10 @@ HTREEITEM CRowBuilder::RowOf(CItemBase* item) {
 }
 
 HTREEITEM CRowBuilder::LiftedParent(int position) {
-    if (m_liftTarget.empty()) {
-        m_liftTarget.assign(static_cast<size_t>(m_nCount), nullptr);
-        m_liftState.assign(static_cast<size_t>(m_nCount), kLiftUnknown);
+    // A list still being read grows between the calls.
+    if (m_liftTarget.size() < static_cast<size_t>(m_nCount)) {
+        m_liftTarget.resize(static_cast<size_t>(m_nCount), nullptr);
+        m_liftState.resize(static_cast<size_t>(m_nCount), kLiftUnknown);
     }
     m_path.clear();
     HTREEITEM result = nullptr;

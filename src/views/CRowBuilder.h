@@ -27,6 +27,14 @@ public:
     // document's current item is selected when it got a row.
     // `inListOrder`: the trash too stands where the list has it.
     void Build(CItemBase* start, bool inListOrder = false);
+    // The rows of a document still being read, built as its items come:
+    // the first call begins a full build, each further one places the items
+    // that have come since, and the call once the list is whole (`whole`)
+    // ends the build as Build ends it. Each item gets the row a full build
+    // of the whole list gives it, so an item whose parent lies further down
+    // the list waits, with every item after it, for the whole list. The
+    // builder stays with its view for the length of the read.
+    void BuildRead(bool whole);
 
 private:
     // Finds where a partial build begins and ends; false when `start` has no
@@ -50,11 +58,15 @@ private:
     CTreeCtrl& m_tree;
     CDataArray& m_items;
     std::unordered_set<CItemBase*>& m_liftedItems;
-    const int m_nCount;
-    CItemBase* const m_pTrash;
+    int m_nCount;
+    // A document being read has no trash yet: the first one read is it.
+    CItemBase* m_pTrash;
     CItemBase* const m_pCurrent;
 
     bool m_bInListOrder = false;
+    bool m_bReading = false;
+    // The next item a read build places.
+    int m_nNextRead = 0;
     bool m_bFull = true;
     int m_nFirst = 0;
     CItemBase* m_pStopItem = nullptr;

@@ -16,7 +16,7 @@
 
 bool CMirelView::OnDropFiles(const std::vector<std::string>& paths) {
     EndTyping();
-    if (!m_pDocument)
+    if (!m_pDocument || m_pDocument->IsLoading())
         return false;
     // The files go below the selected row, not the row under the mouse.
     const HTREEITEM target = GetTreeCtrl().GetSelectedItem();

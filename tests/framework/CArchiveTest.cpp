@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -714,6 +715,50 @@ TEST(ArchiveFailureTest, EveryTruncationIsEndOfFile) {
     for (std::size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
         EXPECT_EQ(LoadFailure(whole.substr(0, length)), CArchiveException::Cause::endOfFile);
+    }
+}
+
+// Loads the first `available` bytes of `bytes` as Load does, the archive
+// given `step` bytes at a time as its reads run past those in hand.
+CTestDocument LoadInSteps(const std::string& bytes, std::size_t step, std::size_t available) {
+    RegisterStandIns();
+    std::string buffer;
+    buffer.reserve(bytes.size());
+    CArchive archive(std::move(buffer));
+    std::size_t given = 0;
+    archive.SetRefill([&](std::string& into) {
+        const std::size_t count = std::min(step, available - given);
+        into.append(bytes, given, count);
+        given += count;
+        return count > 0;
+    });
+    CTestDocument document;
+    document.m_nReserved = archive.ReadDword();
+    document.m_pItems = archive.ReadObject(RUNTIME_CLASS(CTestArray));
+    document.m_pFilters = archive.ReadObject(RUNTIME_CLASS(CTestFilterArray));
+    document.m_bReadToTheEnd = archive.IsAtEnd() && given == bytes.size();
+    return document;
+}
+
+TEST(ArchiveRefillTest, BytesThatComeAsTheyAreReadLoadAsTheWholeBufferDoes) {
+    const std::string whole = NumberingExampleBytes();
+    for (std::size_t step = 1; step <= whole.size(); ++step) {
+        SCOPED_TRACE(step);
+        CTestDocument document = LoadInSteps(whole, step, whole.size());
+        EXPECT_TRUE(document.m_bReadToTheEnd);
+        EXPECT_EQ(Hex(Store(document.m_pItems.get(), document.m_pFilters.get())), Hex(whole));
+    }
+}
+
+TEST(ArchiveRefillTest, ARefillThatRunsDryIsEndOfFileWhereverItStops) {
+    const std::string whole = NumberingExampleBytes();
+    for (const std::size_t step : {std::size_t{1}, std::size_t{7}, whole.size()}) {
+        for (std::size_t available = 0; available < whole.size(); ++available) {
+            SCOPED_TRACE(std::to_string(step) + " at a time, " + std::to_string(available) +
+                         " in all");
+            EXPECT_EQ(FailureOf([&] { (void)LoadInSteps(whole, step, available); }),
+                      CArchiveException::Cause::endOfFile);
+        }
     }
 }
 

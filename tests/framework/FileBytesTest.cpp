@@ -84,6 +84,55 @@ TEST(FileBytesTest, ReadFailuresCarryTheirCause) {
     EXPECT_EQ(ReadFileBytes(file), "x") << "the failure ends with its hook";
 }
 
+// The file's bytes read `step` at a time into room for all of them.
+std::string ReadInPieces(const std::string& path, std::size_t step) {
+    CFilePieceReader reader(path);
+    std::string bytes;
+    bytes.reserve(reader.ExpectedSize() + step);
+    const char* storage = bytes.data();
+    while (reader.ReadMore(bytes, step)) {
+        EXPECT_EQ(bytes.data(), storage) << "the bytes read stay where they are";
+    }
+    EXPECT_FALSE(reader.ReadMore(bytes, step)) << "the end stays the end";
+    return bytes;
+}
+
+TEST(FileBytesTest, AFileReadInPiecesGivesEveryByte) {
+    CTempDir folder;
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    const std::string path = folder.WriteFile("a.tdt", bytes);
+    EXPECT_EQ(CFilePieceReader(path).ExpectedSize(), bytes.size());
+    for (const std::size_t step : {std::size_t{1000}, std::size_t{65536}, bytes.size() + 1}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(ReadInPieces(path, step), bytes);
+    }
+    EXPECT_EQ(ReadInPieces(folder.WriteFile("empty.tdt", ""), 10), "");
+    EXPECT_EQ(CFilePieceReader("/proc/self/status").ExpectedSize(), 0u)
+        << "a size the system does not know is not taken for the file's";
+}
+
+TEST(FileBytesTest, AFileThatCannotBeReadInPiecesIsRefusedAsAWholeReadRefusesIt) {
+    using Cause = CFileException::Cause;
+    CTempDir folder;
+    const std::string file = folder.WriteFile("a.tdt", "x");
+    CScopedFileStepFailure unreadable(FileStep::open, EACCES, file);
+    for (const std::string& path : {folder.File("missing.tdt"), folder.File("no-folder/a.tdt"),
+                                    folder.Path().string(), file}) {
+        SCOPED_TRACE(path);
+        const std::optional<Cause> whole = ReadFailure(path);
+        ASSERT_TRUE(whole.has_value());
+        try {
+            CFilePieceReader reader(path);
+            ADD_FAILURE() << "opened";
+        } catch (const CFileException& failure) {
+            EXPECT_EQ(failure.GetCause(), *whole);
+            EXPECT_EQ(failure.GetFilePath(), path);
+        }
+    }
+}
+
 TEST(FileBytesTest, SafeWriteReplacesTheFileAndLeavesNothingBehind) {
     CTempDir folder;
     const std::string path = folder.File("doc.tdt");

@@ -58,6 +58,9 @@ constexpr int kUiFontPointSize = 9;
 // A window that is never painted (minimised at start) still gets its
 // deferred work done after this long.
 constexpr std::chrono::milliseconds kFirstPaintPatience = std::chrono::seconds(2);
+// How long the window waits for the first rows of a document read in the
+// background before it shows without them.
+constexpr std::chrono::milliseconds kFirstRowsPatience{100};
 
 // Runs `action` once, after the first paint of `window` or one of its
 // widgets has been delivered, or once kFirstPaintPatience has passed.
@@ -148,6 +151,9 @@ void RefuseFeedFile(const std::string& path) {
 CMirelApp::CMirelApp() : m_pPrinterSetup(std::make_unique<CPrinterSetup>()) {}
 
 CMirelApp::~CMirelApp() {
+    // The reading thread hands its pieces to the window: it stops first.
+    if (m_pDocument)
+        m_pDocument->CancelLoading();
     // No hand-over reaches a program that is going.
     m_pInstanceServer.reset();
     m_pRecoveryTimer.reset();
@@ -201,13 +207,13 @@ bool CMirelApp::InitInstanceFor(const CStartRequest& request) {
     m_nModifiedListener = m_pDocument->AddModifiedListener([this](bool) { ShowTitle(); });
 
     if (!request.document.empty()) {
-        if (!m_pDocument->OnOpenDocument(request.document))
+        if (!OpenAtStart(request.document))
             return false;
     } else if (const std::string last = request.show ? std::string() : LastUsedDocument();
                !last.empty()) {
         // At login nobody waits for an error: a document that cannot be read
         // has been reported, and the program goes on with a new one.
-        (void)m_pDocument->OnOpenDocument(last);
+        (void)OpenAtStart(last);
     } else {
         m_pDocument->OnNewDocument();
     }
@@ -244,6 +250,9 @@ bool CMirelApp::InitInstanceFor(const CStartRequest& request) {
                                                     : CSyncSettingsDraft::Field::url);
     });
     m_pMainFrame->SwitchView(ID_VIEW_TREE);
+    // The window's first paint shows the document's first rows rather than
+    // an empty tree: they are read the moment the reading starts.
+    m_pDocument->TakeFirstReadItems(kFirstRowsPatience);
     if (request.show)
         m_pMainFrame->show();
     else
@@ -253,15 +262,42 @@ bool CMirelApp::InitInstanceFor(const CStartRequest& request) {
     // of, once the window is up; the view's minute timer takes over from
     // there.
     QTimer::singleShot(0, m_pMainFrame.get(), [this, request] {
-        m_pRecovery->OfferLeftBehind();
-        m_pMainFrame->Router().ExecuteIfEnabled(ID_REMINDER);
-        AddRequestedFeeds(request);
-        m_pMainFrame->CalendarSync().StartAutomatic();
-        m_bStarted = true;
-        for (const CStartRequest& waiting : std::exchange(m_waitingRequests, {}))
-            CarryOut(waiting);
+        if (m_pDocument->IsLoading())
+            m_afterRead = [this, request] { FinishStart(request); };
+        else
+            FinishStart(request);
     });
     return true;
+}
+
+bool CMirelApp::OpenAtStart(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size < m_nBackgroundOpenBytes)
+        return m_pDocument->OnOpenDocument(path);
+    CMainFrame* frame = m_pMainFrame.get();
+    CMirelDoc* document = m_pDocument.get();
+    // Called on the reading thread; the frame outlives the read (the
+    // destructor stops it first).
+    auto wake = [frame, document] {
+        QMetaObject::invokeMethod(
+            frame, [document] { document->TakeReadItems(); }, Qt::QueuedConnection);
+    };
+    return m_pDocument->OpenInBackground(path, std::move(wake), [this](bool) {
+        ShowTitle();
+        if (m_afterRead)
+            QTimer::singleShot(0, m_pMainFrame.get(), std::exchange(m_afterRead, {}));
+    });
+}
+
+void CMirelApp::FinishStart(const CStartRequest& request) {
+    m_pRecovery->OfferLeftBehind();
+    m_pMainFrame->Router().ExecuteIfEnabled(ID_REMINDER);
+    AddRequestedFeeds(request);
+    m_pMainFrame->CalendarSync().StartAutomatic();
+    m_bStarted = true;
+    for (const CStartRequest& waiting : std::exchange(m_waitingRequests, {}))
+        CarryOut(waiting);
 }
 
 void CMirelApp::AcceptHandOvers(std::unique_ptr<CInstanceServer> server) {

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +95,14 @@ public:
     // unless set otherwise).
     void SetMinuteInterval(std::chrono::milliseconds interval);
     [[nodiscard]] CDocumentRecovery* Recovery() const { return m_pRecovery.get(); }
+    // A document file at least this large, opened at the start, is read in
+    // the background (CMirelDoc::OpenInBackground): the window shows its
+    // first rows at once and the rest as they come, and what waits for the
+    // start-up (left-behind changes, reminders, feeds, hand-overs) waits for
+    // the whole document. A smaller one is read before the window shows,
+    // which costs less than showing it. Tests make it small.
+    static constexpr std::uintmax_t kBackgroundOpenBytes = 8u << 20;
+    void SetBackgroundOpenBytes(std::uintmax_t bytes) { m_nBackgroundOpenBytes = bytes; }
 
     // The main window's caption for a document title: "<title> - Tolvar2",
     // with a "*" in front while the document has unsaved changes.
@@ -100,6 +110,11 @@ public:
 
 private:
     void ShowTitle();
+    // Opens the document of the start (as OnOpenDocument, or in the
+    // background when it is large); false when it could not be opened.
+    bool OpenAtStart(const std::string& path);
+    // What follows the start-up once the window is up and the document whole.
+    void FinishStart(const CStartRequest& request);
     // Feeds and feed files of a request, in the running program.
     void AddRequestedFeeds(const CStartRequest& request);
     void CarryOut(const CStartRequest& request);
@@ -128,6 +143,9 @@ private:
     // Hand-overs that came before the start-up was over.
     std::vector<CStartRequest> m_waitingRequests;
     bool m_bStarted = false;
+    std::uintmax_t m_nBackgroundOpenBytes = kBackgroundOpenBytes;
+    // The rest of the start-up, while the document is still being read.
+    std::function<void()> m_afterRead;
     // Reminders told on the desktop too; they outlive every view.
     std::unique_ptr<CDesktopNotifications> m_pNotifications;
     std::unique_ptr<CReminderNotices> m_pReminderNotices;

@@ -168,6 +168,13 @@ CMainFrame::CMainFrame(CMirelDoc& document, QWidget* parent)
             m_document.EndTyping();
         m_document.OnUserInput();
     });
+    // A document being read cannot be changed, saved or replaced yet: its
+    // commands wait for the end of the read, disabled. Leaving the program
+    // and reading about it do not.
+    m_router.SetGate([this](UINT id) {
+        return !m_document.IsLoading() || id == ID_APP_EXIT || id == ID_APP_ABOUT ||
+               id == ID_TRAY_VERSION;
+    });
     // The pane with the focus goes first on the command route.
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
@@ -185,6 +192,7 @@ CMainFrame::~CMainFrame() {
     AttachUIServices(nullptr);
     m_router.SetRoute({});
     m_router.SetBeforeExecute({});
+    m_router.SetGate({});
     m_pActiveViewTarget = nullptr;
     m_pSubViewTarget = nullptr;
     m_pSubWindows->Close();

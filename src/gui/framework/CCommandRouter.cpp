@@ -3,6 +3,8 @@
 #include "CCmdTarget.h"
 
 CCommandState CCommandRouter::QueryState(UINT id) const {
+    if (m_gate && !m_gate(id))
+        return {true, false, 0, false};
     for (CCmdTarget* target : m_route) {
         if (!target)
             continue;
@@ -16,6 +18,8 @@ CCommandState CCommandRouter::QueryState(UINT id) const {
 bool CCommandRouter::Execute(UINT id) {
     // A command may change the route (switching the view replaces the view
     // that is on it), so walk a copy and stop at the first handler.
+    if (m_gate && !m_gate(id))
+        return false;
     if (m_before)
         m_before(id);
     const std::vector<CCmdTarget*> route = m_route;

@@ -35,8 +35,12 @@ public:
     bool ExecuteIfEnabled(UINT id);
     // Called with every command about to run, before any target sees it.
     void SetBeforeExecute(std::function<void(UINT id)> before) { m_before = std::move(before); }
+    // Asked before every target: a command `allowed` refuses is disabled
+    // (its update handlers are not asked) and does not run. None: all pass.
+    void SetGate(std::function<bool(UINT id)> allowed) { m_gate = std::move(allowed); }
 
 private:
     std::vector<CCmdTarget*> m_route;
     std::function<void(UINT)> m_before;
+    std::function<bool(UINT)> m_gate;
 };
