@@ -1075,7 +1075,9 @@ void CMirelDoc::NoteItemsDestroyed(const std::unordered_set<CItemBase*>& items) 
 
 bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string password,
                                   std::function<void(const CSyncReport&)> done) {
-    if (m_pSync)
+    // A sync of a document still being read would take the tasks not read
+    // yet for deleted ones.
+    if (m_pSync || IsLoading())
         return false;
     const std::string path = GetPathName();
     if (path.empty()) {

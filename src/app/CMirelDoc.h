@@ -128,8 +128,8 @@ public:
     // when the document has no unsaved change, else when it is next saved,
     // so that a document closed without saving and its sync state never
     // disagree. A document without a file cannot sync (the report says so).
-    // False, nothing started, when a sync is already running or the
-    // document has no file.
+    // False, nothing started, when a sync is already running, the document
+    // is still being read, or it has no file.
     bool StartCalendarSync(const CSyncSettings& settings, std::string password,
                            std::function<void(const CSyncReport&)> done);
     void CancelCalendarSync();

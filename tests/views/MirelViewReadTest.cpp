@@ -266,6 +266,16 @@ TEST_F(MirelViewReadTest, WhatWouldChangeTheTreeWaitsForTheWholeDocument) {
              dialogs.QueueFileDrop(true);
              (void)view.OnDropFiles({m_files.WriteFile("note.txt", "a note")});
          }},
+        // A sync would take the tasks not read yet for deleted ones; once the
+        // document is whole it runs (and, with no server, only says so).
+        {"a calendar sync",
+         [](CTestMirelView& view) {
+             CSyncSettings settings;
+             settings.url = "http://127.0.0.1:1/tasks/";
+             settings.user = "alice";
+             if (view.GetDocument()->StartCalendarSync(settings, "pw", {}))
+                 view.GetDocument()->CreateItem(CItemBase::kFolder);
+         }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

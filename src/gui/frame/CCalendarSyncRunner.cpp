@@ -50,7 +50,7 @@ CCalendarSyncRunner::~CCalendarSyncRunner() {
 }
 
 bool CCalendarSyncRunner::CanRun() const {
-    return !m_bPreparing && !m_document.IsCalendarSyncRunning();
+    return !m_bPreparing && !m_document.IsCalendarSyncRunning() && !m_document.IsLoading();
 }
 
 void CCalendarSyncRunner::Run() {
