@@ -145,8 +145,9 @@ int main(int argc, char** argv) {
         settle();
         auto start = Clock::now();
         recovery.Tick();
-        double worst = Milliseconds(Clock::now() - start);
-        double total = worst;
+        const double first = Milliseconds(Clock::now() - start);
+        double worst = first;
+        double total = first;
         int count = 1;
         for (bool more = recovery.IsTakingSlices(); more; ++count) {
             start = Clock::now();
@@ -155,6 +156,9 @@ int main(int argc, char** argv) {
             worst = std::max(worst, slice);
             total += slice;
         }
+        if (std::getenv("TOLVAR_BENCH_VERBOSE"))
+            std::printf("  minute %d: first slice %.1f ms, worst %.1f ms, %d slices\n", minute, first,
+                        worst, count);
         worstSlice.push_back(worst);
         allSlices.push_back(total);
         slices.push_back(count);

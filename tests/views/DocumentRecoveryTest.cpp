@@ -314,8 +314,13 @@ TEST_F(DocumentRecoveryTest, ACopyTakenInSlicesIsWhatASaveWritesWhenItLands) {
     recovery->TakeSlicesByHand(1);
     // Undo steps are recorded once the event is over, as in the program.
     ui.SetBackgroundDeferred(true);
+    // The five rows are walked in five slices, each giving an item its
+    // place; the five items are stored in five more. The change comes
+    // during the walk, or once three items are stored.
+    constexpr int kSlices = 10;
+    for (const int before : {3, 8})
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(before) + " slices");
         MakeDocument();
         doc.EnableUndo(true);
         Rebuild();
@@ -323,7 +328,7 @@ TEST_F(DocumentRecoveryTest, ACopyTakenInSlicesIsWhatASaveWritesWhenItLands) {
         ui.RunPendingWork();
         recovery->Tick();
         ASSERT_TRUE(recovery->IsTakingSlices());
-        for (int taken = 0; taken < 3; ++taken)
+        for (int taken = 0; taken < before; ++taken)
             ASSERT_TRUE(recovery->RunSlice());
         c.between();
         int slices = 0;
@@ -331,8 +336,8 @@ TEST_F(DocumentRecoveryTest, ACopyTakenInSlicesIsWhatASaveWritesWhenItLands) {
             ++slices;
         ASSERT_FALSE(recovery->IsTakingSlices());
         ui.RunPendingWork();
-        // Five items: one more slice, or a new try from the first item.
-        EXPECT_EQ(slices, c.drops ? 5 : 1);
+        // The slices left, or a new try from the first row.
+        EXPECT_EQ(slices, c.drops ? kSlices : kSlices - before - 1);
         EXPECT_EQ(recovery->DroppedTries(), 0) << "counted until a copy lands";
         ASSERT_TRUE(recovery->Files().HasCopy());
         const std::string copy = ReadWholeFile(copyFile);
@@ -370,8 +375,9 @@ TEST_F(DocumentRecoveryTest, ACopyBeingTakenWhenTheChangesGoIsDroppedAndNeverWri
             Rebuild();
             DeleteIntoTheTrash("a2");
             recovery->Tick();
-            if (byHand)
+            if (byHand) {
                 ASSERT_TRUE(recovery->RunSlice());
+            }
             ASSERT_TRUE(recovery->IsTakingSlices());
             c.action();
             ui.RunPendingWork();
