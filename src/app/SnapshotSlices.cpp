@@ -68,8 +68,12 @@ void CSnapshotSlices::BeginArchive() {
 bool CSnapshotSlices::IsStale() const {
     // The counters first: the collection compared last may be a new one at
     // the old one's address.
-    return m_bItemsLeft || m_document.GetChangeCount() != m_nChange || ShapeChangeCount() != m_nShape ||
-           CItemBase::TouchCount() != m_nTouches || m_document.GetItems() != m_pItems;
+    if (m_bItemsLeft || m_document.GetChangeCount() != m_nChange || ShapeChangeCount() != m_nShape ||
+        CItemBase::TouchCount() != m_nTouches || m_document.GetItems() != m_pItems)
+        return true;
+    // The rows still being walked go with their view (the frame makes a
+    // new one at every switch).
+    return m_pRows && !m_bWalked && StoredRowsOf(m_document) != m_pRows;
 }
 
 bool CSnapshotSlices::WalkRows(std::size_t end, std::chrono::steady_clock::time_point start,

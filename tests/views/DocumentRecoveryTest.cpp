@@ -418,3 +418,51 @@ TEST_F(DocumentRecoveryTest, ACopyDroppedTryAfterTryIsTakenAtOnce) {
     EXPECT_EQ(copy, Snapshot());
     EXPECT_NE(copy.find("a1-4"), std::string::npos) << "the state after the last change";
 }
+
+// Rows that leave a stored item out (one hidden) cannot say where a save
+// puts every item: the rows are written back for the copy instead, and it
+// is still a save's bytes, the item without a row included.
+TEST_F(DocumentRecoveryTest, ACopyOfRowsThatLeaveAnItemOutIsStillWhatASaveWrites) {
+    const std::string copyFile = folder + "/tolvar2-recovery-" + std::to_string(::getpid()) + ".tdt";
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "a2 hidden" : "every item with its row");
+        MakeDocument();
+        Add(CItemBase::kPlain, "c1", Named("A")->GetIndex());
+        Add(CItemBase::kPlain, "c2", Named("A")->GetIndex())->SetHidden(hidden ? 1 : 0);
+        Rebuild();
+        ASSERT_EQ(Outline().find("c2") == std::string::npos, hidden) << Outline();
+        // A move the collection has not seen yet.
+        Select(Named("c1"));
+        Run(ID_MOVE_NEXT);
+        DeleteIntoTheTrash("B");
+        recovery->TakeSlicesByHand(1);
+        recovery->Tick();
+        while (recovery->RunSlice()) {
+        }
+        ASSERT_TRUE(recovery->Files().HasCopy());
+        const std::string copy = ReadWholeFile(copyFile);
+        const std::string saved = copies.File("saved.tdt");
+        ASSERT_TRUE(doc.OnSaveDocument(saved));
+        EXPECT_EQ(copy, ReadWholeFile(saved));
+        EXPECT_NE(copy.find("c2"), std::string::npos);
+    }
+}
+
+// The view whose rows are being walked goes (the frame switches views):
+// the walk stops there, and the copy that lands is still a save's bytes.
+TEST_F(DocumentRecoveryTest, ACopyWhoseRowsGoHalfWalkedStartsAgainWithoutThem) {
+    const std::string copyFile = folder + "/tolvar2-recovery-" + std::to_string(::getpid()) + ".tdt";
+    recovery->TakeSlicesByHand(1);
+    DeleteIntoTheTrash("B");
+    recovery->Tick();
+    ASSERT_TRUE(recovery->RunSlice());
+    ASSERT_TRUE(recovery->RunSlice());
+    view.reset();
+    while (recovery->RunSlice()) {
+    }
+    ASSERT_TRUE(recovery->Files().HasCopy());
+    const std::string copy = ReadWholeFile(copyFile);
+    const std::string saved = copies.File("saved.tdt");
+    ASSERT_TRUE(doc.OnSaveDocument(saved));
+    EXPECT_EQ(copy, ReadWholeFile(saved));
+}
