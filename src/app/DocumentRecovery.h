@@ -90,13 +90,13 @@ public:
 
     [[nodiscard]] CRecoveryFiles& Files() { return m_files; }
 
-    // For tests and benchmarks: each slice stores `items` items (0: as many
-    // as fit in the time of a slice), and slices are taken only by RunSlice
-    // instead of after the events before them.
+    // For tests and benchmarks: each slice walks `items` rows or stores
+    // `items` items (0: as many as fit in the time of a slice), and slices
+    // are taken only by RunSlice instead of after the events before them.
     void TakeSlicesByHand(int items);
     // Takes the next slice of the copy under way; true while more remain.
     bool RunSlice();
-    // A copy's bytes are being taken, or written.
+    // A copy's bytes are being taken; they are being written.
     [[nodiscard]] bool IsTakingSlices() const { return m_pSlices != nullptr; }
     [[nodiscard]] bool IsWriting() const { return m_bWriting; }
     // Tries dropped since the last copy was taken.
