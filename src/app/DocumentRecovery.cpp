@@ -7,9 +7,11 @@
 #include "FileBytes.h"
 #include "FileOperation.h"
 #include "IUIServices.h"
+#include "SnapshotSlices.h"
 #include "TextUtil.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -223,8 +225,16 @@ void CDocumentRecovery::OnModifiedChanged(bool modified) {
 
 void CDocumentRecovery::Forget() {
     ++m_nGeneration;
+    // Bytes half taken are of changes that no longer need keeping.
+    m_pSlices.reset();
+    m_nDroppedTries = 0;
     m_files.Remove();
 }
+
+namespace {
+// Half a frame for a slice leaves the other half to the event it follows.
+constexpr auto kSliceTime = std::chrono::milliseconds(8);
+} // namespace
 
 void CDocumentRecovery::Tick() {
     // A document being read is not yet what a copy must hold; the first
@@ -236,15 +246,70 @@ void CDocumentRecovery::Tick() {
         return;
     }
     // One copy at a time; the next tick takes what changed meanwhile.
-    if (m_bWriting)
+    if (m_bWriting || m_pSlices)
         return;
     if (m_document.GetChangeCount() == m_writtenChange && m_files.HasCopy())
         return;
-    const unsigned long long change = m_document.GetChangeCount();
-    // The document's bytes are taken here, where the items live; writing a
-    // large document to the disk and flushing it takes far longer, and runs
-    // away from the window.
-    auto bytes = std::make_shared<const std::string>(m_document.GetSnapshot());
+    StartCopy();
+}
+
+void CDocumentRecovery::TakeSlicesByHand(int items) {
+    m_bSlicesByHand = true;
+    m_nSliceItems = std::max(items, 0);
+}
+
+void CDocumentRecovery::StartCopy() {
+    ++m_nSliceChain;
+    // A document that keeps changing under the slices gets its copy all at
+    // once, one pause rather than none for a minute of work.
+    if (m_nDroppedTries >= kMaxDroppedTries || !m_document.GetItems()) {
+        m_nDroppedTries = 0;
+        const unsigned long long change = m_document.GetChangeCount();
+        WriteCopy(m_document.GetSnapshot(), change);
+        return;
+    }
+    m_pSlices = std::make_unique<CSnapshotSlices>(m_document);
+    m_slicedChange = m_document.GetChangeCount();
+    if (!m_bSlicesByHand)
+        ScheduleSlice();
+}
+
+void CDocumentRecovery::ScheduleSlice() {
+    const std::weak_ptr<int> alive = m_pLifeToken;
+    const unsigned chain = m_nSliceChain;
+    // After whatever events are waiting: the user's come first.
+    UIServices().RunInBackground({}, [this, alive, chain] {
+        if (alive.expired() || chain != m_nSliceChain)
+            return;
+        if (RunSlice() && chain == m_nSliceChain)
+            ScheduleSlice();
+    });
+}
+
+bool CDocumentRecovery::RunSlice() {
+    if (!m_pSlices)
+        return false;
+    if (m_pSlices->IsStale()) {
+        m_pSlices.reset();
+        ++m_nDroppedTries;
+        if (!m_document.IsModified())
+            return false;
+        StartCopy();
+        return m_pSlices != nullptr;
+    }
+    const auto budget = m_nSliceItems > 0 ? std::chrono::steady_clock::duration::zero()
+                                          : std::chrono::steady_clock::duration(kSliceTime);
+    if (!m_pSlices->Step(m_nSliceItems, budget))
+        return true;
+    std::string bytes = m_pSlices->TakeBytes();
+    m_pSlices.reset();
+    m_nDroppedTries = 0;
+    WriteCopy(std::move(bytes), m_slicedChange);
+    return false;
+}
+
+void CDocumentRecovery::WriteCopy(std::string taken, unsigned long long change) {
+    auto bytes = std::make_shared<const std::string>(std::move(taken));
     auto failed = std::make_shared<bool>(false);
     m_bWriting = true;
     const unsigned generation = m_nGeneration;

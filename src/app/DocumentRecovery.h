@@ -8,6 +8,7 @@
 #include <vector>
 
 class CMirelDoc;
+class CSnapshotSlices;
 
 // A copy of a document's unsaved changes that a program left behind.
 struct CRecoveryCopy {
@@ -70,9 +71,13 @@ public:
     CDocumentRecovery(const CDocumentRecovery&) = delete;
     CDocumentRecovery& operator=(const CDocumentRecovery&) = delete;
 
-    // Writes a copy when the document changed since the last one. A copy
-    // that cannot be written is said in the status bar once and tried again
-    // at the next tick.
+    // Writes a copy when the document changed since the last one. The
+    // document's bytes are taken a slice at a time between the user's
+    // events, then written away from the window. A change while the slices
+    // are being taken drops what was taken, and the copy starts again from
+    // the document as it then is; after a few such tries it is taken at
+    // once. A copy that cannot be written is said in the status bar once
+    // and tried again at the next tick.
     void Tick();
     // The program closes normally: the copy goes.
     void Close();
@@ -85,10 +90,30 @@ public:
 
     [[nodiscard]] CRecoveryFiles& Files() { return m_files; }
 
+    // For tests and benchmarks: each slice walks `items` rows or stores
+    // `items` items (0: as many as fit in the time of a slice), and slices
+    // are taken only by RunSlice instead of after the events before them.
+    void TakeSlicesByHand(int items);
+    // Takes the next slice of the copy under way; true while more remain.
+    bool RunSlice();
+    // A copy's bytes are being taken; they are being written.
+    [[nodiscard]] bool IsTakingSlices() const { return m_pSlices != nullptr; }
+    [[nodiscard]] bool IsWriting() const { return m_bWriting; }
+    // Tries dropped since the last copy was taken.
+    [[nodiscard]] int DroppedTries() const { return m_nDroppedTries; }
+
+    // Tries in a row dropped for a change before the copy is taken at once.
+    static constexpr int kMaxDroppedTries = 4;
+
 private:
     void OnModifiedChanged(bool modified);
     // Whatever copy is written goes (saved, closed, another document).
     void Forget();
+    void StartCopy();
+    void ScheduleSlice();
+    // The bytes go to the disk away from the window; `change` is the
+    // document's change count they hold.
+    void WriteCopy(std::string bytes, unsigned long long change);
 
     CMirelDoc& m_document;
     CRecoveryFiles m_files;
@@ -99,5 +124,14 @@ private:
     // whenever the copy must go, so that one finishing late is dropped.
     bool m_bWriting = false;
     unsigned m_nGeneration = 0;
+    // The copy whose bytes are being taken, and the change count it holds.
+    std::unique_ptr<CSnapshotSlices> m_pSlices;
+    unsigned long long m_slicedChange = 0;
+    // Grows with every copy begun, so that a slice queued for an earlier
+    // one does nothing.
+    unsigned m_nSliceChain = 0;
+    int m_nDroppedTries = 0;
+    bool m_bSlicesByHand = false;
+    int m_nSliceItems = 0;
     std::shared_ptr<int> m_pLifeToken = std::make_shared<int>(0);
 };

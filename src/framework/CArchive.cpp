@@ -267,7 +267,14 @@ void CArchive::WriteUnsharedObject(const CObject* object) {
     WriteNewObject(*object, false);
 }
 
-void CArchive::WriteNewObject(const CObject& object, bool remember) {
+void CArchive::WriteObjectHead(const CObject& object) {
+    RequireStoring();
+    if (m_storeNumbers.Find(&object) != 0)
+        throw CArchiveException(CArchiveException::Cause::badIndex, "object written twice");
+    WriteNewObjectHead(object, true);
+}
+
+void CArchive::WriteNewObjectHead(const CObject& object, bool remember) {
     const CRuntimeClass* runtimeClass = object.GetRuntimeClass();
     if (runtimeClass->m_nSchema == CRuntimeClass::kNotStored)
         throw CArchiveException(CArchiveException::Cause::badClass,
@@ -276,6 +283,10 @@ void CArchive::WriteNewObject(const CObject& object, bool remember) {
     const DWORD number = NextStoreNumber();
     if (remember)
         m_storeNumbers.Insert(&object, number);
+}
+
+void CArchive::WriteNewObject(const CObject& object, bool remember) {
+    WriteNewObjectHead(object, remember);
     // Storing may update the object (an item raises its version before it
     // writes it), as the stored record must show.
     const_cast<CObject&>(object).Serialize(*this);

@@ -166,6 +166,11 @@ public:
     // written, which a large document would otherwise fill with every item
     // at every save and undo step. Written again, it would be written twice.
     void WriteUnsharedObject(const CObject* object);
+    // What WriteObject writes ahead of a new object's record (its class and
+    // number, the object entered in the table), for a writer that lays the
+    // record down itself a piece at a time, between user events; the record
+    // must follow as the object's Serialize would write it.
+    void WriteObjectHead(const CObject& object);
 
     // Reads an object reference whose class must be `expectedBase` or derived
     // from it (null: any class) and returns a new object that the caller owns,
@@ -205,6 +210,7 @@ private:
 
     // The class, the new number and the record of an object not written yet.
     void WriteNewObject(const CObject& object, bool remember);
+    void WriteNewObjectHead(const CObject& object, bool remember);
     void RequireStoring() const;
     void RequireLoading() const;
     // Storing: `count` bytes to fill at the end of what was written. The

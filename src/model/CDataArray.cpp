@@ -17,11 +17,8 @@ CDataArray::~CDataArray() {
 
 void CDataArray::Serialize(CArchive& archive) {
     if (archive.IsStoring()) {
-        archive.WriteDword(static_cast<CArchive::DWORD>(m_nReserved));
-        archive.WriteDword(static_cast<CArchive::DWORD>(GetCount()));
-        // An item is in one collection once: nothing refers to it again.
-        for (CObject* element : m_arrElements)
-            archive.WriteUnsharedObject(element);
+        StoreHead(archive);
+        StoreItems(archive, 0, GetCount());
         return;
     }
     m_nReserved = static_cast<int>(archive.ReadDword());
@@ -66,6 +63,17 @@ void CDataArray::ReadInPieces(CArchive& archive, CArchive::DWORD count,
     }
     if (!piece.empty() || count == 0)
         sink.take(piece, count);
+}
+
+void CDataArray::StoreHead(CArchive& archive) const {
+    archive.WriteDword(static_cast<CArchive::DWORD>(m_nReserved));
+    archive.WriteDword(static_cast<CArchive::DWORD>(GetCount()));
+}
+
+void CDataArray::StoreItems(CArchive& archive, int from, int to) const {
+    // An item is in one collection once: nothing refers to it again.
+    for (int i = std::max(from, 0); i < std::min(to, GetCount()); ++i)
+        archive.WriteUnsharedObject(m_arrElements[static_cast<std::size_t>(i)]);
 }
 
 void CDataArray::OnRemove(int index) {

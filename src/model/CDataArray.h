@@ -21,6 +21,11 @@ public:
     // (each knowing its place in the file's collection) and this collection
     // stays empty; the sink hears of an empty collection too.
     void Serialize(CArchive& archive) override;
+    // The stored record in parts, for a writer that stores the collection a
+    // slice at a time: the head, then the items from `from` up to `to`
+    // (every item once, in order, makes the record Serialize writes).
+    void StoreHead(CArchive& archive) const;
+    void StoreItems(CArchive& archive, int from, int to) const;
     // Deletes the item at `index`.
     void OnRemove(int index) override;
 

@@ -250,8 +250,17 @@ int CItemBase::ExecuteAndTouch(CWnd* view) {
     return Execute(view);
 }
 
+namespace {
+std::uint64_t g_touches = 0;
+} // namespace
+
 void CItemBase::Touch() {
     m_timeLastAccess = StorableTime(TimeNow());
+    ++g_touches;
+}
+
+std::uint64_t CItemBase::TouchCount() {
+    return g_touches;
 }
 
 std::string CItemBase::GetDateText() {

@@ -147,8 +147,11 @@ public:
 
     // Moves the last access time to now, then executes.
     int ExecuteAndTouch(CWnd* view);
-    // Notes that the user used the item now.
+    // Notes that the user used the item now. The document is not marked
+    // modified for it, so whoever copies the items over several events
+    // learns of it from TouchCount, which grows with every touch.
     void Touch();
+    [[nodiscard]] static std::uint64_t TouchCount();
 
     // The "日時" column: "%Y/%m/%d %H:%M" of the display date, empty for no
     // date, "EMPTY" when the date cannot be shown.

@@ -389,6 +389,10 @@ bool CMirelView::RowsHoldEveryItem() const {
            m_nStoredRows == m_pDocument->GetItems()->GetCount();
 }
 
+const CTreeCtrl* CMirelView::StoredTreeRows() const {
+    return !m_bDestroyed && RowsHoldEveryItem() ? &GetTreeCtrl() : nullptr;
+}
+
 void CMirelView::ShowEveryItem(bool on) {
     if (!ShowsRows())
         return;

@@ -7,6 +7,7 @@
 #include "CReminderController.h"
 #include "CPageAnalysis.h"
 #include "IItemTree.h"
+#include "SnapshotSlices.h"
 #include "UndoJournal.h"
 #include "CFeedRefresher.h"
 #include "TimeUtil.h"
@@ -55,7 +56,8 @@ class IReminderNotifier;
 class CMirelView : public CColumnTreeView,
                    public IDocumentView,
                    public IItemTree,
-                   public IJournalRows {
+                   public IJournalRows,
+                   public IStoredRows {
 public:
     static constexpr int kColumnCount = 5;
     static constexpr UINT kItemMenu = 158;
@@ -236,6 +238,7 @@ public:
     // The rows the document's journal changes and takes back.
     [[nodiscard]] bool ShowsRows() const override;
     [[nodiscard]] bool RowsHoldEveryItem() const override;
+    [[nodiscard]] const CTreeCtrl* StoredTreeRows() const override;
     void ShowEveryItem(bool on) override;
     [[nodiscard]] CRowPlace PlaceOf(const CItemBase& item) const override;
     bool MoveItemRow(CItemBase& item, const CRowPlace& place) override;
