@@ -92,6 +92,17 @@ private:
 
 } // namespace
 
+namespace {
+// The blocks a compression replaced were many and large, and lay between
+// objects still in use: the allocator keeps such pages unless told, and a
+// large document's history would stay as large as before.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+} // namespace
+
 CMirelDoc::CMirelDoc() : m_pFeedRefresher(std::make_unique<CFeedRefresher>(*this)) {
     SetModulePath(RunningExecutable());
 }
@@ -293,6 +304,9 @@ void CMirelDoc::EndRead(CBackgroundRead::CTaken taken) {
     ResetUndo();
     // The views place what is left and end their rows.
     UpdateAllViews(nullptr, HINT_ROWS_READ);
+    // The file's bytes and the pieces the reading thread made its items in
+    // are freed now, between the items kept: their pages go back.
+    ReturnFreedMemory();
     if (done)
         done(true);
 }
@@ -751,17 +765,6 @@ void CMirelDoc::EndTyping() {
     if (m_bTypingRun)
         RecordUndoStep();
 }
-
-namespace {
-// The blocks a compression replaced were many and large, and lay between
-// objects still in use: the allocator keeps such pages unless told, and a
-// large document's history would stay as large as before.
-void ReturnFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-} // namespace
 
 void CMirelDoc::HoldUndoCompression(bool hold) {
     m_bUndoCompressionHeld = hold;
