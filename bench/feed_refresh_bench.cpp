@@ -9,15 +9,17 @@
 // TOLVAR_BENCH_ITEMS) holding them as well, in a folder of their own before
 // the trash. The companion reads the whole file and writes it back, which
 // at a million items takes far longer than any refresh, so each document is
-// also copied with the companion (read and written, nothing else), and the
+// also copied with the companion (a fresh copy read and written in place,
+// nothing else, as the refresh reads and writes its copy), and the
 // refresh's own time is the refresh run less that copy. The ratio printed
 // compares those own times: what the document's size adds to refreshing
-// its feeds, loading and saving it aside. A load and save of a million items
-// varies by more than a refresh takes, so each time is the median of several
-// runs (TOLVAR_BENCH_RUNS, default 7), each refresh from the unrefreshed file
-// and an empty fetch cache, right after a copy to be taken from it; the
-// quartiles show how much the runs varied. Where newsboat is installed it
-// reloads the same addresses in the same run, as the reference. Run by hand, e.g.
+// its feeds, loading and saving it aside. Writing a million items varies
+// from one run to the next by about as much as a refresh takes, so each
+// time is the median of several runs (TOLVAR_BENCH_RUNS, default 11), each
+// refresh from the unrefreshed file and an empty fetch cache, right after
+// the copy it is taken from; the quartiles show how much the runs varied.
+// Where newsboat is installed it reloads the same addresses in the same
+// run, as the reference. Run by hand, e.g.
 //   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON -DTOLVAR_GUI=OFF
 //   cmake --build build/release --target feed_refresh_bench tolvar2-tool
 //   TOLVAR_BENCH_ITEMS=1000000 build/release/bench/feed_refresh_bench [corpus feeds folder]
@@ -202,12 +204,14 @@ CRefreshRun RunRefresh(const fs::path& document, const fs::path& scratch) {
     return result;
 }
 
-// Reading and writing `document` with nothing between.
+// Reading and writing a fresh copy of `document` with nothing between, in
+// place, as the refresh reads and writes its copy.
 double RunCopy(const fs::path& document, const fs::path& scratch) {
+    const fs::path work = scratch / "copied.tdt";
+    fs::copy_file(document, work, fs::copy_options::overwrite_existing);
     int exitCode = -1;
     const auto start = std::chrono::steady_clock::now();
-    (void)RunTool({"copy", document.string(), (scratch / "copied.tdt").string()}, scratch / "out.txt",
-                  exitCode);
+    (void)RunTool({"copy", work.string(), work.string()}, scratch / "out.txt", exitCode);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (exitCode != 0)
         std::printf("copy of %s failed (exit %d)\n", document.filename().c_str(), exitCode);
@@ -257,11 +261,11 @@ double ReportRefresh(const char* label, const fs::path& document, const fs::path
     return ownSpread.median;
 }
 
-// Runs of each measurement, from TOLVAR_BENCH_RUNS (default 7).
+// Runs of each measurement, from TOLVAR_BENCH_RUNS (default 11).
 int BenchRuns() {
     const char* wanted = std::getenv("TOLVAR_BENCH_RUNS");
-    const long runs = wanted ? std::strtol(wanted, nullptr, 10) : 7;
-    return runs >= 1 && runs <= 1000 ? static_cast<int>(runs) : 7;
+    const long runs = wanted ? std::strtol(wanted, nullptr, 10) : 11;
+    return runs >= 1 && runs <= 1000 ? static_cast<int>(runs) : 11;
 }
 } // namespace
 
