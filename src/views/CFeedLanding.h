@@ -23,9 +23,9 @@ class CMirelView;
 // otherwise an item view of its own builds the rows and lands them, as the
 // program would. Either way the saved bytes are the same.
 //
-// It borrows the document, which has no view of its own (rows landing
-// would leave behind) and which nothing else changes while it lands
-// (downloads of the feeds aside).
+// It borrows the document, which must have no view (its rows would not see
+// what lands) and which nothing else changes while it lands (downloads of
+// the feeds aside). Ending without Finish finishes.
 class CFeedLanding final {
 public:
     // Reads the document once: finds the feeds to refresh and how to land
