@@ -9,16 +9,21 @@
 // TOLVAR_BENCH_ITEMS) holding them as well, in a folder of their own before
 // the trash. The companion reads the whole file and writes it back, which
 // at a million items takes far longer than any refresh, so each document is
-// also copied with the companion (read and written, nothing else), and the
+// also copied with the companion (a fresh copy read and written in place,
+// nothing else, as the refresh reads and writes its copy), and the
 // refresh's own time is the refresh run less that copy. The ratio printed
 // compares those own times: what the document's size adds to refreshing
-// its feeds, loading and saving it aside. Each time is the best of a few
-// runs, each from the unrefreshed file and an empty fetch cache. Where
-// newsboat is installed it reloads the same addresses in the same run, as
-// the reference. Run by hand, e.g.
+// its feeds, loading and saving it aside. Writing a million items varies
+// from one run to the next by about as much as a refresh takes, so each
+// time is the median of several runs (TOLVAR_BENCH_RUNS, default 11), each
+// refresh from the unrefreshed file and an empty fetch cache, right after
+// the copy it is taken from; the quartiles show how much the runs varied.
+// Where newsboat is installed it reloads the same addresses in the same
+// run, as the reference. Run by hand, e.g.
 //   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON -DTOLVAR_GUI=OFF
 //   cmake --build build/release --target feed_refresh_bench tolvar2-tool
 //   TOLVAR_BENCH_ITEMS=1000000 build/release/bench/feed_refresh_bench [corpus feeds folder]
+// (TOLVAR_BENCH_TOOL=other/tolvar2-tool measures another build of the companion.)
 
 #include "BenchLargeDocument.h"
 #include "CDataArray.h"
@@ -53,8 +58,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kHosts = 8;
-// Runs of each measurement; the best one counts, as loopback transfers vary.
-constexpr int kRuns = 3;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -63,10 +66,20 @@ std::string ReadFile(const fs::path& path) {
     return bytes.str();
 }
 
+// The companion measured: the one built with the benchmark, or the one
+// TOLVAR_BENCH_TOOL names (another build of it, to compare with).
+const std::string& Companion() {
+    static const std::string program = [] {
+        const char* other = std::getenv("TOLVAR_BENCH_TOOL");
+        return std::string(other && *other ? other : TOLVAR2_TOOL);
+    }();
+    return program;
+}
+
 // Runs a program (the companion unless told otherwise); its standard output,
 // or nothing when it could not run.
 std::string RunTool(const std::vector<std::string>& arguments, const fs::path& output, int& exitCode,
-                    const std::string& program = TOLVAR2_TOOL) {
+                    const std::string& program = Companion()) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -172,55 +185,87 @@ struct CRefreshRun {
 };
 
 // Refreshes a fresh copy of `document` with an empty fetch cache, so that
-// every run downloads every feed in full; the fastest of kRuns.
-CRefreshRun TimeRefresh(const fs::path& document, const fs::path& scratch) {
-    CRefreshRun best;
-    for (int run = 0; run < kRuns; ++run) {
-        const fs::path work = scratch / "refreshed.tdt";
-        fs::copy_file(document, work, fs::copy_options::overwrite_existing);
-        fs::remove_all(scratch / "cache");
-        CRefreshRun result;
-        const auto start = std::chrono::steady_clock::now();
-        const std::string output = RunTool({"refresh", work.string()}, scratch / "out.txt", result.exitCode);
-        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("failed ", 0) == 0)
-                ++result.failed;
-            else
-                result.entries += std::strtol(line.c_str(), nullptr, 10);
-        }
-        if (run == 0 || result.seconds < best.seconds)
-            best = result;
+// every run downloads every feed in full.
+CRefreshRun RunRefresh(const fs::path& document, const fs::path& scratch) {
+    const fs::path work = scratch / "refreshed.tdt";
+    fs::copy_file(document, work, fs::copy_options::overwrite_existing);
+    fs::remove_all(scratch / "cache");
+    CRefreshRun result;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string output = RunTool({"refresh", work.string()}, scratch / "out.txt", result.exitCode);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("failed ", 0) == 0)
+            ++result.failed;
+        else
+            result.entries += std::strtol(line.c_str(), nullptr, 10);
     }
-    return best;
+    return result;
 }
 
-// Reading and writing `document` with nothing between; the fastest of kRuns.
-double TimeCopy(const fs::path& document, const fs::path& scratch) {
-    double best = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        int exitCode = -1;
-        const auto start = std::chrono::steady_clock::now();
-        (void)RunTool({"copy", document.string(), (scratch / "copied.tdt").string()}, scratch / "out.txt",
-                      exitCode);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (exitCode != 0)
-            std::printf("copy of %s failed (exit %d)\n", document.filename().c_str(), exitCode);
-        if (run == 0 || seconds < best)
-            best = seconds;
-    }
-    return best;
+// Reading and writing a fresh copy of `document` with nothing between, in
+// place, as the refresh reads and writes its copy.
+double RunCopy(const fs::path& document, const fs::path& scratch) {
+    const fs::path work = scratch / "copied.tdt";
+    fs::copy_file(document, work, fs::copy_options::overwrite_existing);
+    int exitCode = -1;
+    const auto start = std::chrono::steady_clock::now();
+    (void)RunTool({"copy", work.string(), work.string()}, scratch / "out.txt", exitCode);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (exitCode != 0)
+        std::printf("copy of %s failed (exit %d)\n", document.filename().c_str(), exitCode);
+    return seconds;
 }
 
-// Prints one document's refresh; its own time, the copy's left out.
-double ReportRefresh(const char* label, const fs::path& document, const fs::path& scratch) {
-    const CRefreshRun refresh = TimeRefresh(document, scratch);
-    const double copy = TimeCopy(document, scratch);
-    const double own = refresh.seconds - copy;
-    std::printf("%-26s entries %ld  failed %d  time %.3f s  load+save %.3f s  refresh %.3f s  (exit %d)\n",
-                label, refresh.entries, refresh.failed, refresh.seconds, copy, own, refresh.exitCode);
-    return own;
+// The middle value and the values a quarter from each end, in seconds.
+struct CSpread {
+    double low = 0;
+    double median = 0;
+    double high = 0;
+};
+
+double Quantile(std::vector<double> values, double at) {
+    std::sort(values.begin(), values.end());
+    const double place = at * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(place);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (place - static_cast<double>(below));
+}
+
+CSpread SpreadOf(const std::vector<double>& values) {
+    return {Quantile(values, 0.25), Quantile(values, 0.5), Quantile(values, 0.75)};
+}
+
+// Prints one document's refresh; its own time, the copy's left out, is the
+// median over the runs of each refresh less the copy run just before it, so
+// that both see the machine alike. Returns that median.
+double ReportRefresh(const char* label, const fs::path& document, const fs::path& scratch, int runs) {
+    std::vector<double> refreshes;
+    std::vector<double> copies;
+    std::vector<double> own;
+    CRefreshRun last;
+    for (int run = 0; run < runs; ++run) {
+        copies.push_back(RunCopy(document, scratch));
+        last = RunRefresh(document, scratch);
+        refreshes.push_back(last.seconds);
+        own.push_back(last.seconds - copies.back());
+    }
+    const CSpread refresh = SpreadOf(refreshes);
+    const CSpread copy = SpreadOf(copies);
+    const CSpread ownSpread = SpreadOf(own);
+    std::printf("%-22s entries %ld  failed %d  time %.3f s  load+save %.3f s  refresh %.3f s"
+                "  (quartiles %.3f-%.3f, %.3f-%.3f, %.3f-%.3f; exit %d)\n",
+                label, last.entries, last.failed, refresh.median, copy.median, ownSpread.median, refresh.low,
+                refresh.high, copy.low, copy.high, ownSpread.low, ownSpread.high, last.exitCode);
+    return ownSpread.median;
+}
+
+// Runs of each measurement, from TOLVAR_BENCH_RUNS (default 11).
+int BenchRuns() {
+    const char* wanted = std::getenv("TOLVAR_BENCH_RUNS");
+    const long runs = wanted ? std::strtol(wanted, nullptr, 10) : 11;
+    return runs >= 1 && runs <= 1000 ? static_cast<int>(runs) : 11;
 }
 } // namespace
 
@@ -292,10 +337,12 @@ int main(int argc, char** argv) {
 
     // The user's own fetch cache never learns of the loopback addresses.
     setenv("XDG_CACHE_HOME", (scratch / "cache").c_str(), 1);
-    std::printf("feeds %zu  runs %d (best counts)\n", feeds.size(), kRuns);
-    const double alone = ReportRefresh("tolvar2-tool refresh", document, scratch);
+    const int runs = BenchRuns();
+    std::printf("feeds %zu  runs %d (medians, quartiles in brackets: time, load+save, refresh)\n",
+                feeds.size(), runs);
+    const double alone = ReportRefresh("tolvar2-tool refresh", document, scratch, runs);
     const std::string largeLabel = "  into " + std::to_string(BenchLargeItemCount()) + " items";
-    const double amongMany = ReportRefresh(largeLabel.c_str(), large, scratch);
+    const double amongMany = ReportRefresh(largeLabel.c_str(), large, scratch, runs);
     std::printf("refresh into %d items / into the feeds alone (load+save left out): %.2fx\n",
                 BenchLargeItemCount(), alone > 0 ? amongMany / alone : 0.0);
     RunNewsboat(addresses, scratch);

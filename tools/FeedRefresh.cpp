@@ -1,14 +1,12 @@
 #include "FeedRefresh.h"
 
-#include "CDataArray.h"
+#include "CFeedLanding.h"
 #include "CFeedParser.h"
 #include "CFetchCache.h"
 #include "CItemRss.h"
 #include "CMirelDoc.h"
-#include "CMirelView.h"
 #include "CRssCtrl.h"
 #include "FetchScheduler.h"
-#include "Messages.h"
 #include "PoliteFetch.h"
 #include "TextUtil.h"
 #include "TimeUtil.h"
@@ -30,13 +28,10 @@ struct CDownload {
 
 // Reports each download in document order and lands the new entries of
 // those that brought a feed; returns how many failed.
-int LandDownloads(CMirelView& view, const std::vector<CItemRss*>& feeds,
-                  std::vector<CDownload>& downloads, CFetchCache& cache, CTime now,
-                  std::ostream& out) {
+int LandDownloads(CFeedLanding& landing, std::vector<CDownload>& downloads, CFetchCache& cache,
+                  CTime now, std::ostream& out) {
     int failed = 0;
-    // Nothing but the landings changes the document meanwhile: the structure
-    // is written back once, when the batch ends, instead of after every feed.
-    CMirelView::CFeedBatch batch(view);
+    const std::vector<CItemRss*>& feeds = landing.Feeds();
     for (std::size_t i = 0; i < feeds.size(); ++i) {
         CDownload& download = downloads[i];
         const std::string address = download.address;
@@ -61,10 +56,8 @@ int LandDownloads(CMirelView& view, const std::vector<CItemRss*>& feeds,
             ++failed;
             continue;
         }
-        const int before = view.GetDocument()->GetItems()->GetCount();
         feeds[i]->TakeDownload(std::move(download.fetcher), download.fetched);
-        view.AddFeedEntries(feeds[i]);
-        out << view.GetDocument()->GetItems()->GetCount() - before << ' ' << address << '\n';
+        out << landing.Land(*feeds[i]) << ' ' << address << '\n';
     }
     return failed;
 }
@@ -73,20 +66,10 @@ int LandDownloads(CMirelView& view, const std::vector<CItemRss*>& feeds,
 int RefreshDocumentFeeds(CMirelDoc& document, CFetchCache& cache, std::ostream& out) {
     if (!document.GetItems())
         return 0;
-    // The program's own view adds the entries, so the rules for new and read
-    // entries are the ones the program follows.
-    CMirelView view(&document);
-    view.OnInitialUpdate(13);
-    document.UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
-
-    std::vector<CItemRss*> feeds;
-    const CDataArray& items = *document.GetItems();
-    for (int i = 0; i < items.GetCount(); ++i) {
-        CItemBase* item = items.GetItem(i);
-        if (item && item->GetType() == CItemBase::kRss && !item->GetReference().empty() &&
-            !document.IsInTrash(*item))
-            feeds.push_back(static_cast<CItemRss*>(item));
-    }
+    // The entries land as the program's own view lands them, so the rules
+    // for new and read entries are the ones the program follows.
+    CFeedLanding landing(document);
+    const std::vector<CItemRss*>& feeds = landing.Feeds();
 
     // Workers touch only their own download, never an item.
     std::vector<CDownload> downloads(feeds.size());
@@ -108,9 +91,9 @@ int RefreshDocumentFeeds(CMirelDoc& document, CFetchCache& cache, std::ostream& 
         download.fetcher = std::move(fetcher);
     });
 
-    const int failed = LandDownloads(view, feeds, downloads, cache, now, out);
+    const int failed = LandDownloads(landing, downloads, cache, now, out);
     // Also when nothing landed, the file gets the tree as the program
     // writes it.
-    document.UpdateAllViews(nullptr, HINT_STORE_ROWS);
+    landing.Finish();
     return failed;
 }

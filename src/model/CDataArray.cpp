@@ -7,6 +7,7 @@
 #include "CItemBase.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 
 IMPLEMENT_SERIAL(CDataArray, CLappedArray, 1)
@@ -159,6 +160,20 @@ void CDataArray::InsertItems(int position, std::vector<std::unique_ptr<CItemBase
             item->SetIndex(i);
     }
     RenumberAll();
+}
+
+void CDataArray::Rearrange(int first, std::vector<CItemBase*> tail) {
+    assert(first >= 0 && static_cast<size_t>(first) + tail.size() == m_arrElements.size() &&
+           "the same items, each once");
+    std::copy(tail.begin(), tail.end(), m_arrElements.begin() + first);
+    NoteShapeChange();
+    // The items before `first` keep their numbers; a million items need not
+    // all be told so.
+    for (int i = first; i < GetCount(); ++i) {
+        if (CItemBase* item = GetItem(i))
+            item->SetIndex(i);
+        OnRenumber(m_arrElements[static_cast<size_t>(i)], i);
+    }
 }
 
 CItemBase* CDataArray::CreateItem(int type) {

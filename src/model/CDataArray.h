@@ -49,6 +49,10 @@ public:
     // at or after `position` moves with them, so the tree keeps its shape.
     // The block's own parent positions are stored as the caller set them.
     void InsertItems(int position, std::vector<std::unique_ptr<CItemBase>> block);
+    // Puts the items from `first` on in the order of `tail` (the same
+    // items, each once); those before `first` stay. Each item from there on
+    // learns its new position; parent positions are the caller's to set.
+    void Rearrange(int first, std::vector<CItemBase*> tail);
 
 private:
     static std::unique_ptr<CObject> ReadElement(CArchive& archive);
