@@ -13,13 +13,21 @@
 
 #include <string>
 
-// Starts the program on the document at `path` and waits for its window;
+// Starts the program on the document at `path` and waits for its window
+// and for the whole document (a large one is read while the window shows);
 // null when it did not start or show.
 inline CMainFrame* StartBenchProgram(CMirelApp& app, const std::string& path) {
     if (!app.InitInstance({QString::fromStdString(path)}))
         return nullptr;
     CMainFrame* frame = app.GetMainFrame();
-    return QTest::qWaitForWindowExposed(frame) ? frame : nullptr;
+    if (!QTest::qWaitForWindowExposed(frame))
+        return nullptr;
+    while (app.GetDocument()->IsLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    // What the start-up left for the whole document (the reminder, feeds).
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return frame;
 }
 
 // Lets the program finish what the last command left for later, its undo
