@@ -1059,10 +1059,11 @@ bool CMirelDoc::OnSaveDocument(const std::string& path) {
     CIniDocument().SetString(kLastUsedPath, path);
     SetModifiedFlag(false);
     // The file now holds what the last sync did: what it saw goes with it.
-    if (m_pSyncState && m_bSyncStateUnsaved &&
-        m_pSyncState->Save(SyncStatePath(path, m_strSyncUrl))) {
-        m_bSyncStateUnsaved = false;
-        m_strSyncPath = path;
+    for (auto& [url, held] : m_syncStates) {
+        if (held.unsaved && held.state->Save(SyncStatePath(path, url))) {
+            held.unsaved = false;
+            held.path = path;
+        }
     }
     if (!m_unsavedSyncGone.empty() && AddGoneSyncNumbers(path, m_unsavedSyncGone))
         m_unsavedSyncGone.clear();
@@ -1100,11 +1101,12 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
     bool stateRead = true;
     // What the last sync saw is at hand, unless it was of another calendar
     // or another file.
-    if (m_pSyncState && m_strSyncUrl == settings.url && (m_bSyncStateUnsaved || m_strSyncPath == path))
-        state = std::move(*m_pSyncState);
+    if (const auto held = m_syncStates.find(settings.url);
+        held != m_syncStates.end() && (held->second.unsaved || held->second.path == path))
+        state = std::move(*held->second.state);
     else
         stateRead = state.Load(SyncStatePath(path, settings.url));
-    m_pSyncState.reset();
+    m_syncStates.erase(settings.url);
     std::string notice;
     if (!stateRead) {
         // A record that cannot be read is set aside, not lost, and the sync
@@ -1161,15 +1163,15 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
                 SetModifiedFlag(true);
                 UpdateAllViews(nullptr, HINT_REBUILD_ROWS);
             }
-            m_pSyncState = std::make_unique<CSyncState>(sync->TakeState());
-            m_strSyncUrl = url;
-            m_strSyncPath = GetPathName();
+            CHeldSyncState& held = m_syncStates[url];
+            held.state = std::make_unique<CSyncState>(sync->TakeState());
+            held.path = GetPathName();
             // A document with nothing unsaved is what its file holds, so
             // what the sync saw can be kept with the file at once.
-            m_bSyncStateUnsaved = wasModified || report.documentChanged;
-            if (!m_bSyncStateUnsaved && sync->StateChanged() &&
-                !m_pSyncState->Save(SyncStatePath(m_strSyncPath, url)))
-                m_bSyncStateUnsaved = true;
+            held.unsaved = wasModified || report.documentChanged;
+            if (!held.unsaved && sync->StateChanged() &&
+                !held.state->Save(SyncStatePath(held.path, url)))
+                held.unsaved = true;
             UIServices().ShowStatusText(SyncStatusText(report));
             if (done)
                 done(report);
@@ -1180,8 +1182,7 @@ bool CMirelDoc::StartCalendarSync(const CSyncSettings& settings, std::string pas
 void CMirelDoc::DropCalendarSync() {
     // A sync under way and what the last one saw belong to the document
     // being left; its changes must never land in the next one.
-    m_pSyncState.reset();
-    m_bSyncStateUnsaved = false;
+    m_syncStates.clear();
     m_unsavedSyncGone.clear();
     if (!m_pSync)
         return;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -444,15 +445,17 @@ private:
     // past the origin.
     int m_nJournalAhead = 0;
     int m_nUnfollowedChanges = 0;
-    // The sync under way, and what the last one saw (of the calendar at
-    // m_strSyncUrl, for the file at m_strSyncPath), not yet kept with the
-    // file while the document holding what it did is not saved.
+    // The sync under way, and what the last syncs saw, by calendar: for
+    // the file at `path`, or not yet kept with the file while the document
+    // holding what they did is not saved.
     std::shared_ptr<CCalendarSync> m_pSync;
     std::shared_ptr<std::atomic<bool>> m_pSyncCancel;
-    std::unique_ptr<CSyncState> m_pSyncState;
-    std::string m_strSyncUrl;
-    std::string m_strSyncPath;
-    bool m_bSyncStateUnsaved = false;
+    struct CHeldSyncState {
+        std::unique_ptr<CSyncState> state;
+        std::string path;
+        bool unsaved = false;
+    };
+    std::map<std::string, CHeldSyncState> m_syncStates;
     // Numbers of synced tasks deleted for good since the last save.
     std::vector<int> m_unsavedSyncGone;
     // Lets a recording queued for after the current event see whether the

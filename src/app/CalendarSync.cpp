@@ -474,6 +474,9 @@ std::string FailureText(const CDavFailure& failure) {
             return "同期できません: パスワードはアドレスに含めず、パスワードの欄に入力してください。";
         return "同期できません: https://で始まるサーバーのアドレスを指定してください。";
     case CDavFailure::Kind::transport:
+        if (failure.detail.find("certificate") != std::string::npos)
+            return "同期できません: サーバーの証明書を確かめられないため、パスワードを送りませんでした" +
+                   detail + "。";
         return "同期できません: サーバーに接続できません" + detail + "。";
     case CDavFailure::Kind::unauthorized:
         return "同期できません: ユーザー名かパスワードが違います。";

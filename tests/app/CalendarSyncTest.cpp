@@ -488,6 +488,16 @@ TEST_F(CalendarSyncTest, AFailedSyncChangesNeitherTheDocumentNorWhatTheLastOneSa
         EXPECT_FALSE(report.documentChanged);
         EXPECT_EQ(SyncStatusText(report), report.failure);
     }
+    // A server whose certificate no authority signed never gets the password.
+    CRadicaleServer impostor(true);
+    ASSERT_TRUE(impostor.Running());
+    CSyncSettings unsigned_ = settings;
+    unsigned_.url = impostor.MakeCalendar("tasks");
+    CSyncReport refused = device.Sync(unsigned_);
+    EXPECT_EQ(refused.failureKind, CSyncReport::Failure::transport);
+    EXPECT_NE(refused.failure.find("証明書"), std::string::npos) << refused.failure;
+    EXPECT_FALSE(refused.documentChanged);
+
     server.Stop();
     CSyncReport down = device.Sync(settings);
     EXPECT_EQ(down.failureKind, CSyncReport::Failure::transport);
@@ -909,4 +919,24 @@ TEST(ComposeTaskObjectTest, OurFieldsGoIntoWhateverTheServerHeldAndReadBackExact
     const std::string kept = ComposeTaskObject(phone, ours, ours.uid);
     for (const char* property : {"BEGIN:VALARM", "X-PHONE-COLOUR:teal", "RELATED-TO;RELTYPE=SIBLING:other", "BEGIN:VTIMEZONE", "SEQUENCE:4"})
         EXPECT_NE(kept.find(property), std::string::npos) << property << "\n" << kept;
+}
+
+TEST_F(CalendarSyncTest, ASyncWithAnotherCalendarMeanwhileLosesNothingOfWhatTheFirstSaw) {
+    CDevice desk(dir, "desk");
+    CDevice phone(dir, "phone");
+    CSyncSettings other = settings;
+    other.url = server.MakeCalendar("other");
+    desk.Task("両方に");
+    ASSERT_TRUE(desk.Sync(settings).succeeded);
+    ASSERT_TRUE(desk.Sync(other).succeeded) << "the second calendar gets the task too";
+    desk.Restart(true);
+    // Renamed on the first calendar: the desk still knows which task it is.
+    ASSERT_TRUE(phone.Sync(settings).succeeded);
+    phone.FindTask("両方に")->SetName("両方に(改)");
+    phone.Doc().SetModifiedFlag(true);
+    ASSERT_TRUE(phone.Sync(settings).succeeded);
+    CSyncReport report = desk.Sync(settings);
+    ASSERT_TRUE(report.succeeded) << report.failure;
+    EXPECT_EQ(Lines(report), (std::vector<std::string>{"received 両方に(改)"}));
+    EXPECT_EQ(desk.Tasks().size(), 1u);
 }

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -43,8 +44,38 @@ size_t Discard(char*, size_t size, size_t count, void*) {
 }
 } // namespace
 
-CRadicaleServer::CRadicaleServer() {
+namespace {
+// Runs the program with its arguments and waits for it; whether it succeeded.
+bool Run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::vector<std::string> texts = arguments;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (FILE* out = std::freopen("/dev/null", "w", stdout))
+            (void)out;
+        if (FILE* err = std::freopen("/dev/null", "w", stderr))
+            (void)err;
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+CRadicaleServer::CRadicaleServer(bool selfSigned) : m_bTls(selfSigned) {
     const std::string storage = m_dir.File("storage");
+    const std::string certificate = m_dir.File("certificate.pem");
+    const std::string key = m_dir.File("key.pem");
+    if (m_bTls &&
+        !Run({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+              "-out", certificate, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+              "subjectAltName=IP:127.0.0.1"}))
+        return;
     const std::string users = m_dir.File("users");
     std::ofstream(users) << kUser << ":" << kPassword << "\n";
     for (int attempt = 0; attempt < 5 && m_pid <= 0; ++attempt) {
@@ -58,11 +89,19 @@ CRadicaleServer::CRadicaleServer() {
                 (void)out;
             if (FILE* err = std::freopen(log.c_str(), "a", stderr))
                 (void)err;
-            ::execl("/usr/bin/python3", "python3", "-m", "radicale", "--config", "",
-                    "--server-hosts", hosts.c_str(), "--storage-filesystem-folder",
-                    storage.c_str(), "--auth-type", "htpasswd", "--auth-htpasswd-filename",
-                    users.c_str(), "--auth-htpasswd-encryption", "plain", "--rights-type",
-                    "owner_only", nullptr);
+            if (m_bTls)
+                ::execl("/usr/bin/python3", "python3", "-m", "radicale", "--config", "",
+                        "--server-hosts", hosts.c_str(), "--storage-filesystem-folder",
+                        storage.c_str(), "--auth-type", "htpasswd", "--auth-htpasswd-filename",
+                        users.c_str(), "--auth-htpasswd-encryption", "plain", "--rights-type",
+                        "owner_only", "--server-ssl", "True", "--server-certificate",
+                        certificate.c_str(), "--server-key", key.c_str(), nullptr);
+            else
+                ::execl("/usr/bin/python3", "python3", "-m", "radicale", "--config", "",
+                        "--server-hosts", hosts.c_str(), "--storage-filesystem-folder",
+                        storage.c_str(), "--auth-type", "htpasswd", "--auth-htpasswd-filename",
+                        users.c_str(), "--auth-htpasswd-encryption", "plain", "--rights-type",
+                        "owner_only", nullptr);
             ::_exit(127);
         }
         if (pid < 0)
@@ -101,7 +140,7 @@ void CRadicaleServer::Stop() {
 }
 
 std::string CRadicaleServer::Root() const {
-    return "http://127.0.0.1:" + std::to_string(m_nPort) + "/";
+    return (m_bTls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_nPort) + "/";
 }
 
 std::string CRadicaleServer::MakeCalendar(const std::string& name, const std::string& component) {
@@ -119,6 +158,9 @@ std::string CRadicaleServer::MakeCalendar(const std::string& name, const std::st
     curl_easy_setopt(curl, CURLOPT_USERNAME, kUser);
     curl_easy_setopt(curl, CURLOPT_PASSWORD, kPassword);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    // The test's own certificate, which only the test trusts.
+    if (m_bTls)
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_dir.File("certificate.pem").c_str());
     curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     return url;

@@ -15,13 +15,15 @@ public:
     static constexpr const char* kUser = "alice";
     static constexpr const char* kPassword = "s3cret pass&<";
 
-    CRadicaleServer();
+    // With `selfSigned`, over https with a certificate of its own that no
+    // authority signed, as a server set up carelessly (or an impostor) has.
+    explicit CRadicaleServer(bool selfSigned = false);
     ~CRadicaleServer();
     CRadicaleServer(const CRadicaleServer&) = delete;
     CRadicaleServer& operator=(const CRadicaleServer&) = delete;
 
     [[nodiscard]] bool Running() const { return m_pid > 0; }
-    // "http://127.0.0.1:PORT/".
+    // "http://127.0.0.1:PORT/" (https for a self-signed server).
     [[nodiscard]] std::string Root() const;
     // The user's principal, "…/alice/".
     [[nodiscard]] std::string Principal() const { return Root() + kUser + "/"; }
@@ -36,5 +38,6 @@ public:
 private:
     CTempDir m_dir;
     int m_nPort = 0;
+    bool m_bTls = false;
     pid_t m_pid = -1;
 };

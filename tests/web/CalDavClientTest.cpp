@@ -3,6 +3,7 @@
 #include "CHttpTestServer.h"
 #include "CRadicaleServer.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,4 +213,30 @@ TEST(CalDavHostileServerTest, WhateverTheAnswerTheClientFailsCleanlyAndReadsNoFi
 
     EXPECT_FALSE(client.Discover(server.Url("/endless/")));
     EXPECT_EQ(client.LastFailure().kind, CDavFailure::Kind::malformed);
+}
+
+TEST(CalDavCertificateTest, AServerWhoseCertificateNoAuthoritySignedIsRefusedBeforeAnythingIsSent) {
+    CRadicaleServer server(true);
+    ASSERT_TRUE(server.Running()) << "Radicale over https (openssl makes its certificate) did not start";
+    const std::string calendar = server.MakeCalendar("tasks");
+    ASSERT_EQ(calendar.rfind("https://", 0), 0u);
+    // The server itself answers, to whoever trusts its certificate.
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, calendar.c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PROPFIND");
+    curl_easy_setopt(curl, CURLOPT_USERNAME, CRadicaleServer::kUser);
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, CRadicaleServer::kPassword);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
+    long status = 0;
+    ASSERT_EQ(curl_easy_perform(curl), CURLE_OK);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    EXPECT_EQ(status, 207);
+
+    CCalDavClient client(CRadicaleServer::kUser, CRadicaleServer::kPassword);
+    EXPECT_FALSE(client.Discover(calendar));
+    EXPECT_EQ(client.LastFailure().kind, CDavFailure::Kind::transport);
+    EXPECT_NE(client.LastFailure().detail.find("certificate"), std::string::npos)
+        << client.LastFailure().detail;
 }
