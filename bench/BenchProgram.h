@@ -7,11 +7,16 @@
 #include "CMirelApp.h"
 #include "CMirelDoc.h"
 
+#include "TextUtil.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 // Starts the program on the document at `path` and waits for its window
 // and for the whole document (a large one is read while the window shows);
@@ -38,4 +43,16 @@ inline void SettleProgram(const CMirelDoc& document) {
     for (int i = 0; i < 3 || (document.IsUndoStepPending() && !document.IsTyping() && i < 100000);
          ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+inline double Milliseconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// "median / worst" of the times in milliseconds, each `width` wide; "-" for none.
+inline std::string MedianAndWorst(std::vector<double> times, int width = 6) {
+    if (times.empty())
+        return "-";
+    std::sort(times.begin(), times.end());
+    return Format("%*.1f /%*.1f", width, times[times.size() / 2], width, times.back());
 }

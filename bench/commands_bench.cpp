@@ -59,13 +59,6 @@ struct CTimes {
     std::vector<double> redo;
 };
 
-std::string Summary(std::vector<double> times) {
-    if (times.empty())
-        return "-";
-    std::sort(times.begin(), times.end());
-    return Format("%6.1f /%6.1f", times[times.size() / 2], times.back());
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,8 +168,8 @@ int main(int argc, char** argv) {
             timed([&] { run(ID_EDIT_UNDO); }, times.undo);
             timed([&] { run(ID_EDIT_REDO_STEP); }, times.redo);
         }
-        std::printf("  %-24s %15s %15s %15s\n", command.name, Summary(times.command).c_str(),
-                    Summary(times.undo).c_str(), Summary(times.redo).c_str());
+        std::printf("  %-24s %15s %15s %15s\n", command.name, MedianAndWorst(times.command).c_str(),
+                    MedianAndWorst(times.undo).c_str(), MedianAndWorst(times.redo).c_str());
     }
     if (const CUndoHistory* history = app.GetDocument()->GetUndoHistory()) {
         std::printf("undo history: %zu steps in %.1f MB (the current state, %.1f MB, kept in %.1f "

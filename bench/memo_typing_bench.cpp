@@ -36,10 +36,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {

@@ -42,16 +42,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-std::string Summary(std::vector<double> times) {
-    if (times.empty())
-        return "-";
-    std::sort(times.begin(), times.end());
-    return Format("%7.1f /%7.1f", times[times.size() / 2], times.back());
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,10 +156,10 @@ int main(int argc, char** argv) {
         settle();
     }
     std::printf("  %-40s %17s   (median / worst, ms)\n", "", "window's thread");
-    std::printf("  %-40s %17s\n", "taken whole at once (as before)", Summary(whole).c_str());
-    std::printf("  %-40s %17s\n", "in slices: the longest slice", Summary(worstSlice).c_str());
-    std::printf("  %-40s %17s\n", "in slices: all slices of the copy", Summary(allSlices).c_str());
-    std::printf("  %-40s %17s\n", "in slices: slices per copy", Summary(slices).c_str());
+    std::printf("  %-40s %17s\n", "taken whole at once (as before)", MedianAndWorst(whole, 7).c_str());
+    std::printf("  %-40s %17s\n", "in slices: the longest slice", MedianAndWorst(worstSlice, 7).c_str());
+    std::printf("  %-40s %17s\n", "in slices: all slices of the copy", MedianAndWorst(allSlices, 7).c_str());
+    std::printf("  %-40s %17s\n", "in slices: slices per copy", MedianAndWorst(slices, 7).c_str());
     // The last copy is what a save would write now.
     const std::string copy = ReadFileBytes(CRecoveryFiles::DefaultFolder() + "/tolvar2-recovery-" +
                                            std::to_string(::getpid()) + ".tdt");
