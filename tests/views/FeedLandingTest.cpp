@@ -27,7 +27,7 @@
 namespace {
 // One item of a document as a file keeps it. A reference starting with "@"
 // is a path on the test's server.
-struct CItemSpec {
+struct CStoredItem {
     int type;
     const char* name;
     const char* reference;
@@ -39,7 +39,7 @@ struct CItemSpec {
 
 struct CShape {
     const char* name;
-    std::vector<CItemSpec> items;
+    std::vector<CStoredItem> items;
     // Whether the companion lands them without building rows.
     bool withoutRows;
 };
@@ -220,17 +220,17 @@ protected:
     std::string WriteShape(const CShape& shape) {
         CMirelDoc writer;
         writer.OnNewDocument();
-        for (const CItemSpec& spec : shape.items) {
-            CItemBase* item = writer.CreateItem(spec.type);
-            item->SetName(std::string(spec.name));
-            const std::string reference(spec.reference);
+        for (const CStoredItem& stored : shape.items) {
+            CItemBase* item = writer.CreateItem(stored.type);
+            item->SetName(std::string(stored.name));
+            const std::string reference(stored.reference);
             item->SetReference(reference.rfind('@', 0) == 0 ? m_server.Url(reference.substr(1))
                                                             : reference);
-            if (spec.parent >= 0)
-                item->SetParentIndex(spec.parent);
-            item->SetHidden(spec.hidden);
-            item->SetExpanded(spec.expanded);
-            if (spec.showsHidden)
+            if (stored.parent >= 0)
+                item->SetParentIndex(stored.parent);
+            item->SetHidden(stored.hidden);
+            item->SetExpanded(stored.expanded);
+            if (stored.showsHidden)
                 item->SetFlag(CItemBase::kFlagShowHidden, 1);
             item->EndActivity();
         }
